@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the ci preset (all targets), then ci-asan.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+heading() { printf '\n==== %s ====\n' "$*"; }
+
+heading "Dependencies"
+scripts/deps.sh
+
+heading "ci: configure"
+cmake --preset ci
+heading "ci: build (all targets)"
+cmake --build --preset ci
+heading "ci: test"
+ctest --preset ci -j"$jobs"
+
+heading "ci-asan: configure"
+cmake --preset ci-asan
+heading "ci-asan: build (game and tests)"
+cmake --build --preset ci-asan --target quillmoor quillmoor_tests
+heading "ci-asan: test"
+ctest --preset ci-asan -j"$jobs"
+
+heading "All tests passed"

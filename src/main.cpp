@@ -1,0 +1,2 @@
+// placeholder: replace with the real entry point.
+int main() { return 0; }

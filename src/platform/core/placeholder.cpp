@@ -1,0 +1,2 @@
+// placeholder: delete once src/platform has real sources.
+namespace qm {}

@@ -1,0 +1,470 @@
+#pragma once
+// The registry of component types: for each type, its configuration fields and its
+// operations, listed once beside the component's code (a static `reflect` function).
+// That one list loads scene data, copies template objects, answers the automation
+// console and binds buttons, toggles and sliders to operations by name.
+//
+//   void Timer::reflect(TypeBuilder<Timer>& t) {
+//     t.field("timerLabel", &Timer::timerLabel)
+//      .op("resetTime", &Timer::resetTime)
+//      .op("getStars", &Timer::getStars);
+//   }
+//   Registry::global().add<Timer>("Timer");
+
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/value.h"
+
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+class Component;
+class SceneObject;
+struct TypeInfo;
+
+// Where a value is bound and how its references are found. Scene loading, template
+// copies and the console each provide one.
+class BindContext {
+ public:
+  virtual ~BindContext() = default;
+  // Runs `fixup` once every object of the document exists (references). The
+  // loader reports a DataError thrown there at the place that deferred it.
+  virtual void defer(std::function<void()> fixup) = 0;
+  // Object at a path of names from the document's roots, "Root/Child/Leaf".
+  virtual SceneObject& resolveObject(std::string_view path) = 0;
+  // Root of the template asset of that name.
+  virtual SceneObject& resolveTemplate(std::string_view name) = 0;
+};
+
+// Original object or component -> its copy, while a template is copied.
+using CloneMap = std::unordered_map<const Tracked*, Tracked*>;
+
+// How one field type reads from and writes to a Value. Specialised below for every
+// type a component may expose.
+template <class T, class Enable = void>
+struct FieldTraits;
+
+// ---- enumerations --------------------------------------------------------------
+
+struct EnumInfo {
+  std::string name;
+  std::vector<std::pair<std::string, std::int64_t>> values;
+  std::string nameOf(std::int64_t v) const;
+  // Accepts a value name or its number; throws DataError otherwise.
+  std::int64_t parse(const Value& v) const;
+};
+
+const EnumInfo& enumInfo(std::type_index type);  // throws std::logic_error when unregistered
+void registerEnumInfo(std::type_index type, EnumInfo info);
+
+template <class E>
+void registerEnum(std::string name, std::vector<std::pair<std::string, E>> values) {
+  EnumInfo info{std::move(name), {}};
+  for (auto& [n, v] : values) info.values.emplace_back(std::move(n), static_cast<std::int64_t>(v));
+  registerEnumInfo(typeid(E), std::move(info));
+}
+
+// ---- scalar fields -------------------------------------------------------------
+
+template <>
+struct FieldTraits<bool> {
+  static void load(bool& out, const Value& v, BindContext&) { out = v.asBool(); }
+  static Value save(const bool& b) { return Value(b); }
+};
+
+template <>
+struct FieldTraits<std::int32_t> {
+  static void load(std::int32_t& out, const Value& v, BindContext&) {
+    const std::int64_t i = v.asInt();
+    if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
+      throw DataError("integer " + std::to_string(i) + " does not fit in 32 bits");
+    out = static_cast<std::int32_t>(i);
+  }
+  static Value save(const std::int32_t& i) { return Value(std::int64_t{i}); }
+};
+
+template <>
+struct FieldTraits<std::int64_t> {
+  static void load(std::int64_t& out, const Value& v, BindContext&) { out = v.asInt(); }
+  static Value save(const std::int64_t& i) { return Value(i); }
+};
+
+// Floats are written with the shortest text that reads back to the same float.
+Value floatToValue(float f);
+
+template <>
+struct FieldTraits<float> {
+  static void load(float& out, const Value& v, BindContext&) {
+    const double d = v.asDouble();
+    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
+      throw DataError("number out of range for a 32-bit float");
+    out = static_cast<float>(d);
+  }
+  static Value save(const float& f) { return floatToValue(f); }
+};
+
+template <>
+struct FieldTraits<double> {
+  static void load(double& out, const Value& v, BindContext&) { out = v.asDouble(); }
+  static Value save(const double& d) { return Value(d); }
+};
+
+template <>
+struct FieldTraits<std::string> {
+  static void load(std::string& out, const Value& v, BindContext&) { out = v.asString(); }
+  static Value save(const std::string& s) { return Value(s); }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static void load(E& out, const Value& v, BindContext&) { out = static_cast<E>(enumInfo(typeid(E)).parse(v)); }
+  static Value save(const E& e) { return Value(enumInfo(typeid(E)).nameOf(static_cast<std::int64_t>(e))); }
+};
+
+// Vectors are arrays of numbers; rotations are Euler angles in degrees.
+void loadFloats(float* out, std::size_t n, const Value& v);
+Value saveFloats(const float* in, std::size_t n);
+
+template <>
+struct FieldTraits<Vec2> {
+  static void load(Vec2& out, const Value& v, BindContext&) { loadFloats(&out.x, 2, v); }
+  static Value save(const Vec2& x) { return saveFloats(&x.x, 2); }
+};
+template <>
+struct FieldTraits<Vec3> {
+  static void load(Vec3& out, const Value& v, BindContext&) { loadFloats(&out.x, 3, v); }
+  static Value save(const Vec3& x) { return saveFloats(&x.x, 3); }
+};
+template <>
+struct FieldTraits<Vec4> {
+  static void load(Vec4& out, const Value& v, BindContext&) { loadFloats(&out.x, 4, v); }
+  static Value save(const Vec4& x) { return saveFloats(&x.x, 4); }
+};
+template <>
+struct FieldTraits<Quat> {
+  static void load(Quat& out, const Value& v, BindContext&) {
+    Vec3 e;
+    loadFloats(&e.x, 3, v);
+    out = quatFromEuler(e);
+  }
+  static Value save(const Quat& q) {
+    const Vec3 e = eulerFromQuat(q);
+    return saveFloats(&e.x, 3);
+  }
+};
+
+// ---- containers ----------------------------------------------------------------
+
+template <class T>
+concept HasRemap = requires(T& t, const CloneMap& m) { FieldTraits<T>::remap(t, m); };
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static void load(std::vector<T>& out, const Value& v, BindContext& ctx) {
+    const auto& a = v.asArray();
+    out.clear();
+    out.resize(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      try {
+        FieldTraits<T>::load(out[i], a[i], ctx);
+      } catch (const DataError& e) {
+        throw DataError("entry " + std::to_string(i) + ": " + e.what());
+      }
+    }
+  }
+  static Value save(const std::vector<T>& in) {
+    Value::Array a;
+    a.reserve(in.size());
+    for (const T& e : in) a.push_back(FieldTraits<T>::save(e));
+    return Value(std::move(a));
+  }
+  static void remap(std::vector<T>& v, const CloneMap& m)
+    requires HasRemap<T>
+  {
+    for (T& e : v) FieldTraits<T>::remap(e, m);
+  }
+};
+
+// ---- references ----------------------------------------------------------------
+
+// Path of an object for saving a reference: "Root/Child" for scene objects,
+// {"template": name} for a template asset's root.
+Value referenceValue(const SceneObject* target);
+// The component of type `type` on `obj`, or a DataError naming both.
+Component& requireComponent(SceneObject& obj, std::type_index type, std::string_view typeName);
+
+// Resolves a reference value: null, "Path/To/Object" or {"template": "Name"}. Paths
+// are resolved once the whole document exists; `assign` receives the object.
+void loadReference(const Value& v, BindContext& ctx, std::function<void(SceneObject*)> assign);
+
+template <>
+struct FieldTraits<Ref<SceneObject>> {
+  static void load(Ref<SceneObject>& out, const Value& v, BindContext& ctx) {
+    out.reset();
+    loadReference(v, ctx, [&out](SceneObject* o) { out = Ref<SceneObject>(o); });
+  }
+  static Value save(const Ref<SceneObject>& r) { return referenceValue(r.get()); }
+  static void remap(Ref<SceneObject>& r, const CloneMap& m) {
+    if (auto it = m.find(reinterpret_cast<const Tracked*>(r.get())); it != m.end() && r.get())
+      r = Ref<SceneObject>(reinterpret_cast<SceneObject*>(it->second));
+  }
+};
+
+const SceneObject* ownerOf(const Component& c);
+std::string typeNameOf(std::type_index type);
+
+template <class T>
+  requires std::derived_from<T, Component>
+struct FieldTraits<Ref<T>> {
+  static void load(Ref<T>& out, const Value& v, BindContext& ctx) {
+    out.reset();
+    loadReference(v, ctx, [&out](SceneObject* o) {
+      if (!o) return;
+      out = Ref<T>(&dynamic_cast<T&>(requireComponent(*o, typeid(T), typeNameOf(typeid(T)))));
+    });
+  }
+  static Value save(const Ref<T>& r) { return referenceValue(r ? ownerOf(*r.get()) : nullptr); }
+  static void remap(Ref<T>& r, const CloneMap& m) {
+    if (!r) return;
+    const Tracked* key = static_cast<const Tracked*>(static_cast<const Component*>(r.get()));
+    if (auto it = m.find(key); it != m.end())
+      r = Ref<T>(dynamic_cast<T*>(static_cast<Component*>(static_cast<Tracked*>(it->second))));
+  }
+};
+
+// ---- type information ----------------------------------------------------------
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(Component&, const Value&, BindContext&)> load;
+  std::function<Value(const Component&)> save;
+  std::function<void(const Component& from, Component& to)> copy;
+  std::function<void(Component&, const CloneMap&)> remap;  // empty for plain values
+};
+
+struct OpInfo {
+  std::string name;
+  std::size_t arity = 0;
+  // Arguments are converted like field values; the result is null for void.
+  std::function<Value(Component&, const std::vector<Value>&, BindContext&)> call;
+};
+
+// Which per-step and per-frame hooks a type overrides; only those are called.
+enum HookBits : unsigned {
+  kHookFixedUpdate = 1,
+  kHookUpdate = 2,
+  kHookLateUpdate = 4,
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  unsigned hooks = 0;
+
+  const FieldInfo* field(std::string_view n) const;
+  const OpInfo* op(std::string_view n) const;
+};
+
+namespace detail {
+
+template <class Arg>
+std::decay_t<Arg> convertArg(const Value& v, BindContext& ctx) {
+  std::decay_t<Arg> out{};
+  FieldTraits<std::decay_t<Arg>>::load(out, v, ctx);
+  return out;
+}
+
+template <class R>
+Value resultValue(R&& r) {
+  return FieldTraits<std::decay_t<R>>::save(r);
+}
+
+template <class T, class R, class... Args, std::size_t... I>
+Value callWith(T& self, R (T::*fn)(Args...), const std::vector<Value>& args, BindContext& ctx,
+               std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    (self.*fn)(convertArg<Args>(args[I], ctx)...);
+    return Value();
+  } else {
+    return resultValue((self.*fn)(convertArg<Args>(args[I], ctx)...));
+  }
+}
+
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  // A configuration field bound from scene data and readable/writable by name.
+  template <class C, class F>
+    requires std::derived_from<T, C>
+  TypeBuilder& field(std::string name, F C::*member) {
+    checkName(name);
+    FieldInfo f;
+    f.name = std::move(name);
+    f.load = [member](Component& c, const Value& v, BindContext& ctx) {
+      FieldTraits<F>::load(self(c).*member, v, ctx);
+    };
+    f.save = [member](const Component& c) { return FieldTraits<F>::save(self(c).*member); };
+    f.copy = [member](const Component& from, Component& to) { self(to).*member = self(from).*member; };
+    if constexpr (HasRemap<F>) {
+      f.remap = [member](Component& c, const CloneMap& m) { FieldTraits<F>::remap(self(c).*member, m); };
+    }
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A field reached through a getter and a setter (for values with rules, such as a
+  // fill amount that clamps).
+  template <class F>
+  TypeBuilder& property(std::string name, F (T::*getter)() const, void (T::*setter)(F)) {
+    checkName(name);
+    FieldInfo f;
+    f.name = std::move(name);
+    f.load = [getter, setter](Component& c, const Value& v, BindContext& ctx) {
+      std::decay_t<F> tmp = (self(c).*getter)();
+      FieldTraits<std::decay_t<F>>::load(tmp, v, ctx);
+      (self(c).*setter)(tmp);
+    };
+    f.save = [getter](const Component& c) { return FieldTraits<std::decay_t<F>>::save((self(c).*getter)()); };
+    f.copy = [getter, setter](const Component& from, Component& to) { (self(to).*setter)((self(from).*getter)()); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // An operation callable by name, with arguments given as text or values.
+  template <class C, class R, class... Args>
+    requires std::derived_from<T, C>
+  TypeBuilder& op(std::string name, R (C::*fn)(Args...)) {
+    OpInfo o;
+    o.name = std::move(name);
+    o.arity = sizeof...(Args);
+    o.call = [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) -> Value {
+      if (args.size() != sizeof...(Args))
+        throw DataError("takes " + std::to_string(sizeof...(Args)) + " argument(s), given " +
+                        std::to_string(args.size()));
+      return detail::callWith<C>(static_cast<C&>(self(c)), fn, args, ctx, std::index_sequence_for<Args...>{});
+    };
+    info_.ops.push_back(std::move(o));
+    return *this;
+  }
+
+  // Includes the fields and operations of a registered base class.
+  template <class B>
+    requires std::derived_from<T, B>
+  TypeBuilder& inherit() {
+    TypeBuilder<B> base(info_);
+    B::reflect(base);
+    return *this;
+  }
+
+ private:
+  static T& self(Component& c) { return static_cast<T&>(c); }
+  static const T& self(const Component& c) { return static_cast<const T&>(c); }
+  void checkName(const std::string& name);
+  TypeInfo& info_;
+};
+
+void checkFieldName(const TypeInfo& info, const std::string& name);
+
+template <class T>
+void TypeBuilder<T>::checkName(const std::string& name) {
+  checkFieldName(info_, name);
+}
+
+// A class of static fields (session state), read and set by name from the console.
+struct StaticField {
+  std::string name;
+  std::function<void(const Value&, BindContext&)> load;
+  std::function<Value()> save;
+};
+
+struct StaticInfo {
+  std::string name;
+  std::vector<StaticField> fields;
+  const StaticField* field(std::string_view n) const;
+};
+
+class StaticBuilder {
+ public:
+  explicit StaticBuilder(StaticInfo& info) : info_(info) {}
+  template <class F>
+  StaticBuilder& field(std::string name, F* variable) {
+    info_.fields.push_back(StaticField{
+        std::move(name), [variable](const Value& v, BindContext& ctx) { FieldTraits<F>::load(*variable, v, ctx); },
+        [variable]() { return FieldTraits<F>::save(*variable); }});
+    return *this;
+  }
+  // A field reached through functions, for state owned by an object.
+  StaticBuilder& property(std::string name, std::function<Value()> get,
+                          std::function<void(const Value&, BindContext&)> set) {
+    info_.fields.push_back(StaticField{std::move(name), std::move(set), std::move(get)});
+    return *this;
+  }
+
+ private:
+  StaticInfo& info_;
+};
+
+template <class T>
+unsigned hookMaskOf();
+
+class Registry {
+ public:
+  static Registry& global();
+
+  // Registers T under `name` (idempotent for the same type and name).
+  template <class T>
+  const TypeInfo& add(std::string name) {
+    if (const TypeInfo* existing = find(typeid(T))) return *existing;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = typeid(T);
+    info->hooks = hookMaskOf<T>();
+    if constexpr (std::is_abstract_v<T>) {
+      info->create = nullptr;
+    } else {
+      info->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+    }
+    TypeBuilder<T> builder(*info);
+    T::reflect(builder);
+    return insert(std::move(info));
+  }
+
+  StaticBuilder addStatic(std::string name);
+
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index type) const;
+  const StaticInfo* findStatic(std::string_view name) const;
+  // Every registered type, in name order.
+  std::vector<const TypeInfo*> types() const;
+
+ private:
+  const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+  std::unordered_map<std::type_index, const TypeInfo*> byType_;
+  std::map<std::string, std::unique_ptr<StaticInfo>, std::less<>> statics_;
+};
+
+}  // namespace qm
