@@ -52,6 +52,14 @@ class BindContext {
   virtual SceneObject& resolveTemplate(std::string_view name) = 0;
 };
 
+// For values that hold no references: naming an object or template is an error.
+class NoReferenceContext final : public BindContext {
+ public:
+  void defer(std::function<void()> fixup) override { fixup(); }
+  SceneObject& resolveObject(std::string_view path) override;
+  SceneObject& resolveTemplate(std::string_view name) override;
+};
+
 // Original object or component -> its copy, while a template is copied.
 using CloneMap = std::unordered_map<const Tracked*, Tracked*>;
 
@@ -203,11 +211,20 @@ struct FieldTraits<std::vector<T>> {
 
 // ---- references ----------------------------------------------------------------
 
+// Conversions between the tracked base and the two kinds of target, for code that
+// sees only declarations of SceneObject and Component.
+const Tracked* asTracked(const SceneObject* o);
+const Tracked* asTracked(const Component* c);
+SceneObject* asSceneObject(Tracked* t);
+Component* asComponent(Tracked* t);
+
 // Path of an object for saving a reference: "Root/Child" for scene objects,
 // {"template": name} for a template asset's root.
 Value referenceValue(const SceneObject* target);
-// The component of type `type` on `obj`, or a DataError naming both.
-Component& requireComponent(SceneObject& obj, std::type_index type, std::string_view typeName);
+// The first component on `o` that is a T (defined with SceneObject).
+template <class T>
+T* componentOn(SceneObject& o);
+std::string objectPath(const SceneObject& o);
 
 // Resolves a reference value: null, "Path/To/Object" or {"template": "Name"}. Paths
 // are resolved once the whole document exists; `assign` receives the object.
@@ -221,8 +238,8 @@ struct FieldTraits<Ref<SceneObject>> {
   }
   static Value save(const Ref<SceneObject>& r) { return referenceValue(r.get()); }
   static void remap(Ref<SceneObject>& r, const CloneMap& m) {
-    if (auto it = m.find(reinterpret_cast<const Tracked*>(r.get())); it != m.end() && r.get())
-      r = Ref<SceneObject>(reinterpret_cast<SceneObject*>(it->second));
+    if (!r) return;
+    if (auto it = m.find(asTracked(r.get())); it != m.end()) r = Ref<SceneObject>(asSceneObject(it->second));
   }
 };
 
@@ -236,15 +253,15 @@ struct FieldTraits<Ref<T>> {
     out.reset();
     loadReference(v, ctx, [&out](SceneObject* o) {
       if (!o) return;
-      out = Ref<T>(&dynamic_cast<T&>(requireComponent(*o, typeid(T), typeNameOf(typeid(T)))));
+      T* c = componentOn<T>(*o);
+      if (!c) throw DataError("object '" + objectPath(*o) + "' has no " + typeNameOf(typeid(T)) + " component");
+      out = Ref<T>(c);
     });
   }
   static Value save(const Ref<T>& r) { return referenceValue(r ? ownerOf(*r.get()) : nullptr); }
   static void remap(Ref<T>& r, const CloneMap& m) {
     if (!r) return;
-    const Tracked* key = static_cast<const Tracked*>(static_cast<const Component*>(r.get()));
-    if (auto it = m.find(key); it != m.end())
-      r = Ref<T>(dynamic_cast<T*>(static_cast<Component*>(static_cast<Tracked*>(it->second))));
+    if (auto it = m.find(asTracked(r.get())); it != m.end()) r = Ref<T>(dynamic_cast<T*>(asComponent(it->second)));
   }
 };
 

@@ -82,4 +82,10 @@ class DataError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A DataError whose message already names the file and the place in it.
+class PlacedDataError : public DataError {
+ public:
+  using DataError::DataError;
+};
+
 }  // namespace qm

@@ -1,0 +1,297 @@
+#pragma once
+// The engine: the running scene and the objects that survive scene loads, the
+// frame loop with its fixed physics step, the game and real-time clocks, scheduled
+// calls and routines, scene loading, and the services components call (random
+// numbers, input, log, device).
+//
+// One frame (Engine::frame), in this order:
+//   1. clocks advance (game time by the frame's duration x time scale)
+//   2. pending onStart calls
+//   3. physics steps: as many 0.02 s steps as the game time allows; each calls
+//      onFixedUpdate, then every system's fixedStep (physics and its trigger and
+//      collision events), then pending onStart calls of objects made in the step
+//   4. onUpdate
+//   5. scheduled calls that are due
+//   6. routines whose wait is over
+//   7. onLateUpdate
+//   8. end of frame: systems' endFrame, destruction of objects marked for it,
+//      a pending scene change, input edges cleared
+// Within a phase, components are called in the order they became active.
+
+#include "platform/core/component.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/reflection.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_object.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+struct EngineConfig {
+  std::filesystem::path contentDir = "data";  // scenes/ and templates/
+  std::filesystem::path dataDir;               // persistent data directory
+  std::uint64_t seed = 1;
+  // Headless runs wait for a background scene load at the end of the frame after
+  // the request, so they repeat exactly; interactive runs take it when ready.
+  bool deterministicLoads = true;
+  bool launchBrowser = false;  // open http(s) addresses in the system browser
+};
+
+struct Clock {
+  double time = 0;               // game seconds since start (fixed-step time inside a step)
+  double deltaTime = 0;          // game seconds of this frame
+  double fixedDeltaTime = 0.02;  // game seconds of one physics step
+  double realtime = 0;           // real seconds since start
+  double unscaledDeltaTime = 0;  // real seconds of this frame
+  double timeScale = 1;
+  double maximumDeltaTime = 1.0 / 3.0;  // longest frame the game clock follows
+  std::uint64_t frameCount = 0;
+};
+
+// Device-level services the game calls; all of them are recorded for tests.
+struct Device {
+  std::vector<std::string> openedUrls;
+  int vibrations = 0;
+  bool quitRequested = false;
+  float masterVolume = 1.0f;
+  int qualityLevel = 2;
+  std::vector<std::string> qualityNames = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+};
+
+// A subsystem stepped by the engine (physics, audio, renderer).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void fixedStep(double /*dt*/) {}
+  virtual void endFrame() {}
+  // Before the objects of a scene are discarded by a scene change.
+  virtual void sceneUnloading() {}
+  // The component became inactive or is going away; drop anything held for it.
+  virtual void componentInactive(Component& /*c*/) {}
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  const EngineConfig& config() const { return config_; }
+
+  // --- clocks ------------------------------------------------------------------------
+  const Clock& clock() const { return clock_; }
+  double time() const { return clock_.time; }
+  double realtime() const { return clock_.realtime; }
+  void setTimeScale(double scale);
+  double timeScale() const { return clock_.timeScale; }
+
+  // --- services ----------------------------------------------------------------------
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Log& log() { return log_; }
+  Device& device() { return device_; }
+  // Records the address; launches the browser (a spawned process with an argument
+  // list, never a shell) only for http and https addresses when enabled.
+  void openUrl(const std::string& url);
+  void vibrate() { ++device_.vibrations; }
+  void quit() { device_.quitRequested = true; }
+  const std::filesystem::path& dataDirectory() const { return config_.dataDir; }
+
+  // --- the frame ---------------------------------------------------------------------
+  // Runs one frame of `realSeconds` (see the order above).
+  void frame(double realSeconds);
+  bool inFrame() const { return inFrame_; }
+
+  // --- objects -----------------------------------------------------------------------
+  // A new empty object, shown, as a root of the scene or a child of `parent`.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  // A deep copy of `original` (a template asset or any object): children and
+  // components with their configuration; references into the original point into
+  // the copy. Placed under `parent` (a scene root when null), at the original's
+  // local transform unless a world position and rotation are given.
+  SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+  SceneObject& instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                           SceneObject* parent = nullptr);
+  // Marks the object (and its children) for destruction at the end of the frame.
+  void destroy(SceneObject& obj);
+  // Keeps a root object (and its children) alive across scene loads.
+  void keepAcrossLoads(SceneObject& obj);
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+
+  // Look-ups over the scene and the kept objects.
+  SceneObject* find(std::string_view path) const;  // "Root/Child", shown or hidden
+  SceneObject* findWithTag(std::string_view tag) const;  // first shown object
+  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;  // shown ones
+  template <class T>
+  T* findObjectOfType(bool includeHidden = false) const;
+  template <class T>
+  std::vector<T*> findObjectsOfType(bool includeHidden = false) const;
+
+  // --- templates ---------------------------------------------------------------------
+  // The template asset of that name (data/templates/NAME.json), loaded once.
+  // Throws DataError naming the file and place on bad data.
+  const SceneObject& templateAsset(std::string_view name);
+
+  // --- scenes ------------------------------------------------------------------------
+  const std::string& sceneName() const { return sceneName_; }
+  // Replaces the scene at the end of the current frame (at once between frames).
+  // Errors are logged and the current scene stays.
+  void loadScene(std::string name);
+  // Reads the scene while the current one keeps running; it replaces the current
+  // scene at the end of the frame after the request, or later if not yet read.
+  void loadSceneInBackground(std::string name);
+  bool sceneLoadPending() const { return pendingScene_.has_value() || background_.valid(); }
+  // Between frames: loads a scene now and returns the error text, empty on success.
+  std::string loadSceneNow(const std::string& name);
+  // Builds the objects of a scene document that is already in memory.
+  std::string loadSceneFromValue(const std::string& name, const Value& document);
+  // Path of a scene's file; throws DataError for a name that is not a plain name.
+  std::filesystem::path scenePath(std::string_view name) const;
+  std::filesystem::path templatePath(std::string_view name) const;
+
+  // --- scheduled calls and routines ------------------------------------------------
+  void schedule(Component& owner, double delay, std::function<void()> fn, std::string label);
+  void cancelScheduled(const Component& owner, std::string_view label);
+  bool isScheduled(const Component& owner, std::string_view label) const;
+  std::size_t scheduledCount() const;
+  void startRoutine(Component& owner, Routine routine);
+  void stopRoutines(const Component& owner);
+  std::size_t routineCount() const;
+
+  // --- systems -----------------------------------------------------------------------
+  void addSystem(EngineSystem* system);
+  void removeSystem(EngineSystem* system);
+
+  // Calls `fn` for a component hook; an exception is logged as an error of that
+  // component instead of ending the frame.
+  template <class F>
+  void guarded(Component& c, std::string_view hook, F&& fn);
+
+ private:
+  friend class Component;
+  friend class SceneObject;
+  friend class SceneBuilder;
+
+  struct Scheduled {
+    double due;
+    std::uint64_t seq;
+    Component* owner;
+    std::shared_ptr<LifeToken> ownerToken;
+    std::function<void()> fn;
+    std::string label;
+    bool cancelled = false;
+  };
+  struct RunningRoutine {
+    Component* owner = nullptr;
+    Routine::Handle handle;
+    double deadline = 0;
+    std::uint64_t suspendedFrame = 0;
+    bool running = false;        // inside resume() right now
+    bool stopRequested = false;  // stopped while running
+    bool finished = false;
+  };
+  struct HookList {
+    std::vector<Component*> items;
+    std::size_t holes = 0;
+  };
+
+  void refreshActive(SceneObject& obj);
+  void activateComponent(Component& c);
+  void deactivateComponent(Component& c);
+  void queueStart(Component& c);
+  void flushStarts();
+  void addToLists(Component& c);
+  void removeFromLists(Component& c);
+  void compactLists();
+  void runHook(HookList& list, int slot, unsigned bit, float dt);
+  void runScheduled();
+  void runRoutines();
+  void resumeRoutine(RunningRoutine& r);
+  void finishRoutine(RunningRoutine& r);
+  void endOfFrame();
+  void destroyNow(SceneObject& obj);
+  void destroyComponents(SceneObject& obj);
+  void attachToScene(std::unique_ptr<SceneObject> obj, SceneObject* parent);
+  void replaceScene(const std::string& name, std::vector<std::unique_ptr<SceneObject>> roots);
+  std::string buildAndReplace(const std::string& name, const Value& document, const std::string& fileLabel);
+  void componentAdded(Component& c);
+
+  EngineConfig config_;
+  Clock clock_;
+  Random random_;
+  Input input_;
+  Log log_;
+  Device device_;
+
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::string sceneName_;
+  std::vector<std::unique_ptr<SceneObject>> templates_;
+  std::vector<std::string> templatesLoading_;
+
+  HookList fixedList_, updateList_, lateList_;
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Scheduled> scheduled_;  // a min-heap on (due, seq)
+  std::uint64_t scheduleSeq_ = 0;
+  std::vector<std::unique_ptr<RunningRoutine>> routines_;
+  std::vector<std::unique_ptr<RunningRoutine>> routinesStarted_;  // started during the routine phase
+  bool inRoutinePhase_ = false;
+  bool routinesDirty_ = false;
+  std::vector<Ref<SceneObject>> destroyQueue_;
+  std::vector<EngineSystem*> systems_;
+
+  std::optional<std::string> pendingScene_;
+  std::future<Value> background_;
+  std::string backgroundName_;
+  std::uint64_t backgroundRequestFrame_ = 0;
+
+  double gameTime_ = 0;
+  double fixedTime_ = 0;
+  double fixedAccumulator_ = 0;
+  bool inFrame_ = false;
+};
+
+// ---- template definitions -----------------------------------------------------------
+
+template <class T>
+T* Engine::findObjectOfType(bool includeHidden) const {
+  for (const auto& r : roots_) {
+    if (T* t = r->getComponentInChildren<T>(includeHidden)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::findObjectsOfType(bool includeHidden) const {
+  std::vector<T*> out;
+  for (const auto& r : roots_) {
+    for (T* t : r->getComponentsInChildren<T>(includeHidden)) out.push_back(t);
+  }
+  return out;
+}
+
+std::string describeComponent(const Component& c);
+
+template <class F>
+void Engine::guarded(Component& c, std::string_view hook, F&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    log_.error(describeComponent(c) + " failed in " + std::string(hook) + ": " + e.what());
+  }
+}
+
+inline Engine& Component::engine() const { return object_->engine(); }
+
+}  // namespace qm

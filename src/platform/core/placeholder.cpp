@@ -1,2 +1,0 @@
-// placeholder: delete once src/platform has real sources.
-namespace qm {}

@@ -1,0 +1,53 @@
+#pragma once
+// Builds object trees from scene and template documents, and copies trees.
+// Internal to the engine; docs/scene-format.md describes the documents.
+
+#include "platform/core/reflection.h"
+#include "platform/core/value.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class Engine;
+class SceneObject;
+
+class SceneBuilder final : public BindContext {
+ public:
+  // `file` names the document in error messages.
+  SceneBuilder(Engine& engine, std::string file);
+
+  // {"objects": [...]}: the scene's roots, not yet in the scene.
+  std::vector<std::unique_ptr<SceneObject>> buildScene(const Value& document);
+  // {"object": {...}}: a template asset's root.
+  std::unique_ptr<SceneObject> buildTemplate(const Value& document, const std::string& name);
+
+  // A deep copy of `original`; references into it are moved into the copy.
+  static std::unique_ptr<SceneObject> copyTree(Engine& engine, const SceneObject& original);
+
+  void defer(std::function<void()> fixup) override;
+  SceneObject& resolveObject(std::string_view path) override;
+  SceneObject& resolveTemplate(std::string_view name) override;
+
+ private:
+  std::unique_ptr<SceneObject> buildObject(const Value& v, SceneObject* parent, const std::string& where);
+  void bindComponent(SceneObject& obj, const Value& v, const std::string& where);
+  void applyOverrides(SceneObject& root, const Value& overrides, const std::string& where);
+  void runFixups();
+  [[noreturn]] void fail(const std::string& where, const std::string& what) const;
+
+  struct Fixup {
+    std::string where;
+    std::function<void()> fn;
+  };
+  Engine& engine_;
+  std::string file_;
+  std::string where_;  // place being bound, for deferred errors
+  std::vector<SceneObject*> roots_;
+  std::vector<Fixup> fixups_;
+};
+
+}  // namespace qm

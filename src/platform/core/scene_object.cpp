@@ -1,0 +1,157 @@
+#include "platform/core/scene_object.h"
+
+#include "platform/core/engine.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <stdexcept>
+
+namespace qm {
+
+SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+  markDead();
+  // Children first, then components, so nothing outlives what it belongs to.
+  children_.clear();
+  components_.clear();
+}
+
+void SceneObject::setLayer(int layer) {
+  if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+  layer_ = layer;
+}
+
+void SceneObject::setShown(bool shown) {
+  if (shownSelf_ == shown) return;
+  shownSelf_ = shown;
+  if (inScene_) engine_->refreshActive(*this);
+}
+
+bool SceneObject::isDescendantOf(const SceneObject& other) const {
+  for (const SceneObject* p = parent_; p; p = p->parent_) {
+    if (p == &other) return true;
+  }
+  return false;
+}
+
+void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
+  if (newParent == parent_) return;
+  if (newParent == this || (newParent && newParent->isDescendantOf(*this)))
+    throw std::logic_error("cannot make '" + path() + "' a child of itself or of its own child");
+  if (!inScene_ || (newParent && !newParent->inScene_))
+    throw std::logic_error("only objects of the running scene can change parents");
+
+  const Vec3 worldPos = position();
+  const Quat worldRot = rotation();
+
+  std::unique_ptr<SceneObject> self;
+  auto& from = parent_ ? parent_->children_ : engine_->roots_;
+  for (auto it = from.begin(); it != from.end(); ++it) {
+    if (it->get() == this) {
+      self = std::move(*it);
+      from.erase(it);
+      break;
+    }
+  }
+  if (!self) throw std::logic_error("object '" + name_ + "' is not where its parent says");
+
+  parent_ = newParent;
+  (newParent ? newParent->children_ : engine_->roots_).push_back(std::move(self));
+  if (!newParent) persistent_ = false;
+  if (keepWorld) setPositionAndRotation(worldPos, worldRot);
+  engine_->refreshActive(*this);
+}
+
+SceneObject* SceneObject::findChild(std::string_view path) const {
+  const SceneObject* cur = this;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const SceneObject* next = nullptr;
+    for (const auto& c : cur->children_) {
+      if (c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<SceneObject*>(cur);
+}
+
+std::string SceneObject::path() const {
+  std::string p = name_;
+  for (const SceneObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+  return p;
+}
+
+// ---- transform ------------------------------------------------------------------------
+
+glm::mat4 SceneObject::worldMatrix() const {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(glm::mat4(1.0f), localScale_);
+  return parent_ ? parent_->worldMatrix() * local : local;
+}
+
+Vec3 SceneObject::position() const {
+  if (!parent_) return localPosition_;
+  return Vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f));
+}
+
+Quat SceneObject::rotation() const {
+  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+void SceneObject::setPosition(const Vec3& world) {
+  if (!parent_) {
+    localPosition_ = world;
+    return;
+  }
+  localPosition_ = Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+void SceneObject::setRotation(const Quat& world) {
+  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+}
+
+void SceneObject::setPositionAndRotation(const Vec3& p, const Quat& q) {
+  setPosition(p);
+  setRotation(q);
+}
+
+void SceneObject::lookAt(const Vec3& worldPoint, const Vec3& upHint) {
+  const Vec3 dir = worldPoint - position();
+  if (glm::length(dir) < 1e-6f) return;
+  setRotation(lookRotation(dir, upHint));
+}
+
+// ---- components -----------------------------------------------------------------------
+
+Component& SceneObject::addComponent(const TypeInfo& type) {
+  if (!type.create) throw std::logic_error("component type " + type.name + " cannot be created");
+  std::unique_ptr<Component> c = type.create();
+  c->object_ = this;
+  c->type_ = &type;
+  c->hooks_ = type.hooks;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  if (inScene_) engine_->componentAdded(ref);
+  return ref;
+}
+
+bool SceneObject::isA(const Component& c, std::type_index type) {
+  if (std::type_index(typeid(c)) == type) return true;
+  return false;
+}
+
+Component* SceneObject::getComponent(std::type_index type) const {
+  for (const auto& c : components_) {
+    if (isA(*c, type)) return c.get();
+  }
+  return nullptr;
+}
+
+}  // namespace qm

@@ -1,0 +1,209 @@
+#pragma once
+// Scene objects: a name, a tag, a layer, a shown flag, a transform, a parent with
+// children, and components. The engine owns every object of the running scene;
+// template assets own their own (never active) object trees.
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/reflection.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace qm {
+
+class Engine;
+struct TypeInfo;
+
+class SceneObject : public Tracked {
+ public:
+  SceneObject(Engine& engine, std::string name);
+  ~SceneObject() override;
+
+  Engine& engine() const { return *engine_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  bool compareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void setLayer(int layer);  // 0..31
+
+  // Own flag, and shown in the hierarchy (own flag, every parent shown, in the scene).
+  bool shownSelf() const { return shownSelf_; }
+  bool shown() const { return activeInHierarchy_; }
+  void setShown(bool shown);
+
+  // --- hierarchy ---------------------------------------------------------------------
+  SceneObject* parent() const { return parent_; }
+  std::size_t childCount() const { return children_.size(); }
+  SceneObject& child(std::size_t i) const { return *children_.at(i); }
+  const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+  // Moves this object under `newParent` (nullptr: a root of its scene). With
+  // `keepWorld` the world position and rotation stay as they were.
+  void setParent(SceneObject* newParent, bool keepWorld = true);
+  // Child at a relative path of names, "Panel/Label"; nullptr when absent.
+  SceneObject* findChild(std::string_view path) const;
+  // Names from the scene root, "HUD/Panel/Label".
+  std::string path() const;
+  bool isDescendantOf(const SceneObject& other) const;
+  // In the running scene (false for template assets and objects being built).
+  bool inScene() const { return inScene_; }
+  // Root of a template asset: its name; empty otherwise.
+  const std::string& templateName() const { return templateName_; }
+
+  // --- transform ---------------------------------------------------------------------
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+  void setLocalEulerAngles(const Vec3& e) { localRotation_ = quatFromEuler(e); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  void setPosition(const Vec3& world);
+  void setRotation(const Quat& world);
+  void setPositionAndRotation(const Vec3& p, const Quat& q);
+  Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+  void setEulerAngles(const Vec3& e) { setRotation(quatFromEuler(e)); }
+  Vec3 forward() const { return rotation() * kForward; }
+  Vec3 up() const { return rotation() * kUp; }
+  Vec3 right() const { return rotation() * kRight; }
+  // Local-to-world matrix (translation, rotation, scale of every parent).
+  glm::mat4 worldMatrix() const;
+  // Turns the forward axis towards a world point.
+  void lookAt(const Vec3& worldPoint, const Vec3& up = kUp);
+  // Moves by a world-space offset.
+  void translate(const Vec3& worldOffset) { setPosition(position() + worldOffset); }
+
+  // --- components --------------------------------------------------------------------
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  Component& addComponent(const TypeInfo& type);
+  template <class T>
+  T& addComponent();
+  Component* getComponent(std::type_index type) const;
+  template <class T>
+  T* getComponent() const;
+  template <class T>
+  std::vector<T*> getComponents() const;
+  // On this object or the nearest parent that has one.
+  template <class T>
+  T* getComponentInParent() const;
+  // On this object or any descendant, depth first; hidden ones only when asked.
+  template <class T>
+  T* getComponentInChildren(bool includeHidden = false) const;
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeHidden = false) const;
+
+ private:
+  friend class Engine;
+  friend class SceneBuilder;
+
+  void collectComponents(std::type_index type, bool includeHidden, std::vector<Component*>& out,
+                         bool firstOnly) const;
+  static bool isA(const Component& c, std::type_index type);
+
+  Engine* engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool shownSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool inScene_ = false;
+  bool persistent_ = false;
+  bool destroyQueued_ = false;
+  std::string templateName_;
+  SceneObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+};
+
+// ---- template definitions -----------------------------------------------------------
+
+template <class T>
+T* SceneObject::getComponent() const {
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+template <class T>
+T* SceneObject::getComponentInParent() const {
+  for (const SceneObject* o = this; o; o = o->parent_) {
+    if (T* t = o->getComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* SceneObject::getComponentInChildren(bool includeHidden) const {
+  if (!includeHidden && !activeInHierarchy_ && inScene_) return nullptr;
+  if (T* t = getComponent<T>()) return t;
+  for (const auto& c : children_) {
+    if (T* t = c->getComponentInChildren<T>(includeHidden)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponentsInChildren(bool includeHidden) const {
+  std::vector<T*> out;
+  if (!includeHidden && !activeInHierarchy_ && inScene_) return out;
+  for (T* t : getComponents<T>()) out.push_back(t);
+  for (const auto& c : children_) {
+    for (T* t : c->getComponentsInChildren<T>(includeHidden)) out.push_back(t);
+  }
+  return out;
+}
+
+template <class T>
+T& SceneObject::addComponent() {
+  const TypeInfo* info = Registry::global().find(typeid(T));
+  if (!info) throw std::logic_error("component type is not registered: " + typeNameOf(typeid(T)));
+  return static_cast<T&>(addComponent(*info));
+}
+
+template <class T>
+T* componentOn(SceneObject& o) {
+  return o.getComponent<T>();
+}
+
+template <class T>
+unsigned hookMaskOf() {
+  unsigned mask = 0;
+  if constexpr (!std::is_same_v<decltype(&T::onFixedUpdate), decltype(&Component::onFixedUpdate)>)
+    mask |= kHookFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::onUpdate), decltype(&Component::onUpdate)>) mask |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), decltype(&Component::onLateUpdate)>)
+    mask |= kHookLateUpdate;
+  return mask;
+}
+
+template <class T>
+T* Component::getComponent() const {
+  return object_->getComponent<T>();
+}
+
+}  // namespace qm
