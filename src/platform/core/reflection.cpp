@@ -89,6 +89,7 @@ const Tracked* asTracked(const SceneObject* o) { return o; }
 const Tracked* asTracked(const Component* c) { return c; }
 SceneObject* asSceneObject(Tracked* t) { return dynamic_cast<SceneObject*>(t); }
 Component* asComponent(Tracked* t) { return dynamic_cast<Component*>(t); }
+Ref<SceneObject> objectRef(SceneObject* o) { return Ref<SceneObject>(o); }
 
 const SceneObject* ownerOf(const Component& c) { return &c.object(); }
 

@@ -216,6 +216,7 @@ struct FieldTraits<std::vector<T>> {
 const Tracked* asTracked(const SceneObject* o);
 const Tracked* asTracked(const Component* c);
 SceneObject* asSceneObject(Tracked* t);
+Ref<SceneObject> objectRef(SceneObject* o);
 Component* asComponent(Tracked* t);
 
 // Path of an object for saving a reference: "Root/Child" for scene objects,
@@ -234,12 +235,12 @@ template <>
 struct FieldTraits<Ref<SceneObject>> {
   static void load(Ref<SceneObject>& out, const Value& v, BindContext& ctx) {
     out.reset();
-    loadReference(v, ctx, [&out](SceneObject* o) { out = Ref<SceneObject>(o); });
+    loadReference(v, ctx, [&out](SceneObject* o) { out = objectRef(o); });
   }
   static Value save(const Ref<SceneObject>& r) { return referenceValue(r.get()); }
   static void remap(Ref<SceneObject>& r, const CloneMap& m) {
     if (!r) return;
-    if (auto it = m.find(asTracked(r.get())); it != m.end()) r = Ref<SceneObject>(asSceneObject(it->second));
+    if (auto it = m.find(asTracked(r.get())); it != m.end()) r = objectRef(asSceneObject(it->second));
   }
 };
 

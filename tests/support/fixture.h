@@ -1,0 +1,34 @@
+#pragma once
+// Shared test helpers: an engine on the test data, scenes written inline.
+
+#include "platform/core/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace qm::test {
+
+inline std::filesystem::path testDataDir() { return QM_TEST_DATA_DIR; }
+inline std::filesystem::path contentDir() { return QM_DEFAULT_CONTENT_DIR; }
+
+// A fresh, empty directory for one test's persistent data.
+std::filesystem::path freshDataDir();
+
+// An engine on tests/data with a fixed seed and a silent log.
+std::unique_ptr<Engine> makeEngine(std::uint64_t seed = 1);
+
+// Loads a scene written as JSON text; fails the test on a load error.
+void loadScene(Engine& engine, const std::string& json, const std::string& name = "Inline");
+
+// Runs `count` frames of `dt` real seconds.
+void runFrames(Engine& engine, int count, double dt = 1.0 / 60.0);
+// Runs frames of `dt` until the game clock has advanced by `seconds`.
+void runSeconds(Engine& engine, double seconds, double dt = 1.0 / 60.0);
+
+// The object at `path`; fails the test when absent.
+SceneObject& objectAt(Engine& engine, const std::string& path);
+
+}  // namespace qm::test
