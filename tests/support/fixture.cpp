@@ -2,6 +2,7 @@
 
 #include "platform/platform_types.h"
 #include "session/game_types.h"
+#include "tests/support/test_components.h"
 
 #include <atomic>
 #include <unistd.h>
@@ -14,6 +15,7 @@ class RegisterTypes : public ::testing::Environment {
   void SetUp() override {
     registerPlatformTypes();
     registerGameTypes();
+    registerTestTypes();
   }
 };
 [[maybe_unused]] ::testing::Environment* const kRegister = ::testing::AddGlobalTestEnvironment(new RegisterTypes);
