@@ -1,0 +1,215 @@
+// Scene and template loading, copies, kept objects and scene data errors.
+
+#include "tests/support/fixture.h"
+#include "tests/support/test_components.h"
+
+#include <gmock/gmock.h>
+
+namespace qm::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+Holder& holderAt(Engine& e, const std::string& path) {
+  Holder* h = objectAt(e, path).getComponent<Holder>();
+  if (!h) throw std::runtime_error("no Holder at " + path);
+  return *h;
+}
+
+TEST(Scenes, TemplateInstancesInSceneDataAreDeepCopiesWithTheirOwnReferences) {
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->loadSceneNow("TestYard"), "");
+  SceneObject& truck = objectAt(*engine, "Truck");
+  EXPECT_EQ(truck.tag(), "PlayerMain");
+  EXPECT_EQ(truck.position(), Vec3(5, 0, 0));
+  Holder& h = holderAt(*engine, "Truck");
+  // References inside the template now point into this copy.
+  EXPECT_EQ(h.target.get(), &objectAt(*engine, "Truck/Body/Arm"));
+  EXPECT_EQ(h.peer.get(), &holderAt(*engine, "Truck/Body/Arm"));
+  ASSERT_EQ(h.targets.size(), 2u);
+  EXPECT_EQ(h.targets[0].get(), &objectAt(*engine, "Truck/Body"));
+  EXPECT_EQ(h.targets[1].get(), &truck);
+  // A reference to another template stays a template reference.
+  ASSERT_TRUE(h.prefab);
+  EXPECT_EQ(h.prefab->templateName(), "TestBin");
+  EXPECT_FALSE(h.prefab->inScene());
+  // Overrides and references from the scene into the copy.
+  EXPECT_EQ(holderAt(*engine, "Truck/Body/Arm").count, 7);
+  EXPECT_EQ(holderAt(*engine, "Gate").target.get(), &objectAt(*engine, "Truck/Body/Arm"));
+  // The template asset itself is untouched.
+  EXPECT_EQ(engine->templateAsset("TestTruck").findChild("Body/Arm")->getComponent<Holder>()->count, 3);
+}
+
+TEST(Scenes, RunTimeCopiesAreIndependentAndPlaced) {
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->loadSceneNow("TestYard"), "");
+  const SceneObject& tmpl = engine->templateAsset("TestTruck");
+  SceneObject& yard = objectAt(*engine, "Yard");
+  SceneObject& one = engine->instantiate(tmpl, Vec3(10, 0, 0), quatFromEuler({0, 90, 0}), &yard);
+  SceneObject& two = engine->instantiate(tmpl);
+  Holder& h1 = *one.getComponent<Holder>();
+  Holder& h2 = *two.getComponent<Holder>();
+  EXPECT_EQ(h1.target.get(), one.findChild("Body/Arm"));
+  EXPECT_EQ(h2.target.get(), two.findChild("Body/Arm"));
+  h1.peer->count = 99;
+  EXPECT_EQ(h2.peer->count, 3);
+  EXPECT_EQ(one.parent(), &yard);
+  EXPECT_NEAR(glm::distance(one.position(), Vec3(10, 0, 0)), 0.0f, 1e-5f);
+  EXPECT_NEAR(one.eulerAngles().y, 90.0f, 1e-3f);
+  EXPECT_FALSE(one.findChild("Body/Arm")->shown());  // copied hidden stays hidden
+  // Copying an object of the scene copies its current configuration.
+  h1.label = "changed";
+  SceneObject& three = engine->instantiate(one);
+  EXPECT_EQ(three.getComponent<Holder>()->label, "changed");
+  EXPECT_EQ(three.getComponent<Holder>()->target.get(), three.findChild("Body/Arm"));
+}
+
+TEST(Scenes, LoadingDiscardsTheSceneButKeepsObjectsMarkedToSurvive) {
+  journal().clear();
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->loadSceneNow("TestYard"), "");
+  SceneObject& keeper = engine->createObject("Keeper");
+  keeper.addComponent<Recorder>().id = "keeper";
+  engine->keepAcrossLoads(keeper);
+  Ref<SceneObject> yard(objectAt(*engine, "Yard"));
+  runFrames(*engine, 1);
+  journal().clear();
+  engine->loadScene("TestMenu");  // between frames: at once
+  EXPECT_EQ(engine->sceneName(), "TestMenu");
+  EXPECT_FALSE(yard);
+  EXPECT_NE(engine->find("Keeper"), nullptr);
+  EXPECT_NE(engine->find("Menu"), nullptr);
+  EXPECT_THAT(journal(), ElementsAre("yard.disable", "yard.destroy", "menu.create", "menu.enable"));
+  runFrames(*engine, 1);
+  EXPECT_THAT(journalOf("start"), ElementsAre("menu.start"));  // the kept object does not start again
+}
+
+TEST(Scenes, ASceneLoadRequestedDuringAFrameTakesEffectAtItsEnd) {
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->loadSceneNow("TestYard"), "");
+  auto& yard = *objectAt(*engine, "Yard").getComponent<Recorder>();
+  bool sawOldSceneLate = false;
+  yard.schedule(0, [&] {
+    engine->loadScene("TestMenu");
+    sawOldSceneLate = engine->find("Yard") != nullptr;
+  });
+  runFrames(*engine, 1);
+  EXPECT_TRUE(sawOldSceneLate);
+  EXPECT_EQ(engine->sceneName(), "TestMenu");
+}
+
+TEST(Scenes, BackgroundLoadKeepsTheCurrentSceneRunningForAFrame) {
+  journal().clear();
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->loadSceneNow("TestYard"), "");
+  runFrames(*engine, 1);
+  engine->loadSceneInBackground("TestMenu");
+  EXPECT_TRUE(engine->sceneLoadPending());
+  journal().clear();
+  runFrames(*engine, 1);
+  EXPECT_EQ(engine->sceneName(), "TestMenu");
+  EXPECT_THAT(journalOf("update"), ElementsAre("yard.update"));  // the old scene's last frame
+  EXPECT_FALSE(engine->sceneLoadPending());
+}
+
+TEST(Scenes, AFailedLoadLeavesTheCurrentSceneAndLogsWhereTheDataIsWrong) {
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->loadSceneNow("TestMenu"), "");
+  engine->loadScene("TestBroken");
+  EXPECT_EQ(engine->sceneName(), "TestMenu");
+  EXPECT_NE(engine->find("Menu"), nullptr);
+  EXPECT_TRUE(engine->log().contains(LogLevel::Error, "TestBroken.json: object 'Oops', component Holder, field "
+                                                      "'count': expected an integer, found a string"));
+  engine->loadSceneInBackground("NoSuchScene");
+  runFrames(*engine, 2);
+  EXPECT_EQ(engine->sceneName(), "TestMenu");
+  EXPECT_TRUE(engine->log().contains(LogLevel::Error, "NoSuchScene.json: cannot be read"));
+}
+
+TEST(Scenes, SceneDataErrorsNameThePlace) {
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+       "object 'A': unknown component type 'Nope'"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "cout": 1}]}]})",
+       "object 'A', component Holder: unknown field 'cout'"},
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Holder", "offset": [1, 2]}]}]}]})",
+       "object 'A/B', component Holder, field 'offset': expected an array of 3 numbers, found an array of 2"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "A/Missing"}]}]})",
+       "field 'target': no object at path 'A/Missing' (nothing named 'A/Missing')"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "peer": "B"}]}, {"name": "B"}]})",
+       "field 'peer': object 'B' has no Holder component"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "B"}]}, {"name": "B"}, {"name": "B"}]})",
+       "object path 'B' is ambiguous: 2 objects are named 'B'"},
+      {R"({"objects": [{"name": "A", "colour": "red"}]})", "objects[0]: unknown key 'colour'"},
+      {R"({"objects": [{"tag": "x"}]})", "objects[0]: an object needs a \"name\""},
+      {R"({"objects": [{"name": "A", "layer": 40}]})", "object 'A': layer 40 is outside 0..31"},
+      {R"({"objects": [{"name": "A", "template": "NoSuchTemplate"}]})", "NoSuchTemplate.json: cannot be read"},
+      {R"({"objects": [{"name": "A", "template": "TestLoopA"}]})", "template 'TestLoopA' contains itself"},
+      {R"({"objects": [{"name": "A", "template": "../scenes/TestMenu"}]})",
+       "'../scenes/TestMenu' is not a valid template name"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "prefab": {"template": "TestBin", "x": 1}}]}]})",
+       "unknown key 'x' in a template reference"},
+      {R"({"objs": []})", "unknown key 'objs'"},
+  };
+  for (const Case& c : cases) {
+    auto engine = makeEngine();
+    const std::string error = engine->loadSceneFromValue("Bad", Value::parseJson(c.json));
+    EXPECT_THAT(error, HasSubstr(c.message)) << c.json;
+    EXPECT_TRUE(engine->roots().empty()) << c.json;
+  }
+}
+
+TEST(Scenes, MalformedJsonNamesLineAndColumn) {
+  try {
+    Value::parseJson("{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}");
+    FAIL() << "no error";
+  } catch (const DataError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("line 3, column"));
+  }
+}
+
+TEST(Scenes, SceneNamesCannotLeaveTheContentDirectory) {
+  auto engine = makeEngine();
+  for (const char* name : {"../secret", "/etc/passwd", ".hidden", "a\\b", ""}) {
+    EXPECT_THAT(engine->loadSceneNow(name), HasSubstr("is not a valid scene name")) << name;
+  }
+  // Names with blanks, as the parking scene has, are fine.
+  EXPECT_EQ(engine->scenePath("Prado_Parking Environment New").filename(), "Prado_Parking Environment New.json");
+}
+
+TEST(Scenes, LookupsByTagTypeAndPath) {
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->loadSceneNow("TestYard"), "");
+  EXPECT_EQ(engine->findWithTag("PlayerMain"), &objectAt(*engine, "Truck"));
+  objectAt(*engine, "Truck").setShown(false);
+  EXPECT_EQ(engine->findWithTag("PlayerMain"), nullptr);  // hidden objects are not found by tag
+  EXPECT_EQ(engine->findObjectOfType<Recorder>(), objectAt(*engine, "Yard").getComponent<Recorder>());
+  EXPECT_EQ(engine->findObjectsOfType<Holder>().size(), 1u);  // only the gate's is shown
+  EXPECT_EQ(engine->findObjectsOfType<Holder>(true).size(), 3u);
+  EXPECT_EQ(objectAt(*engine, "Truck/Body/Arm").getComponentInParent<Holder>()->label, "arm");
+  EXPECT_EQ(objectAt(*engine, "Truck/Body").getComponentInParent<Holder>()->label, "truck");
+}
+
+TEST(Scenes, ReparentingKeepsTheWorldPlaceAndUpdatesShownState) {
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->loadSceneNow("TestYard"), "");
+  SceneObject& body = objectAt(*engine, "Truck/Body");
+  const Vec3 before = body.position();
+  body.setParent(nullptr);
+  EXPECT_EQ(body.parent(), nullptr);
+  EXPECT_NEAR(glm::distance(body.position(), before), 0.0f, 1e-5f);
+  EXPECT_NE(engine->find("Body/Arm"), nullptr);
+  SceneObject& yard = objectAt(*engine, "Yard");
+  yard.setShown(false);
+  body.setParent(&yard);
+  EXPECT_FALSE(body.shown());
+  EXPECT_THROW(yard.setParent(&body), std::logic_error);
+}
+
+}  // namespace
+}  // namespace qm::test
