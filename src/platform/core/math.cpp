@@ -12,7 +12,7 @@ float wrapDegrees(float d) {
   float w = std::fmod(d, 360.0f);
   if (w < 0) w += 360.0f;
   if (w >= 360.0f) w -= 360.0f;
-  return w;
+  return w == 0.0f ? 0.0f : w;  // no negative zero
 }
 }  // namespace
 

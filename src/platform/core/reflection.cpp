@@ -59,6 +59,9 @@ void registerEnumInfo(std::type_index type, EnumInfo info) { enumTable().insert_
 // ---- values ---------------------------------------------------------------------------
 
 Value floatToValue(float f) {
+  // Whole numbers read best as integers ("4", not "4.0").
+  if (std::isfinite(f) && std::floor(f) == f && std::abs(f) < 2147483648.0f)
+    return Value(static_cast<std::int64_t>(f));
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, f);
   double d = 0;
