@@ -186,6 +186,8 @@ TEST(Scenes, LookupsByTagTypeAndPath) {
   auto engine = makeEngine();
   ASSERT_EQ(engine->loadSceneNow("TestYard"), "");
   EXPECT_EQ(engine->findWithTag("PlayerMain"), &objectAt(*engine, "Truck"));
+  EXPECT_EQ(engine->findNamed("Body"), &objectAt(*engine, "Truck/Body"));
+  EXPECT_EQ(engine->findNamed("Arm"), nullptr);  // hidden
   objectAt(*engine, "Truck").setShown(false);
   EXPECT_EQ(engine->findWithTag("PlayerMain"), nullptr);  // hidden objects are not found by tag
   EXPECT_EQ(engine->findObjectOfType<Recorder>(), objectAt(*engine, "Yard").getComponent<Recorder>());

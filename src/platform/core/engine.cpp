@@ -157,6 +157,14 @@ SceneObject* Engine::find(std::string_view path) const {
 }
 
 namespace {
+SceneObject* firstNamed(const SceneObject& o, std::string_view name) {
+  if (!o.shown()) return nullptr;
+  if (o.name() == name) return const_cast<SceneObject*>(&o);
+  for (const auto& c : o.children()) {
+    if (SceneObject* f = firstNamed(*c, name)) return f;
+  }
+  return nullptr;
+}
 SceneObject* firstWithTag(const SceneObject& o, std::string_view tag) {
   if (!o.shown()) return nullptr;
   if (o.tag() == tag) return const_cast<SceneObject*>(&o);
@@ -171,6 +179,13 @@ void allWithTag(const SceneObject& o, std::string_view tag, std::vector<SceneObj
   for (const auto& c : o.children()) allWithTag(*c, tag, out);
 }
 }  // namespace
+
+SceneObject* Engine::findNamed(std::string_view name) const {
+  for (const auto& r : roots_) {
+    if (SceneObject* f = firstNamed(*r, name)) return f;
+  }
+  return nullptr;
+}
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {
   for (const auto& r : roots_) {

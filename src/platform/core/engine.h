@@ -132,6 +132,7 @@ class Engine {
 
   // Look-ups over the scene and the kept objects.
   SceneObject* find(std::string_view path) const;  // "Root/Child", shown or hidden
+  SceneObject* findNamed(std::string_view name) const;  // first shown object of that name, any depth
   SceneObject* findWithTag(std::string_view tag) const;  // first shown object
   std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;  // shown ones
   template <class T>
