@@ -1,8 +1,16 @@
 #include "platform/platform_types.h"
 
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
+#include "platform/render/camera.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 
 namespace qm {
 
@@ -10,6 +18,15 @@ void registerPlatformTypes() {
   Registry& r = Registry::global();
   r.add<Text>("Text");
   r.add<Button>("Button");
+  r.add<Image>("Image");
+  r.add<Toggle>("Toggle");
+  r.add<Slider>("Slider");
+  r.add<AudioSource>("AudioSource");
+  r.add<Animator>("Animator");
+  r.add<ParticleSystem>("ParticleSystem");
+  r.add<Camera>("Camera");
+  r.add<Renderer>("Renderer");
+  r.add<MeshRenderer>("MeshRenderer");
 }
 
 }  // namespace qm

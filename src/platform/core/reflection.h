@@ -294,6 +294,8 @@ struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
+  // Whether a component is of this type or derives from it.
+  std::function<bool(const Component&)> isInstance;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   unsigned hooks = 0;
@@ -319,6 +321,17 @@ Value resultValue(R&& r) {
 template <class T, class R, class... Args, std::size_t... I>
 Value callWith(T& self, R (T::*fn)(Args...), const std::vector<Value>& args, BindContext& ctx,
                std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    (self.*fn)(convertArg<Args>(args[I], ctx)...);
+    return Value();
+  } else {
+    return resultValue((self.*fn)(convertArg<Args>(args[I], ctx)...));
+  }
+}
+
+template <class T, class R, class... Args, std::size_t... I>
+Value callWithConst(const T& self, R (T::*fn)(Args...) const, const std::vector<Value>& args, BindContext& ctx,
+                    std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     (self.*fn)(convertArg<Args>(args[I], ctx)...);
     return Value();
@@ -388,6 +401,23 @@ class TypeBuilder {
     return *this;
   }
 
+  template <class C, class R, class... Args>
+    requires std::derived_from<T, C>
+  TypeBuilder& op(std::string name, R (C::*fn)(Args...) const) {
+    OpInfo o;
+    o.name = std::move(name);
+    o.arity = sizeof...(Args);
+    o.call = [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) -> Value {
+      if (args.size() != sizeof...(Args))
+        throw DataError("takes " + std::to_string(sizeof...(Args)) + " argument(s), given " +
+                        std::to_string(args.size()));
+      return detail::callWithConst<C>(static_cast<const C&>(self(c)), fn, args, ctx,
+                                      std::index_sequence_for<Args...>{});
+    };
+    info_.ops.push_back(std::move(o));
+    return *this;
+  }
+
   // Includes the fields and operations of a registered base class.
   template <class B>
     requires std::derived_from<T, B>
@@ -447,6 +477,8 @@ class StaticBuilder {
 
 template <class T>
 unsigned hookMaskOf();
+template <class T>
+bool isInstanceOf(const Component& c);
 
 class Registry {
  public:
@@ -460,6 +492,7 @@ class Registry {
     info->name = std::move(name);
     info->type = typeid(T);
     info->hooks = hookMaskOf<T>();
+    info->isInstance = [](const Component& c) { return isInstanceOf<T>(c); };
     if constexpr (std::is_abstract_v<T>) {
       info->create = nullptr;
     } else {

@@ -142,14 +142,10 @@ Component& SceneObject::addComponent(const TypeInfo& type) {
   return ref;
 }
 
-bool SceneObject::isA(const Component& c, std::type_index type) {
-  if (std::type_index(typeid(c)) == type) return true;
-  return false;
-}
-
 Component* SceneObject::getComponent(std::type_index type) const {
+  const TypeInfo* info = Registry::global().find(type);
   for (const auto& c : components_) {
-    if (isA(*c, type)) return c.get();
+    if (std::type_index(typeid(*c)) == type || (info && info->isInstance(*c))) return c.get();
   }
   return nullptr;
 }

@@ -110,7 +110,6 @@ class SceneObject : public Tracked {
 
   void collectComponents(std::type_index type, bool includeHidden, std::vector<Component*>& out,
                          bool firstOnly) const;
-  static bool isA(const Component& c, std::type_index type);
 
   Engine* engine_;
   std::string name_;
@@ -188,6 +187,11 @@ T& SceneObject::addComponent() {
 template <class T>
 T* componentOn(SceneObject& o) {
   return o.getComponent<T>();
+}
+
+template <class T>
+bool isInstanceOf(const Component& c) {
+  return dynamic_cast<const T*>(&c) != nullptr;
 }
 
 template <class T>

@@ -1,0 +1,62 @@
+#pragma once
+// A sound emitter: which clip it plays and how. The audio system of a later issue
+// mixes what the sources say; until then the state is kept here, and recorded for
+// tests (plays, one-shots).
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class Engine;
+
+class AudioSource : public Component {
+ public:
+  std::string clip;          // audio asset name
+  bool loop = false;
+  bool playOnAwake = true;   // plays each time the source becomes active
+  bool mute = false;
+
+  float volume() const { return volume_; }
+  // Clamped to 0..1; NaN reads as 0.
+  void setVolume(float v);
+
+  // True from Play until Stop or until the source becomes inactive. Clip lengths
+  // are not known here: the audio system ends a non-looping clip when it runs out.
+  bool isPlaying() const { return playing_; }
+  int playCount() const { return playCount_; }  // calls of Play that started the clip
+  const std::vector<std::string>& oneShotClips() const { return oneShots_; }
+
+  // Starts the clip from its beginning (again, when already playing) and drops a
+  // pending PlayDelayed. A hidden or disabled source ignores it with a warning, as
+  // it does PlayOneShot and PlayDelayed.
+  void Play();
+  // Stops the clip and drops a pending PlayDelayed.
+  void Stop();
+  // Plays `clipName` once over whatever is playing; it is not reflected in isPlaying.
+  void PlayOneShot(const std::string& clipName);
+  // Plays after `seconds` of game time, replacing an earlier pending request.
+  void PlayDelayed(float seconds);
+
+  void onEnable() override;
+  void onDisable() override;
+
+  static void reflect(TypeBuilder<AudioSource>& t);
+
+ private:
+  bool refuseInactive(const char* what);
+
+  float volume_ = 1;
+  bool playing_ = false;
+  int playCount_ = 0;
+  std::vector<std::string> oneShots_;
+};
+
+// The volume every source is multiplied by, 0..1 (NaN is taken as 0).
+float masterVolume(Engine& engine);
+void setMasterVolume(Engine& engine, float volume);
+
+}  // namespace qm

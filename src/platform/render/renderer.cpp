@@ -1,0 +1,13 @@
+#include "platform/render/renderer.h"
+
+namespace qm {
+
+Renderer::~Renderer() = default;
+
+void Renderer::reflect(TypeBuilder<Renderer>& t) {
+  t.field("material", &Renderer::material).op("setMaterial", &Renderer::setMaterial);
+}
+
+void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) { t.inherit<Renderer>().field("mesh", &MeshRenderer::mesh); }
+
+}  // namespace qm

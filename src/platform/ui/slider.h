@@ -1,0 +1,35 @@
+#pragma once
+// A value picked on a range. A change of the value fires onValueChanged with the new
+// value (bindings without "args" receive it as their one argument).
+
+#include "platform/core/component.h"
+#include "platform/ui/binding.h"
+
+#include <vector>
+
+namespace qm {
+
+class Slider : public Component {
+ public:
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;  // values are rounded to whole numbers
+  bool interactable = true;
+  std::vector<Binding> onValueChanged;
+
+  // Always within [minValue, maxValue] (either bound may be the larger) and whole
+  // when wholeNumbers is set, also after the range changes.
+  float value() const { return normalized(value_); }
+  // Clamps and rounds; NaN reads as the lower bound. Fires onValueChanged only when
+  // the value changes, and only for a slider in the running scene. Scene data and
+  // template copies set it silently and may list it before or after the range.
+  void setValue(float v);
+
+  static void reflect(TypeBuilder<Slider>& t);
+
+ private:
+  float normalized(float v) const;
+  float value_ = 0;  // as set while loading; within the range once in the scene
+};
+
+}  // namespace qm

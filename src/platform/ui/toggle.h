@@ -1,0 +1,31 @@
+#pragma once
+// An on/off switch. A change of its state fires onValueChanged with the new state
+// (bindings without "args" receive it as their one argument).
+
+#include "platform/core/component.h"
+#include "platform/ui/binding.h"
+
+#include <vector>
+
+namespace qm {
+
+class Toggle : public Component {
+ public:
+  bool interactable = true;
+  std::vector<Binding> onValueChanged;
+
+  bool isOn() const { return isOn_; }
+  // Fires onValueChanged only when the state changes, and only for a toggle in the
+  // running scene: scene data and template copies set the state silently.
+  void setIsOn(bool on);
+  // Flips the state. Returns whether the click was taken (false for a hidden,
+  // disabled or non-interactable toggle, which ignores it).
+  bool click();
+
+  static void reflect(TypeBuilder<Toggle>& t);
+
+ private:
+  bool isOn_ = false;
+};
+
+}  // namespace qm
