@@ -70,6 +70,9 @@ Engine::~Engine() {
   // and onDestroy and can let go of what they registered.
   while (!roots_.empty()) destroyNow(*roots_.back());
   templates_.clear();
+  // Owned systems go last: components may still talk to them while they are torn down.
+  for (auto it = ownedSystems_.rbegin(); it != ownedSystems_.rend(); ++it) removeSystem(it->second.get());
+  ownedSystems_.clear();
 }
 
 void Engine::setTimeScale(double scale) {

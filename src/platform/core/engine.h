@@ -34,6 +34,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -174,6 +176,10 @@ class Engine {
   // --- systems -----------------------------------------------------------------------
   void addSystem(EngineSystem* system);
   void removeSystem(EngineSystem* system);
+  // The engine's own instance of a system type, made on first use with T(Engine&)
+  // and stepped from then on; it outlives every object of the engine.
+  template <class T>
+  T& system();
 
   // Calls `fn` for a component hook; an exception is logged as an error of that
   // component instead of ending the frame.
@@ -251,6 +257,7 @@ class Engine {
   bool routinesDirty_ = false;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<EngineSystem*> systems_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> ownedSystems_;
 
   std::optional<std::string> pendingScene_;
   std::future<Value> background_;
@@ -283,6 +290,18 @@ std::vector<T*> Engine::findObjectsOfType(bool includeHidden) const {
 }
 
 std::string describeComponent(const Component& c);
+
+template <class T>
+T& Engine::system() {
+  for (auto& [type, sys] : ownedSystems_) {
+    if (type == std::type_index(typeid(T))) return static_cast<T&>(*sys);
+  }
+  auto made = std::make_unique<T>(*this);
+  T& ref = *made;
+  ownedSystems_.emplace_back(std::type_index(typeid(T)), std::move(made));
+  addSystem(&ref);
+  return ref;
+}
 
 template <class F>
 void Engine::guarded(Component& c, std::string_view hook, F&& fn) {
