@@ -230,6 +230,12 @@ const StaticInfo* Registry::findStatic(std::string_view name) const {
   return it == statics_.end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> Registry::staticNames() const {
+  std::vector<std::string> out;
+  for (const auto& [n, s] : statics_) out.push_back(n);
+  return out;
+}
+
 std::vector<const TypeInfo*> Registry::types() const {
   std::vector<const TypeInfo*> out;
   for (const auto& [n, t] : byName_) out.push_back(t.get());

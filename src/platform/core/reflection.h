@@ -508,6 +508,8 @@ class Registry {
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index type) const;
   const StaticInfo* findStatic(std::string_view name) const;
+  // Names of every registered static class, in name order.
+  std::vector<std::string> staticNames() const;
   // Every registered type, in name order.
   std::vector<const TypeInfo*> types() const;
 

@@ -1,0 +1,897 @@
+#include "platform/automation/console.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace qm {
+
+namespace {
+
+constexpr std::size_t kHistoryKept = 100000;
+// No command runs more frames than this in one go.
+constexpr double kMostFramesPerCommand = 1e8;
+
+// A failed command: the exit status it stands for and the message.
+struct Failure {
+  int status;
+  std::string message;
+};
+
+[[noreturn]] void scriptError(std::string message) { throw Failure{kConsoleScriptError, std::move(message)}; }
+[[noreturn]] void gameFailure(std::string message) { throw Failure{kConsoleGameFailed, std::move(message)}; }
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string named(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+std::string joined(const std::vector<std::string>& names, std::size_t most = 30) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size() && i < most; ++i) out += (i ? ", " : "") + names[i];
+  if (names.size() > most) out += ", ... (" + std::to_string(names.size() - most) + " more)";
+  return out;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  const std::string x = lower(a), y = lower(b);
+  std::vector<std::size_t> row(y.size() + 1);
+  for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= x.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= y.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[y.size()];
+}
+
+// " - did you mean 'X'?" for the closest of `names`, when one is close.
+std::string didYouMean(std::string_view wrong, const std::vector<std::string>& names) {
+  const std::string* best = nullptr;
+  std::size_t bestDistance = std::max<std::size_t>(2, wrong.size() / 3) + 1;
+  for (const std::string& n : names) {
+    const std::size_t d = editDistance(wrong, n);
+    if (d < bestDistance) {
+      best = &n;
+      bestDistance = d;
+    }
+  }
+  return best ? " - did you mean " + named(*best) + "?" : "";
+}
+
+// Compact JSON for messages and output; never throws.
+std::string json(const Value& v) {
+  try {
+    return v.toJson();
+  } catch (const std::exception& e) {
+    return std::string("<not printable: ") + e.what() + ">";
+  }
+}
+
+std::string prettyJson(const Value& v) {
+  try {
+    return v.toPrettyJson();
+  } catch (const std::exception&) {
+    return json(v);
+  }
+}
+
+double parseNumber(const ConsoleWord& w, std::string_view what) {
+  double d = 0;
+  const char* begin = w.text.data();
+  const char* end = begin + w.text.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, d);
+  if (ec != std::errc() || ptr != end || !std::isfinite(d))
+    scriptError(std::string(what) + " must be a number, found " + named(w.text));
+  return d;
+}
+
+double parseNonNegative(const ConsoleWord& w, std::string_view what) {
+  const double d = parseNumber(w, what);
+  if (d < 0) scriptError(std::string(what) + " must not be negative, found " + w.text);
+  return d;
+}
+
+std::uint64_t parseCount(const ConsoleWord& w, std::string_view what) {
+  std::uint64_t n = 0;
+  const char* begin = w.text.data();
+  const char* end = begin + w.text.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, n);
+  if (ec != std::errc() || ptr != end || w.text.empty())
+    scriptError(std::string(what) + " must be a whole number, found " + named(w.text));
+  return n;
+}
+
+std::string joinWords(const std::vector<ConsoleWord>& words, std::size_t from = 0) {
+  std::string out;
+  for (std::size_t i = from; i < words.size(); ++i) out += (i > from ? " " : "") + words[i].text;
+  return out;
+}
+
+// "Type.member" split at the dot.
+std::pair<std::string, std::string> splitMember(const ConsoleWord& w, std::string_view kind) {
+  const std::size_t dot = w.text.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == w.text.size())
+    scriptError("expected Type." + std::string(kind) + ", found " + named(w.text));
+  return {w.text.substr(0, dot), w.text.substr(dot + 1)};
+}
+
+std::vector<std::string> childNames(const SceneObject* parent, const Engine& engine) {
+  std::vector<std::string> names;
+  if (parent) {
+    for (const auto& c : parent->children()) names.push_back(c->name());
+  } else {
+    for (const auto& r : engine.roots()) names.push_back(r->name());
+  }
+  return names;
+}
+
+// Why no object is at `path`: the first name that is missing and what is there.
+std::string missingObjectMessage(const Engine& engine, std::string_view path) {
+  std::vector<std::string> names;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = path.find('/', start);
+    names.emplace_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  const SceneObject* at = nullptr;  // null: the scene's roots
+  std::string found;
+  for (const std::string& name : names) {
+    const std::vector<std::string> options = childNames(at, engine);
+    const SceneObject* next = nullptr;
+    if (at) {
+      next = at->findChild(name);
+    } else {
+      for (const auto& r : engine.roots()) {
+        if (r->name() == name) {
+          next = r.get();
+          break;
+        }
+      }
+    }
+    if (!next) {
+      std::string message = "no object " + named(path);
+      if (!at) {
+        message += " in scene " + named(engine.sceneName());
+        message += options.empty() ? " (the scene is empty)" : " (roots: " + joined(options) + ")";
+      } else if (options.empty()) {
+        message += ": " + named(found) + " has no children";
+      } else {
+        message += ": " + named(found) + " has no child " + named(name) + " (children: " + joined(options) + ")";
+      }
+      return message + didYouMean(name, options);
+    }
+    at = next;
+    found += (found.empty() ? "" : "/") + name;
+  }
+  return "no object " + named(path);
+}
+
+// References named on the console are paths in the running scene or template names.
+class ConsoleBindContext final : public BindContext {
+ public:
+  explicit ConsoleBindContext(Engine& engine) : engine_(engine) {}
+  void defer(std::function<void()> fixup) override { fixup(); }
+  SceneObject& resolveObject(std::string_view path) override {
+    if (SceneObject* o = engine_.find(path)) return *o;
+    throw DataError(missingObjectMessage(engine_, path));
+  }
+  SceneObject& resolveTemplate(std::string_view name) override {
+    // Template assets are never active; a reference only points at them.
+    return const_cast<SceneObject&>(engine_.templateAsset(name));
+  }
+
+ private:
+  Engine& engine_;
+};
+
+}  // namespace
+
+// ---- words and values ----------------------------------------------------------------
+
+std::vector<ConsoleWord> tokenizeConsoleLine(std::string_view line) {
+  std::vector<ConsoleWord> words;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  for (;;) {
+    while (i < n && isBlank(line[i])) ++i;
+    if (i >= n || line[i] == '#') break;
+    ConsoleWord w;
+    while (i < n && !isBlank(line[i])) {
+      if (line[i] != '"') {
+        w.text += line[i++];
+        continue;
+      }
+      const std::size_t opened = i++;
+      w.quoted = true;
+      bool closed = false;
+      while (i < n) {
+        if (line[i] == '\\' && i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+          w.text += line[i + 1];
+          i += 2;
+        } else if (line[i] == '"') {
+          ++i;
+          closed = true;
+          break;
+        } else {
+          w.text += line[i++];
+        }
+      }
+      if (!closed) throw DataError("the double quote at column " + std::to_string(opened + 1) + " is not closed");
+    }
+    words.push_back(std::move(w));
+  }
+  return words;
+}
+
+Value consoleWordValue(std::string_view word) {
+  if (word.empty()) return Value(std::string());
+  const char c = word.front();
+  const bool maybeJson = c == '-' || (c >= '0' && c <= '9') || c == '"' || c == '[' || c == '{' ||
+                         word == "true" || word == "false" || word == "null";
+  if (maybeJson) {
+    try {
+      return Value::parseJson(word);
+    } catch (const std::exception&) {
+      // Not JSON after all: the word itself.
+    }
+  }
+  return Value(word);
+}
+
+bool consoleValuesMatch(const Value& actual, const Value& expected) {
+  if (actual.isNumber() && expected.isNumber()) {
+    if (actual.isInt() && expected.isInt()) return actual.asInt() == expected.asInt();
+    const double a = actual.asDouble(), e = expected.asDouble();
+    if (a == e) return true;
+    if (!std::isfinite(a) || !std::isfinite(e)) return false;
+    return std::abs(a - e) <= 1e-4 * std::max(std::abs(a), std::abs(e)) + 1e-6;
+  }
+  if (actual.isArray() && expected.isArray()) {
+    const auto& a = actual.asArray();
+    const auto& e = expected.asArray();
+    if (a.size() != e.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (!consoleValuesMatch(a[i], e[i])) return false;
+    }
+    return true;
+  }
+  if (actual.isObject() && expected.isObject()) {
+    if (actual.asObject().size() != expected.asObject().size()) return false;
+    for (const auto& [key, e] : expected.asObject()) {
+      const Value* a = actual.find(key);
+      if (!a || !consoleValuesMatch(*a, e)) return false;
+    }
+    return true;
+  }
+  return actual == expected;
+}
+
+// ---- the commands ----------------------------------------------------------------------
+
+using Words = std::vector<ConsoleWord>;
+
+struct Console::Impl {
+  struct Command {
+    std::string_view name;
+    std::string_view arguments;  // for usage lines
+    std::string_view help;
+    std::size_t minArgs;
+    std::size_t maxArgs;  // kAny: no limit
+    bool query;           // prints its value; usable in expect
+    Value (*run)(Console&, const Words&);
+  };
+  static constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+
+  static const std::vector<Command>& commands();
+  static const Command* command(std::string_view name) {
+    for (const Command& c : commands()) {
+      if (c.name == name) return &c;
+    }
+    return nullptr;
+  }
+  static std::vector<std::string> commandNames() {
+    std::vector<std::string> names;
+    for (const Command& c : commands()) names.emplace_back(c.name);
+    return names;
+  }
+  static std::string usage(const Command& c) {
+    return "usage: " + std::string(c.name) + (c.arguments.empty() ? "" : " ") + std::string(c.arguments);
+  }
+  static const Command& lookup(const ConsoleWord& word) {
+    if (const Command* c = command(word.text)) return *c;
+    scriptError("unknown command " + named(word.text) + didYouMean(word.text, commandNames()) +
+                " (try 'help')");
+  }
+  static void checkArity(const Command& c, const Words& args) {
+    if (args.size() < c.minArgs || args.size() > c.maxArgs) scriptError(usage(c));
+  }
+
+  static void dispatch(Console& con, const Words& words) {
+    const Command& c = lookup(words[0]);
+    const Words args(words.begin() + 1, words.end());
+    checkArity(c, args);
+    const Value result = c.run(con, args);
+    if (c.query && !(c.name == "call" && result.isNull())) con.out_ << json(result) << '\n';
+  }
+
+  // ---- look-ups ------------------------------------------------------------------------
+
+  static SceneObject& objectAt(Console& con, const ConsoleWord& path) {
+    if (path.text.empty()) scriptError("the object path is empty");
+    if (SceneObject* o = con.engine_.find(path.text)) return *o;
+    scriptError(missingObjectMessage(con.engine_, path.text));
+  }
+
+  static const TypeInfo& typeNamed(std::string_view name) {
+    if (const TypeInfo* t = Registry::global().find(name)) return *t;
+    std::vector<std::string> names;
+    for (const TypeInfo* t : Registry::global().types()) names.push_back(t->name);
+    scriptError("unknown component type " + named(name) + didYouMean(name, names));
+  }
+
+  static Component& componentOf(SceneObject& o, const TypeInfo& type) {
+    if (Component* c = o.getComponent(type.type)) return *c;
+    std::vector<std::string> has;
+    for (const auto& c : o.components()) has.push_back(c->type().name);
+    scriptError(named(o.path()) + " has no " + type.name + " component (" +
+                (has.empty() ? std::string("it has none") : "it has " + joined(has)) + ")");
+  }
+
+  static const FieldInfo& fieldOf(const TypeInfo& type, const std::string& name) {
+    if (const FieldInfo* f = type.field(name)) return *f;
+    std::vector<std::string> names;
+    for (const FieldInfo& f : type.fields) names.push_back(f.name);
+    scriptError(type.name + " has no field " + named(name) + " (" +
+                (names.empty() ? std::string("it has no fields") : "fields: " + joined(names)) + ")" +
+                didYouMean(name, names));
+  }
+
+  static const OpInfo& opOf(const TypeInfo& type, const std::string& name) {
+    if (const OpInfo* o = type.op(name)) return *o;
+    std::vector<std::string> names;
+    for (const OpInfo& o : type.ops) names.push_back(o.name);
+    scriptError(type.name + " has no operation " + named(name) + " (" +
+                (names.empty() ? std::string("it has none") : "operations: " + joined(names)) + ")" +
+                didYouMean(name, names));
+  }
+
+  static const StaticInfo& staticNamed(const std::string& name) {
+    if (const StaticInfo* s = Registry::global().findStatic(name)) return *s;
+    scriptError("no static class " + named(name) + didYouMean(name, Registry::global().staticNames()));
+  }
+
+  static const StaticField& staticFieldOf(const StaticInfo& info, const std::string& name) {
+    if (const StaticField* f = info.field(name)) return *f;
+    std::vector<std::string> names;
+    for (const StaticField& f : info.fields) names.push_back(f.name);
+    scriptError(info.name + " has no field " + named(name) + " (fields: " + joined(names) + ")" +
+                didYouMean(name, names));
+  }
+
+  static Value readField(const FieldInfo& f, const Component& c) {
+    try {
+      return f.save(c);
+    } catch (const std::exception& e) {
+      gameFailure("reading " + c.type().name + "." + f.name + " of " + named(c.object().path()) +
+                  " failed: " + e.what());
+    }
+  }
+
+  // Loads a word into a field. A word that reads as JSON but does not fit (a label
+  // set to 42) is tried once more as the plain text.
+  static void loadWord(const std::function<void(const Value&)>& load, const ConsoleWord& word,
+                       const std::string& what) {
+    const Value v = consoleWordValue(word.text);
+    try {
+      load(v);
+    } catch (const std::exception& first) {
+      if (!v.isString()) {
+        try {
+          load(Value(word.text));
+          return;
+        } catch (const std::exception&) {
+          // Report the first reading's problem.
+        }
+      }
+      scriptError("cannot set " + what + " to " + word.text + ": " + first.what());
+    }
+  }
+
+  // ---- frames --------------------------------------------------------------------------
+
+  // Runs one frame; an error the game logs in it ends the command.
+  static void runFrame(Console& con) {
+    con.engine_.frame(con.frameDt_);
+    if (con.takeLog() > 0 && !con.allowErrors_) failOnLoggedErrors(con);
+  }
+
+  [[noreturn]] static void failOnLoggedErrors(Console& con) {
+    std::string message = "the game logged an error: " + con.newErrors_.front();
+    if (con.newErrors_.size() > 1) message += " (and " + std::to_string(con.newErrors_.size() - 1) + " more)";
+    gameFailure(message);
+  }
+
+  static Value cmdFrames(Console& con, const Words& a) {
+    const std::uint64_t n = parseCount(a[0], "the number of frames");
+    if (static_cast<double>(n) > kMostFramesPerCommand)
+      scriptError("'frames " + a[0].text + "' is more frames than one command runs");
+    for (std::uint64_t i = 0; i < n; ++i) runFrame(con);
+    return {};
+  }
+
+  static Value cmdSeconds(Console& con, const Words& a) {
+    const double seconds = parseNonNegative(a[0], "the number of seconds");
+    Engine& e = con.engine_;
+    const double end = e.time() + seconds - 1e-9;
+    while (e.time() < end) {
+      const double perFrame = std::min(con.frameDt_, e.clock().maximumDeltaTime) * e.timeScale();
+      if (perFrame <= 0)
+        scriptError("the game clock is stopped (time scale 0), so 'seconds " + a[0].text +
+                    "' would never end; use frames or realseconds, or set timescale first");
+      if ((end - e.time()) / perFrame > kMostFramesPerCommand)
+        scriptError("'seconds " + a[0].text + "' would take more than " +
+                    std::to_string(static_cast<std::int64_t>(kMostFramesPerCommand)) +
+                    " frames at this time scale and frame duration");
+      runFrame(con);
+    }
+    return {};
+  }
+
+  static Value cmdRealSeconds(Console& con, const Words& a) {
+    const double seconds = parseNonNegative(a[0], "the number of seconds");
+    if (seconds / con.frameDt_ > kMostFramesPerCommand)
+      scriptError("'realseconds " + a[0].text + "' would take too many frames at this frame duration");
+    const double end = con.engine_.realtime() + seconds - 1e-9;
+    while (con.engine_.realtime() < end) runFrame(con);
+    return {};
+  }
+
+  static Value cmdFrameDt(Console& con, const Words& a) {
+    const double dt = parseNumber(a[0], "the frame duration");
+    if (dt <= 0) scriptError("the frame duration must be more than 0 seconds, found " + a[0].text);
+    con.frameDt_ = dt;
+    return {};
+  }
+
+  static Value cmdTimeScale(Console& con, const Words& a) {
+    con.engine_.setTimeScale(parseNonNegative(a[0], "the time scale"));
+    return {};
+  }
+
+  // ---- input ---------------------------------------------------------------------------
+
+  static Key keyNamed(const ConsoleWord& w) {
+    if (auto k = keyFromName(w.text)) return *k;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(Key::Count); ++i)
+      names.emplace_back(keyName(static_cast<Key>(i)));
+    scriptError("unknown key " + named(w.text) + didYouMean(w.text, names) + " (keys: " + joined(names, 100) + ")");
+  }
+
+  static Value cmdPress(Console& con, const Words& a) {
+    con.engine_.input().press(keyNamed(a[0]));
+    return {};
+  }
+  static Value cmdRelease(Console& con, const Words& a) {
+    con.engine_.input().release(keyNamed(a[0]));
+    return {};
+  }
+  static void tap(Console& con, Key key) {
+    con.engine_.input().press(key);
+    runFrame(con);
+    con.engine_.input().release(key);
+  }
+  static Value cmdTap(Console& con, const Words& a) {
+    tap(con, keyNamed(a[0]));
+    return {};
+  }
+  static Value cmdBack(Console& con, const Words&) {
+    tap(con, Key::Escape);
+    return {};
+  }
+  static Value cmdAxis(Console& con, const Words& a) {
+    con.engine_.input().setAxis(a[0].text, static_cast<float>(parseNumber(a[1], "the axis value")));
+    return {};
+  }
+
+  // ---- controls and operations ---------------------------------------------------------
+
+  static Value callOp(Console& con, Component& c, const OpInfo& op, std::vector<Value> args) {
+    const std::string what = c.type().name + "." + op.name;
+    if (args.size() != op.arity)
+      scriptError(what + " takes " + std::to_string(op.arity) + " argument(s), given " + std::to_string(args.size()));
+    ConsoleBindContext ctx(con.engine_);
+    try {
+      return op.call(c, args, ctx);
+    } catch (const DataError& e) {
+      scriptError(what + " on " + named(c.object().path()) + ": " + e.what());
+    } catch (const std::exception& e) {
+      gameFailure(what + " on " + named(c.object().path()) + " failed: " + e.what());
+    }
+  }
+
+  // Clicks a Button or a Toggle through its registered "click".
+  static void clickControl(Console& con, const ConsoleWord& path, std::string_view typeName) {
+    SceneObject& o = objectAt(con, path);
+    const TypeInfo* type = Registry::global().find(typeName);
+    if (!type) scriptError("no " + std::string(typeName) + " component type is registered");
+    Component& c = componentOf(o, *type);
+    const Value taken = callOp(con, c, opOf(*type, "click"), {});
+    if (!taken.isBool() || taken.asBool()) return;
+    std::string why = "it is not interactable";
+    if (!o.shown()) {
+      why = "it is hidden";
+    } else if (!c.enabled()) {
+      why = "its " + type->name + " is disabled";
+    }
+    gameFailure(named(o.path()) + " did not take the click: " + why);
+  }
+
+  static Value cmdClick(Console& con, const Words& a) {
+    clickControl(con, a[0], "Button");
+    return {};
+  }
+  static Value cmdToggle(Console& con, const Words& a) {
+    clickControl(con, a[0], "Toggle");
+    return {};
+  }
+
+  static Value cmdCall(Console& con, const Words& a) {
+    SceneObject& o = objectAt(con, a[0]);
+    const auto [typeName, opName] = splitMember(a[1], "operation");
+    const TypeInfo& type = typeNamed(typeName);
+    Component& c = componentOf(o, type);
+    const OpInfo& op = opOf(type, opName);
+    std::vector<Value> args;
+    for (std::size_t i = 2; i < a.size(); ++i) args.push_back(consoleWordValue(a[i].text));
+    return callOp(con, c, op, std::move(args));
+  }
+
+  // ---- fields --------------------------------------------------------------------------
+
+  static Value cmdGet(Console& con, const Words& a) {
+    if (a.size() == 1) {
+      const auto [cls, name] = splitMember(a[0], "field");
+      const StaticField& f = staticFieldOf(staticNamed(cls), name);
+      try {
+        return f.save();
+      } catch (const std::exception& e) {
+        gameFailure("reading " + a[0].text + " failed: " + e.what());
+      }
+    }
+    SceneObject& o = objectAt(con, a[0]);
+    const auto [typeName, name] = splitMember(a[1], "field");
+    const TypeInfo& type = typeNamed(typeName);
+    const FieldInfo& f = fieldOf(type, name);
+    return readField(f, componentOf(o, type));
+  }
+
+  static Value cmdSet(Console& con, const Words& a) {
+    ConsoleBindContext ctx(con.engine_);
+    if (a.size() == 2) {
+      const auto [cls, name] = splitMember(a[0], "field");
+      const StaticField& f = staticFieldOf(staticNamed(cls), name);
+      loadWord([&](const Value& v) { f.load(v, ctx); }, a[1], a[0].text);
+      return {};
+    }
+    SceneObject& o = objectAt(con, a[0]);
+    const auto [typeName, name] = splitMember(a[1], "field");
+    const TypeInfo& type = typeNamed(typeName);
+    const FieldInfo& f = fieldOf(type, name);
+    Component& c = componentOf(o, type);
+    loadWord([&](const Value& v) { f.load(c, v, ctx); }, a[2], a[1].text + " of " + named(o.path()));
+    return {};
+  }
+
+  static Value cmdShown(Console& con, const Words& a) { return Value(objectAt(con, a[0]).shown()); }
+
+  static Value cmdLabel(Console& con, const Words& a) {
+    SceneObject& o = objectAt(con, a[0]);
+    const TypeInfo& type = typeNamed("Text");
+    return readField(fieldOf(type, "text"), componentOf(o, type));
+  }
+
+  // ---- state of the run ----------------------------------------------------------------
+
+  static Value cmdScene(Console& con, const Words&) { return Value(con.engine_.sceneName()); }
+  static Value cmdTime(Console& con, const Words&) { return Value(con.engine_.time()); }
+  static Value cmdFrame(Console& con, const Words&) {
+    return Value(static_cast<std::int64_t>(con.engine_.clock().frameCount));
+  }
+  static Value cmdLogHas(Console& con, const Words& a) {
+    con.takeLog();
+    const std::string text = joinWords(a);
+    return Value(std::any_of(con.history_.begin(), con.history_.end(),
+                             [&](const LogEntry& e) { return e.text.find(text) != std::string::npos; }));
+  }
+  static Value cmdCountTag(Console& con, const Words& a) {
+    return Value(static_cast<std::int64_t>(con.engine_.findAllWithTag(a[0].text).size()));
+  }
+
+  static Value cmdExpect(Console& con, const Words& a) {
+    std::size_t sep = 0;
+    while (sep < a.size() && (a[sep].quoted || (a[sep].text != "==" && a[sep].text != "!="))) ++sep;
+    if (sep == a.size() || sep + 2 != a.size() || sep == 0) {
+      if (sep + 2 < a.size())
+        scriptError("expect takes one word after " + a[sep].text + "; put text with blanks in double quotes");
+      scriptError("usage: expect <query...> == <value>   (or != <value>)");
+    }
+    const Command& query = lookup(a[0]);
+    if (!query.query) {
+      std::vector<std::string> queries;
+      for (const Command& c : commands()) {
+        if (c.query) queries.emplace_back(c.name);
+      }
+      scriptError(named(query.name) + " has no value to expect; queries are " + joined(queries));
+    }
+    const Words queryArgs(a.begin() + 1, a.begin() + static_cast<std::ptrdiff_t>(sep));
+    checkArity(query, queryArgs);
+    const Value actual = query.run(con, queryArgs);
+    const ConsoleWord& word = a[sep + 1];
+    const Value expected = consoleWordValue(word.text);
+    // A label reading "3" matches `== 3`: text compares with the word as written.
+    const bool same = consoleValuesMatch(actual, expected) || (actual.isString() && actual.asString() == word.text);
+    if (a[sep].text == "==" && !same) gameFailure("expected " + json(expected) + ", found " + json(actual));
+    if (a[sep].text == "!=" && same) gameFailure("expected anything but " + json(expected) + ", found " + json(actual));
+    return {};
+  }
+
+  // ---- dumps ---------------------------------------------------------------------------
+
+  static void listShown(const SceneObject& o, const TypeInfo* text, Value::Array& out) {
+    if (!o.shown()) return;  // nothing under a hidden object is shown either
+    Value entry = Value::object();
+    entry.set("path", o.path());
+    entry.set("tag", o.tag());
+    if (text) {
+      if (const Component* c = o.getComponent(text->type)) {
+        if (const FieldInfo* f = text->field("text")) entry.set("text", readField(*f, *c));
+      }
+    }
+    out.push_back(std::move(entry));
+    for (const auto& child : o.children()) listShown(*child, text, out);
+  }
+
+  static Value dumpObject(const SceneObject& o) {
+    Value v = Value::object();
+    v.set("path", o.path());
+    v.set("tag", o.tag());
+    v.set("layer", o.layer());
+    v.set("shown", o.shown());
+    v.set("shownSelf", o.shownSelf());
+    v.set("position", FieldTraits<Vec3>::save(o.localPosition()));
+    v.set("rotation", FieldTraits<Quat>::save(o.localRotation()));
+    v.set("scale", FieldTraits<Vec3>::save(o.localScale()));
+    Value components = Value::array();
+    for (const auto& c : o.components()) {
+      Value cv = Value::object();
+      cv.set("type", c->type().name);
+      cv.set("enabled", c->enabled());
+      for (const FieldInfo& f : c->type().fields) {
+        try {
+          cv.set(f.name, f.save(*c));
+        } catch (const std::exception& e) {
+          cv.set(f.name, std::string("<unreadable: ") + e.what() + ">");
+        }
+      }
+      components.push(std::move(cv));
+    }
+    v.set("components", std::move(components));
+    Value children = Value::array();
+    for (const auto& child : o.children()) children.push(child->name());
+    v.set("children", std::move(children));
+    return v;
+  }
+
+  static Value cmdDump(Console& con, const Words& a) {
+    if (!a.empty()) {
+      con.out_ << prettyJson(dumpObject(objectAt(con, a[0]))) << '\n';
+      return {};
+    }
+    Engine& e = con.engine_;
+    Value v = Value::object();
+    v.set("scene", e.sceneName());
+    v.set("frame", static_cast<std::int64_t>(e.clock().frameCount));
+    v.set("time", e.time());
+    v.set("realtime", e.realtime());
+    Value statics = Value::object();
+    for (const std::string& name : Registry::global().staticNames()) {
+      const StaticInfo* info = Registry::global().findStatic(name);
+      if (!info) continue;
+      Value fields = Value::object();
+      for (const StaticField& f : info->fields) {
+        try {
+          fields.set(f.name, f.save());
+        } catch (const std::exception& ex) {
+          fields.set(f.name, std::string("<unreadable: ") + ex.what() + ">");
+        }
+      }
+      statics.set(name, std::move(fields));
+    }
+    v.set("statics", std::move(statics));
+    Value::Array objects;
+    const TypeInfo* text = Registry::global().find("Text");
+    for (const auto& r : e.roots()) listShown(*r, text, objects);
+    v.set("objects", Value(std::move(objects)));
+    con.out_ << prettyJson(v) << '\n';
+    return {};
+  }
+
+  // ---- the rest ------------------------------------------------------------------------
+
+  static Value cmdLoad(Console& con, const Words& a) {
+    const std::string error = con.engine_.loadSceneNow(a[0].text);
+    if (!error.empty()) gameFailure("scene " + named(a[0].text) + " was not loaded: " + error);
+    return {};
+  }
+
+  static Value cmdEcho(Console& con, const Words& a) {
+    con.out_ << joinWords(a) << '\n';
+    return {};
+  }
+
+  static Value cmdLog(Console& con, const Words&) {
+    con.takeLog();
+    if (con.logPrinted_ < con.historyDropped_) {
+      con.out_ << "(" << con.historyDropped_ - con.logPrinted_ << " older lines were dropped)\n";
+      con.logPrinted_ = con.historyDropped_;
+    }
+    for (std::size_t i = static_cast<std::size_t>(con.logPrinted_ - con.historyDropped_); i < con.history_.size(); ++i) {
+      const LogEntry& e = con.history_[i];
+      con.out_ << '[' << Log::levelName(e.level) << "] " << e.text << '\n';
+    }
+    con.logPrinted_ = con.historyDropped_ + con.history_.size();
+    return {};
+  }
+
+  static Value cmdAllowErrors(Console& con, const Words& a) {
+    if (a[0].text == "on") {
+      con.allowErrors_ = true;
+    } else if (a[0].text == "off") {
+      con.allowErrors_ = false;
+    } else {
+      scriptError("usage: allow-errors on|off");
+    }
+    return {};
+  }
+
+  static Value cmdQuit(Console& con, const Words&) {
+    con.quit_ = true;
+    return {};
+  }
+
+  static Value cmdHelp(Console& con, const Words&) {
+    for (const Command& c : commands()) {
+      std::string head = std::string(c.name) + (c.arguments.empty() ? "" : " ") + std::string(c.arguments);
+      if (head.size() < 36) head.resize(36, ' ');
+      con.out_ << "  " << head << "  " << c.help << '\n';
+    }
+    return {};
+  }
+};
+
+const std::vector<Console::Impl::Command>& Console::Impl::commands() {
+  static const std::vector<Command> table = {
+      {"load", "<scene>", "load a scene now", 1, 1, false, &cmdLoad},
+      {"frames", "<n>", "run n frames", 1, 1, false, &cmdFrames},
+      {"seconds", "<s>", "run frames until s seconds of game time have passed", 1, 1, false, &cmdSeconds},
+      {"realseconds", "<s>", "run frames until s real seconds have passed", 1, 1, false, &cmdRealSeconds},
+      {"framedt", "<s>", "set the real duration of one frame", 1, 1, false, &cmdFrameDt},
+      {"timescale", "<x>", "set the game clock's speed (0 pauses it)", 1, 1, false, &cmdTimeScale},
+      {"press", "<key>", "hold a key down", 1, 1, false, &cmdPress},
+      {"release", "<key>", "let a key go", 1, 1, false, &cmdRelease},
+      {"tap", "<key>", "press a key, run one frame, release it", 1, 1, false, &cmdTap},
+      {"back", "", "tap the back key (Escape)", 0, 0, false, &cmdBack},
+      {"axis", "<name> <value>", "set a named input axis", 2, 2, false, &cmdAxis},
+      {"click", "<path>", "click the Button of an object", 1, 1, false, &cmdClick},
+      {"toggle", "<path>", "click the Toggle of an object", 1, 1, false, &cmdToggle},
+      {"call", "<path> <Type>.<op> [args...]", "call a registered operation; prints a result", 2, kAny, true, &cmdCall},
+      {"get", "[<path>] <Type>.<field>", "print a field (a static field without a path)", 1, 2, true, &cmdGet},
+      {"set", "[<path>] <Type>.<field> <value>", "set a field (a static field without a path)", 2, 3, false, &cmdSet},
+      {"shown", "<path>", "print whether an object is shown in the hierarchy", 1, 1, true, &cmdShown},
+      {"label", "<path>", "print the text of an object's Text", 1, 1, true, &cmdLabel},
+      {"scene", "", "print the current scene's name", 0, 0, true, &cmdScene},
+      {"time", "", "print the game time in seconds", 0, 0, true, &cmdTime},
+      {"frame", "", "print the number of frames run", 0, 0, true, &cmdFrame},
+      {"log-has", "<text...>", "print whether a log line contains the text", 1, kAny, true, &cmdLogHas},
+      {"count-tag", "<tag>", "print how many shown objects have the tag", 1, 1, true, &cmdCountTag},
+      {"expect", "<query...> == <value>", "fail unless the query gives the value (also !=)", 3, kAny, false, &cmdExpect},
+      {"dump", "[<path>]", "print the state of the run, or of one object, as JSON", 0, 1, false, &cmdDump},
+      {"echo", "<words...>", "print the words", 0, kAny, false, &cmdEcho},
+      {"log", "", "print the log lines since the last log command", 0, 0, false, &cmdLog},
+      {"allow-errors", "on|off", "whether errors the game logs fail the script", 1, 1, false, &cmdAllowErrors},
+      {"help", "", "list the commands", 0, 0, false, &cmdHelp},
+      {"quit", "", "stop the script", 0, 0, false, &cmdQuit},
+  };
+  return table;
+}
+
+// ---- the console -----------------------------------------------------------------------
+
+Console::Console(Engine& engine, std::ostream& out, std::string scriptName)
+    : engine_(engine), out_(out), err_(&out), scriptName_(std::move(scriptName)) {
+  takeLog();  // lines from before the script are history, not its errors
+  newErrors_.clear();
+}
+
+Console::~Console() = default;
+
+void Console::setFrameDuration(double seconds) {
+  if (std::isfinite(seconds) && seconds > 0) frameDt_ = seconds;
+}
+
+std::size_t Console::takeLog() {
+  const std::size_t errorsBefore = newErrors_.size();
+  Log& log = engine_.log();
+  for (const LogEntry& e : log.entries()) {
+    if (e.level == LogLevel::Error) newErrors_.push_back(e.text);
+    history_.push_back(e);
+    if (history_.size() > kHistoryKept) {
+      history_.pop_front();
+      ++historyDropped_;
+    }
+  }
+  log.clear();
+  return newErrors_.size() - errorsBefore;
+}
+
+bool Console::execute(const std::string& line) {
+  ++line_;
+  newErrors_.clear();
+  try {
+    std::vector<ConsoleWord> words;
+    try {
+      words = tokenizeConsoleLine(line);
+    } catch (const DataError& e) {
+      scriptError(e.what());
+    }
+    if (!words.empty()) Impl::dispatch(*this, words);
+    if (takeLog() > 0 && !allowErrors_) Impl::failOnLoggedErrors(*this);
+    out_.flush();
+    return true;
+  } catch (const Failure& f) {
+    takeLog();
+    out_.flush();
+    *err_ << scriptName_ << ':' << line_ << ": " << f.message << std::endl;
+    if (status_ == kConsolePassed) status_ = f.status;
+    return false;
+  }
+}
+
+int Console::run(std::istream& in) {
+  std::string line;
+  while (!quit_) {
+    if (prompt_) out_ << "> " << std::flush;
+    if (!std::getline(in, line)) {
+      if (prompt_) out_ << '\n';
+      break;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!execute(line) && !keepGoing_) break;
+  }
+  out_.flush();
+  return status_;
+}
+
+}  // namespace qm

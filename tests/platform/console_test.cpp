@@ -1,0 +1,417 @@
+// The automation console: words, values, commands, exit statuses and messages.
+
+#include "platform/automation/console.h"
+#include "platform/core/engine.h"
+#include "session/MConstants.h"
+#include "tests/support/fixture.h"
+#include "tests/support/test_components.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+namespace qm {
+void PrintTo(const ConsoleWord& w, std::ostream* os) {
+  *os << ::testing::PrintToString(w.text) << (w.quoted ? " (quoted)" : "");
+}
+}  // namespace qm
+
+namespace qm::test {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+// ---- words -------------------------------------------------------------------------
+
+struct TokenCase {
+  const char* line;
+  std::vector<ConsoleWord> words;
+};
+
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << "line " << ::testing::PrintToString(c.line); }
+
+class Tokenize : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(Tokenize, SplitsLikeTheDocsSay) {
+  EXPECT_THAT(tokenizeConsoleLine(GetParam().line), ElementsAreArray(GetParam().words)) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, Tokenize,
+    ::testing::Values(
+        TokenCase{"", {}}, TokenCase{"   \t ", {}}, TokenCase{"# a comment", {}}, TokenCase{"  # indented", {}},
+        TokenCase{"frames 3", {{"frames", false}, {"3", false}}},
+        TokenCase{"frames\t3   ", {{"frames", false}, {"3", false}}},
+        TokenCase{"echo a#b # the rest", {{"echo", false}, {"a#b", false}}},
+        TokenCase{R"(label "HUD/Status Bar")", {{"label", false}, {"HUD/Status Bar", true}}},
+        TokenCase{R"(echo "say \"hi\" \\ now")", {{"echo", false}, {R"(say "hi" \ now)", true}}},
+        TokenCase{R"(echo "a\nb" c\d)", {{"echo", false}, {R"(a\nb)", true}, {R"(c\d)", false}}},
+        TokenCase{R"(echo pre"mid dle"post)", {{"echo", false}, {"premid dlepost", true}}},
+        TokenCase{R"(echo "" "#kept")", {{"echo", false}, {"", true}, {"#kept", true}}},
+        TokenCase{R"(expect label X "==" == x)",
+                  {{"expect", false}, {"label", false}, {"X", false}, {"==", true}, {"==", false}, {"x", false}}}));
+
+TEST(ConsoleTokenize, AnUnclosedQuoteNamesItsColumn) {
+  try {
+    tokenizeConsoleLine(R"(echo "open \")");
+    FAIL() << "no error";
+  } catch (const DataError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("column 6 is not closed"));
+  }
+}
+
+// ---- values ------------------------------------------------------------------------
+
+struct WordValueCase {
+  const char* word;
+  Value value;
+};
+
+void PrintTo(const WordValueCase& c, std::ostream* os) { *os << "word " << ::testing::PrintToString(c.word); }
+
+class WordValue : public ::testing::TestWithParam<WordValueCase> {};
+
+TEST_P(WordValue, ReadsJsonOrKeepsTheWord) {
+  const Value v = consoleWordValue(GetParam().word);
+  EXPECT_EQ(v.kindName(), GetParam().value.kindName()) << GetParam().word;
+  EXPECT_EQ(v, GetParam().value) << GetParam().word << " read as " << v.toJson();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, WordValue,
+    ::testing::Values(WordValueCase{"3", Value(3)}, WordValueCase{"-2.5", Value(-2.5)},
+                      WordValueCase{"true", Value(true)}, WordValueCase{"false", Value(false)},
+                      WordValueCase{"null", Value()}, WordValueCase{"[1,2]", Value(Value::Array{1, 2})},
+                      WordValueCase{R"("3")", Value("3")},
+                      WordValueCase{R"({"template":"Bin"})", Value(Value::Object{{"template", "Bin"}})},
+                      WordValueCase{"TRUCK_PARKING", Value("TRUCK_PARKING")}, WordValueCase{"01", Value("01")},
+                      WordValueCase{"3 4", Value("3 4")}, WordValueCase{"-", Value("-")},
+                      WordValueCase{"[1,", Value("[1,")}, WordValueCase{"", Value("")},
+                      WordValueCase{"Canvas/Play", Value("Canvas/Play")}));
+
+struct MatchCase {
+  Value actual;
+  Value expected;
+  bool match;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+  *os << c.actual.toJson() << (c.match ? " matches " : " does not match ") << c.expected.toJson();
+}
+
+class ValuesMatch : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(ValuesMatch, ComparesNumbersWithATolerance) {
+  const auto& c = GetParam();
+  EXPECT_EQ(consoleValuesMatch(c.actual, c.expected), c.match) << c.actual.toJson() << " vs " << c.expected.toJson();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ValuesMatch,
+    ::testing::Values(MatchCase{3, 3, true}, MatchCase{3, 4, false}, MatchCase{0.1f, 0.1, true},
+                      MatchCase{100.0, 100.005, true}, MatchCase{100.0, 100.02, false},
+                      MatchCase{1e-7, 0, true}, MatchCase{1e-3, 0, false}, MatchCase{3, 3.0, true},
+                      MatchCase{Value::Array{1.0, 2.0}, Value::Array{1, 2.00001}, true},
+                      MatchCase{Value::Array{1, 2}, Value::Array{1, 2, 3}, false},
+                      MatchCase{Value::Object{{"a", 1}, {"b", 2}}, Value::Object{{"b", 2}, {"a", 1}}, true},
+                      MatchCase{Value::Object{{"a", 1}}, Value::Object{{"a", 1}, {"b", 2}}, false},
+                      MatchCase{"a", "a", true}, MatchCase{1, "1", false}, MatchCase{true, 1, false},
+                      MatchCase{Value(), Value(), true}, MatchCase{Value(), 0, false}));
+
+// ---- commands ----------------------------------------------------------------------
+
+class ConsoleRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out.str("");
+    console.reset();
+    engine = makeEngine();
+    console = std::make_unique<Console>(*engine, out, "t.qms");
+  }
+  void TearDown() override { MConstants::ResetToStartValues(); }
+
+  int run(const std::string& script) {
+    std::istringstream in(script);
+    return console->run(in);
+  }
+  // Runs the script on a fresh console and engine with the menu loaded.
+  int runOnMenu(const std::string& script) {
+    SetUp();
+    return run("load ConsoleMenu\n" + script);
+  }
+
+  std::ostringstream out;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Console> console;
+};
+
+struct StatusCase {
+  const char* script;  // run after "load ConsoleMenu"
+  int status;
+};
+
+TEST_F(ConsoleRun, ExpectationsPassAndFail) {
+  const StatusCase cases[] = {
+      {"expect label Canvas/Title == Quillmoor", 0},
+      {"expect label Canvas/Title == Quill", 1},
+      {"expect label Canvas/Title != Quill", 0},
+      {"expect label Canvas/Title != Quillmoor", 1},
+      {R"(expect label "Canvas/Timer Panel/Clock" == "01 : 00")", 0},
+      {R"(expect shown "Canvas/Timer Panel/Clock" == false)", 0},
+      {"expect shown Canvas/Play == true", 0},
+      {"expect count-tag MenuButton == 3", 0},
+      {"expect count-tag Nothing == 0", 0},
+      {"expect get MConstants.CurrentGameMode == TRUCK_PARKING", 0},
+      {"expect get MConstants.CurrentGameMode == LEVEL", 1},
+      {"expect get Canvas/Locked Button.interactable == false", 0},
+      {"expect scene == ConsoleMenu", 0},
+      {"frames 2\nexpect frame == 2\nexpect time == 0.0333333", 0},
+      {"expect call Canvas/Play Button.click == true", 0},
+      {"expect call Canvas/Locked Button.click == true", 1},
+      {"set Canvas/Title Text.text 3\nexpect label Canvas/Title == 3", 0},
+      {"expect log-has nothing like this == true", 1},
+      // Malformed expectations are script errors.
+      {"expect label Canvas/Title", 2},
+      {"expect label Canvas/Title ==", 2},
+      {"expect label Canvas/Title == Bin 1", 2},
+      {R"(expect label Canvas/Title "==" Quillmoor)", 2},
+      {"expect frames 1 == 1", 2},
+      {"expect label == x", 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runOnMenu(c.script), c.status) << c.script << "\n" << out.str();
+  }
+}
+
+TEST_F(ConsoleRun, AMismatchNamesScriptLineAndBothValues) {
+  EXPECT_EQ(run("load ConsoleMenu\n# a comment\n\nexpect label Canvas/Title == \"Quill moor\"\necho not reached\n"), 1);
+  EXPECT_EQ(out.str(), "t.qms:4: expected \"Quill moor\", found \"Quillmoor\"\n");
+  EXPECT_EQ(console->lineNumber(), 4);
+}
+
+struct MessageCase {
+  const char* line;  // after "load ConsoleMenu" on line 1
+  int status;
+  const char* message;
+};
+
+TEST_F(ConsoleRun, FailuresExplainThemselves) {
+  const MessageCase cases[] = {
+      {"bogus", 2, "unknown command 'bogus'"},
+      {"clik Canvas/Play", 2, "unknown command 'clik' - did you mean 'click'?"},
+      {"frames", 2, "usage: frames <n>"},
+      {"frames x", 2, "the number of frames must be a whole number, found 'x'"},
+      {"timescale -1", 2, "the time scale must not be negative, found -1"},
+      {"framedt 0", 2, "the frame duration must be more than 0 seconds, found 0"},
+      {"echo \"open", 2, "the double quote at column 6 is not closed"},
+      {"click Canvas/Nope", 2,
+       "no object 'Canvas/Nope': 'Canvas' has no child 'Nope' (children: Title, Play, Locked, Broken, Timer Panel)"},
+      {"click Canvs/Play", 2, "no object 'Canvs/Play' in scene 'ConsoleMenu' (roots: Canvas) - did you mean 'Canvas'?"},
+      {"label Canvas/Title/Deeper", 2, "no object 'Canvas/Title/Deeper': 'Canvas/Title' has no children"},
+      {"click Canvas/Title", 2, "'Canvas/Title' has no Button component (it has Text)"},
+      {"get Canvas/Title Text.txt", 2, "Text has no field 'txt' (fields: text) - did you mean 'text'?"},
+      {"get Canvas/Title Txt.text", 2, "unknown component type 'Txt' - did you mean 'Text'?"},
+      {"get Canvas/Title Text", 2, "expected Type.field, found 'Text'"},
+      {"call Canvas/Play Button.press", 2, "Button has no operation 'press' (operations: click)"},
+      {"call Canvas/Play Button.click now", 2, "Button.click takes 0 argument(s), given 1"},
+      {"get MConstants.Mode", 2, "MConstants has no field 'Mode' (fields: CurrentLevelNumber, "},
+      {"get Constants.CurrentGameMode", 2, "no static class 'Constants' - did you mean 'MConstants'?"},
+      {"set MConstants.CurrentGameMode SIDEWAYS", 2,
+       "cannot set MConstants.CurrentGameMode to SIDEWAYS: 'SIDEWAYS' is not a value of GAME_MODES (FREE, LEVEL, "
+       "TRUCK_PARKING, MOUNTAIN_LEVELS)"},
+      {"set Canvas/Locked Button.interactable maybe", 2,
+       "cannot set Button.interactable of 'Canvas/Locked' to maybe: expected a boolean"},
+      {"press Spcae", 2, "unknown key 'Spcae' - did you mean 'Space'?"},
+      {"allow-errors maybe", 2, "usage: allow-errors on|off"},
+      {"timescale 0\nseconds 1", 2, "the game clock is stopped (time scale 0)"},
+      {"click Canvas/Locked", 1, "'Canvas/Locked' did not take the click: it is not interactable"},
+      {R"(click "Canvas/Timer Panel/Clock")", 1, "'Canvas/Timer Panel/Clock' did not take the click: it is hidden"},
+      {"click Canvas/Broken", 1,
+       "the game logged an error: Button on 'Canvas/Broken': 'Canvas/Title' has no Button.click"},
+      {"load Missing", 1, "scene 'Missing' was not loaded: "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runOnMenu(c.line), c.status) << c.line;
+    const int line = 2 + static_cast<int>(std::count(c.line, c.line + std::strlen(c.line), '\n'));
+    EXPECT_THAT(out.str(), StartsWith("t.qms:" + std::to_string(line) + ": " + c.message)) << c.line;
+  }
+}
+
+TEST_F(ConsoleRun, FieldsAndOperationsThroughTheRegistry) {
+  loadScene(*engine, R"({"objects": [
+    {"name": "A", "components": [{"type": "Holder"}]},
+    {"name": "B", "components": [{"type": "Holder", "count": 4}]},
+    {"name": "C"}
+  ]})");
+  EXPECT_EQ(run("set A Holder.count 5\n"
+                "get A Holder.count\n"
+                "set A Holder.label 42\n"
+                "get A Holder.label\n"
+                "set A Holder.offset [1,2.5,3]\n"
+                "get A Holder.offset\n"
+                "set A Holder.weights \"[0.5, 1]\"\n"
+                "get A Holder.weights\n"
+                "set A Holder.target B\n"
+                "get A Holder.target\n"
+                "set A Holder.peer B\n"
+                "get A Holder.peer\n"
+                "set A Holder.target null\n"
+                "get A Holder.target\n"
+                "call A Holder.Add 2 3\n"
+                "call A Holder.Bump\n"
+                "get A Holder.count\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(out.str(), "5\n\"42\"\n[1,2.5,3]\n[0.5,1]\n\"B\"\n\"B\"\nnull\n5\n6\n");
+  Holder* a = objectAt(*engine, "A").getComponent<Holder>();
+  Holder* b = objectAt(*engine, "B").getComponent<Holder>();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->peer.get(), b);
+
+  out.str("");
+  EXPECT_FALSE(console->execute("set A Holder.target Nowhere"));
+  EXPECT_FALSE(console->execute("set A Holder.peer C"));
+  EXPECT_FALSE(console->execute("call A Holder.Add two 3"));
+  EXPECT_EQ(out.str(),
+            "t.qms:18: cannot set Holder.target of 'A' to Nowhere: no object 'Nowhere' in scene 'Inline' (roots: A, "
+            "B, C)\n"
+            "t.qms:19: cannot set Holder.peer of 'A' to C: object 'C' has no Holder component\n"
+            "t.qms:20: Holder.Add on 'A': expected an integer, found a string\n");
+}
+
+TEST_F(ConsoleRun, ToggleClicksLikeAButton) {
+  loadScene(*engine, R"({"objects": [{"name": "Sound", "components": [{"type": "Toggle"}]}]})");
+  EXPECT_EQ(run("toggle Sound\n"
+                "expect get Sound Toggle.isOn == true\n"
+                "set Sound Toggle.interactable false\n"
+                "toggle Sound\n"),
+            1);
+  EXPECT_EQ(out.str(), "t.qms:4: 'Sound' did not take the click: it is not interactable\n");
+}
+
+TEST_F(ConsoleRun, SecondsFollowTheGameClockAndRealSecondsTheRealOne) {
+  loadScene(*engine, R"({"objects": []})");
+  EXPECT_EQ(run("timescale 0.5\nseconds 1\n"), 0);
+  EXPECT_EQ(engine->clock().frameCount, 120u);
+  EXPECT_NEAR(engine->time(), 1.0, 1e-9);
+  EXPECT_EQ(run("framedt 0.1\ntimescale 1\nseconds 1\n"), 0);
+  EXPECT_EQ(engine->clock().frameCount, 130u);
+  EXPECT_EQ(run("timescale 0\nrealseconds 0.5\n"), 0);
+  EXPECT_EQ(engine->clock().frameCount, 135u);
+  EXPECT_NEAR(engine->time(), 2.0, 1e-9);
+  EXPECT_NEAR(engine->realtime(), 3.5, 1e-9);
+}
+
+TEST_F(ConsoleRun, AnErrorLoggedDuringALongWaitStopsItAtThatFrame) {
+  loadScene(*engine, R"({"objects": [{"name": "A", "components": [{"type": "Holder"}]}]})");
+  Holder* a = objectAt(*engine, "A").getComponent<Holder>();
+  ASSERT_NE(a, nullptr);
+  a->schedule(0.5, [this] { engine->log().error("the truck fell over"); });
+  EXPECT_EQ(run("seconds 10\n"), 1);
+  EXPECT_NEAR(engine->time(), 0.5, 0.02);
+  EXPECT_EQ(out.str(), "t.qms:1: the game logged an error: the truck fell over\n");
+}
+
+TEST_F(ConsoleRun, AllowedErrorsAreKeptForLogHas) {
+  EXPECT_EQ(run("load ConsoleMenu\n"
+                "allow-errors on\n"
+                "click Canvas/Broken\n"
+                "expect log-has has no Button.click == true\n"
+                "allow-errors off\n"
+                "click Canvas/Broken\n"),
+            1);
+  EXPECT_THAT(out.str(), StartsWith("t.qms:6: the game logged an error:"));
+}
+
+TEST_F(ConsoleRun, LinesFromBeforeTheScriptAreNotItsErrors) {
+  engine->log().error("left over from setting up");
+  Console fresh(*engine, out, "t.qms");
+  EXPECT_TRUE(fresh.execute("frames 1"));
+  EXPECT_TRUE(fresh.execute("expect log-has left over == true"));
+}
+
+TEST_F(ConsoleRun, LogPrintsOnlyNewLines) {
+  engine->log().info("one");
+  EXPECT_EQ(run("log\nlog\n"), 0);
+  engine->log().warning("two");
+  EXPECT_TRUE(console->execute("log"));
+  EXPECT_EQ(out.str(), "[info] one\n[warning] two\n");
+}
+
+TEST_F(ConsoleRun, InputCommandsWriteTheInputState) {
+  loadScene(*engine, R"({"objects": []})");
+  EXPECT_EQ(run("press Space\naxis Throttle 0.75\n"), 0);
+  const Input& in = engine->input();
+  EXPECT_TRUE(in.isDown(Key::Space));
+  EXPECT_FLOAT_EQ(in.axis("Throttle"), 0.75f);
+  EXPECT_EQ(run("release Space\ntap Return\n"), 0);
+  EXPECT_FALSE(in.isDown(Key::Space));
+  EXPECT_FALSE(in.isDown(Key::Return));
+  EXPECT_TRUE(in.wentUp(Key::Return));
+  EXPECT_EQ(engine->clock().frameCount, 1u);
+  EXPECT_EQ(run("back\n"), 0);
+  EXPECT_TRUE(in.wentUp(Key::Escape));
+  EXPECT_EQ(engine->clock().frameCount, 2u);
+}
+
+TEST_F(ConsoleRun, DumpListsShownObjectsWithTheirTextsAndTheStatics) {
+  ASSERT_EQ(run("load ConsoleMenu\nframes 2\ndump\n"), 0);
+  const Value dump = Value::parseJson(out.str());
+  EXPECT_EQ(*dump.find("scene"), Value("ConsoleMenu"));
+  EXPECT_EQ(*dump.find("frame"), Value(2));
+  EXPECT_EQ(*dump.find("statics")->find("MConstants")->find("CurrentGameMode"), Value("TRUCK_PARKING"));
+  std::vector<std::string> paths;
+  for (const Value& o : dump.find("objects")->asArray()) paths.push_back(o.find("path")->asString());
+  EXPECT_THAT(paths, ElementsAreArray({"Canvas", "Canvas/Title", "Canvas/Play", "Canvas/Locked", "Canvas/Broken"}));
+  EXPECT_EQ(*dump.find("objects")->asArray()[1].find("text"), Value("Quillmoor"));
+  EXPECT_EQ(dump.find("objects")->asArray()[0].find("text"), nullptr);
+}
+
+TEST_F(ConsoleRun, DumpOfOneObjectHasEveryComponentField) {
+  ASSERT_EQ(run("load ConsoleMenu\ndump Canvas/Locked\n"), 0);
+  const Value dump = Value::parseJson(out.str());
+  EXPECT_EQ(*dump.find("path"), Value("Canvas/Locked"));
+  EXPECT_EQ(*dump.find("tag"), Value("MenuButton"));
+  const auto& components = dump.find("components")->asArray();
+  ASSERT_EQ(components.size(), 2u);
+  EXPECT_EQ(*components[0].find("type"), Value("Button"));
+  EXPECT_EQ(*components[0].find("interactable"), Value(false));
+  EXPECT_EQ(*components[0].find("onClick"), Value::array());
+  EXPECT_EQ(*components[1].find("text"), Value("Locked"));
+}
+
+TEST_F(ConsoleRun, AScriptStopsAtItsFirstFailureUnlessKeepingGoing) {
+  const std::string script = "echo one\nbogus\necho two\nexpect frame == 9\nquit\necho three\n";
+  EXPECT_EQ(run(script), 2);
+  EXPECT_EQ(out.str(), "one\nt.qms:2: unknown command 'bogus' (try 'help')\n");
+
+  SetUp();
+  console->setKeepGoing(true);
+  console->setPrompt(true);
+  EXPECT_EQ(run(script), 2);  // the first failure's status
+  EXPECT_TRUE(console->quitRequested());
+  EXPECT_EQ(out.str(),
+            "> one\n> t.qms:2: unknown command 'bogus' (try 'help')\n> two\n> t.qms:4: expected 9, found 0\n> ");
+}
+
+TEST_F(ConsoleRun, QueriesPrintCompactJsonAndCallsOnlyARealResult) {
+  EXPECT_EQ(run("load ConsoleMenu\n"
+                "label Canvas/Title\n"
+                "shown Canvas/Play\n"
+                "scene\n"
+                "frame\n"
+                "count-tag MenuButton\n"
+                "get MConstants.CurrentLevelNumber\n"
+                "call Canvas/Play Button.click\n"
+                "echo  spaced   out \n"),
+            0);
+  EXPECT_EQ(out.str(), "\"Quillmoor\"\ntrue\n\"ConsoleMenu\"\n0\n3\n1\ntrue\nspaced out\n");
+}
+
+}  // namespace
+}  // namespace qm::test
