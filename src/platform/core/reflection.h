@@ -306,6 +306,19 @@ struct TypeInfo {
 
 namespace detail {
 
+template <class Fn>
+struct MemberTraits;
+template <class C, class R, class... A>
+struct MemberTraits<R (C::*)(A...)> {
+  using Result = R;
+  using Args = std::tuple<A...>;
+};
+template <class C, class R, class... A>
+struct MemberTraits<R (C::*)(A...) const> {
+  using Result = R;
+  using Args = std::tuple<A...>;
+};
+
 template <class Arg>
 std::decay_t<Arg> convertArg(const Value& v, BindContext& ctx) {
   std::decay_t<Arg> out{};
@@ -318,25 +331,16 @@ Value resultValue(R&& r) {
   return FieldTraits<std::decay_t<R>>::save(r);
 }
 
-template <class T, class R, class... Args, std::size_t... I>
-Value callWith(T& self, R (T::*fn)(Args...), const std::vector<Value>& args, BindContext& ctx,
-               std::index_sequence<I...>) {
+// Calls `fn` on `self` with the arguments converted to its parameter types.
+template <class T, class Fn, std::size_t... I>
+Value callWith(T& self, Fn fn, const std::vector<Value>& args, BindContext& ctx, std::index_sequence<I...>) {
+  using Traits = MemberTraits<Fn>;
+  using R = typename Traits::Result;
   if constexpr (std::is_void_v<R>) {
-    (self.*fn)(convertArg<Args>(args[I], ctx)...);
+    (self.*fn)(convertArg<std::tuple_element_t<I, typename Traits::Args>>(args[I], ctx)...);
     return Value();
   } else {
-    return resultValue((self.*fn)(convertArg<Args>(args[I], ctx)...));
-  }
-}
-
-template <class T, class R, class... Args, std::size_t... I>
-Value callWithConst(const T& self, R (T::*fn)(Args...) const, const std::vector<Value>& args, BindContext& ctx,
-                    std::index_sequence<I...>) {
-  if constexpr (std::is_void_v<R>) {
-    (self.*fn)(convertArg<Args>(args[I], ctx)...);
-    return Value();
-  } else {
-    return resultValue((self.*fn)(convertArg<Args>(args[I], ctx)...));
+    return resultValue((self.*fn)(convertArg<std::tuple_element_t<I, typename Traits::Args>>(args[I], ctx)...));
   }
 }
 
@@ -388,34 +392,17 @@ class TypeBuilder {
   template <class C, class R, class... Args>
     requires std::derived_from<T, C>
   TypeBuilder& op(std::string name, R (C::*fn)(Args...)) {
-    OpInfo o;
-    o.name = std::move(name);
-    o.arity = sizeof...(Args);
-    o.call = [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) -> Value {
-      if (args.size() != sizeof...(Args))
-        throw DataError("takes " + std::to_string(sizeof...(Args)) + " argument(s), given " +
-                        std::to_string(args.size()));
+    return addOp<Args...>(std::move(name), [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) {
       return detail::callWith<C>(static_cast<C&>(self(c)), fn, args, ctx, std::index_sequence_for<Args...>{});
-    };
-    info_.ops.push_back(std::move(o));
-    return *this;
+    });
   }
-
   template <class C, class R, class... Args>
     requires std::derived_from<T, C>
   TypeBuilder& op(std::string name, R (C::*fn)(Args...) const) {
-    OpInfo o;
-    o.name = std::move(name);
-    o.arity = sizeof...(Args);
-    o.call = [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) -> Value {
-      if (args.size() != sizeof...(Args))
-        throw DataError("takes " + std::to_string(sizeof...(Args)) + " argument(s), given " +
-                        std::to_string(args.size()));
-      return detail::callWithConst<C>(static_cast<const C&>(self(c)), fn, args, ctx,
-                                      std::index_sequence_for<Args...>{});
-    };
-    info_.ops.push_back(std::move(o));
-    return *this;
+    return addOp<Args...>(std::move(name), [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) {
+      return detail::callWith<const C>(static_cast<const C&>(self(c)), fn, args, ctx,
+                                       std::index_sequence_for<Args...>{});
+    });
   }
 
   // Includes the fields and operations of a registered base class.
@@ -428,6 +415,20 @@ class TypeBuilder {
   }
 
  private:
+  template <class... Args, class Invoke>
+  TypeBuilder& addOp(std::string name, Invoke invoke) {
+    OpInfo o;
+    o.name = std::move(name);
+    o.arity = sizeof...(Args);
+    o.call = [invoke](Component& c, const std::vector<Value>& args, BindContext& ctx) -> Value {
+      if (args.size() != sizeof...(Args))
+        throw DataError("takes " + std::to_string(sizeof...(Args)) + " argument(s), given " +
+                        std::to_string(args.size()));
+      return invoke(c, args, ctx);
+    };
+    info_.ops.push_back(std::move(o));
+    return *this;
+  }
   static T& self(Component& c) { return static_cast<T&>(c); }
   static const T& self(const Component& c) { return static_cast<const T&>(c); }
   void checkName(const std::string& name);

@@ -139,24 +139,7 @@ void SceneBuilder::bindComponent(SceneObject& obj, const Value& v, const std::st
   c->hooks_ = info->hooks;
   for (const auto& [key, value] : v.asObject()) {
     if (key == "type" || key == "note") continue;
-    if (key == "enabled") {
-      try {
-        c->enabled_ = value.asBool();
-      } catch (const DataError& e) {
-        fail(at + ", field 'enabled'", e.what());
-      }
-      continue;
-    }
-    const FieldInfo* f = info->field(key);
-    if (!f) fail(at, "unknown field '" + key + "'");
-    where_ = at + ", field '" + key + "'";
-    try {
-      f->load(*c, value, *this);
-    } catch (const PlacedDataError&) {
-      throw;
-    } catch (const DataError& e) {
-      fail(where_, e.what());
-    }
+    bindField(*c, key, value, at, at + ", field '" + key + "'");
   }
   obj.components_.push_back(std::move(c));
 }
@@ -173,23 +156,29 @@ void SceneBuilder::applyOverrides(SceneObject& root, const Value& overrides, con
       if (!c) fail(where, "overrides: '" + path + "' has no " + typeName + " component");
       if (!fields.isObject()) fail(where, "overrides of " + typeName + " must map fields to values");
       for (const auto& [key, value] : fields.asObject()) {
-        if (key == "enabled") {
-          c->enabled_ = value.asBool();
-          continue;
-        }
-        const FieldInfo* f = info->field(key);
-        if (!f) fail(where, "overrides: " + typeName + " has no field '" + key + "'");
-        where_ = where + ", override of " + (path.empty() ? std::string("root") : "'" + path + "'") + " " +
-                 typeName + "." + key;
-        try {
-          f->load(*c, value, *this);
-        } catch (const PlacedDataError&) {
-          throw;
-        } catch (const DataError& e) {
-          fail(where_, e.what());
-        }
+        bindField(*c, key, value, where + ", overrides of '" + path + "' " + typeName,
+                  where + ", override of " + (path.empty() ? std::string("root") : "'" + path + "'") + " " +
+                      typeName + "." + key);
       }
     }
+  }
+}
+
+void SceneBuilder::bindField(Component& c, const std::string& key, const Value& value, const std::string& owner,
+                             const std::string& place) {
+  where_ = place;
+  try {
+    if (key == "enabled") {
+      c.enabled_ = value.asBool();
+      return;
+    }
+    const FieldInfo* f = c.type().field(key);
+    if (!f) fail(owner, "unknown field '" + key + "'");
+    f->load(c, value, *this);
+  } catch (const PlacedDataError&) {
+    throw;
+  } catch (const DataError& e) {
+    fail(place, e.what());
   }
 }
 

@@ -12,6 +12,7 @@
 
 namespace qm {
 
+class Component;
 class Engine;
 class SceneObject;
 
@@ -35,6 +36,10 @@ class SceneBuilder final : public BindContext {
  private:
   std::unique_ptr<SceneObject> buildObject(const Value& v, SceneObject* parent, const std::string& where);
   void bindComponent(SceneObject& obj, const Value& v, const std::string& where);
+  // Loads one field (or the "enabled" switch) of a component; `owner` names the
+  // component for an unknown key, `place` the field for a bad value.
+  void bindField(Component& c, const std::string& key, const Value& value, const std::string& owner,
+                 const std::string& place);
   void applyOverrides(SceneObject& root, const Value& overrides, const std::string& where);
   void runFixups();
   [[noreturn]] void fail(const std::string& where, const std::string& what) const;
