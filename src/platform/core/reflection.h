@@ -209,6 +209,26 @@ struct FieldTraits<std::vector<T>> {
   }
 };
 
+// Maps with text keys are JSON objects; keys keep their sorted order.
+template <class T>
+struct FieldTraits<std::map<std::string, T>> {
+  static void load(std::map<std::string, T>& out, const Value& v, BindContext& ctx) {
+    out.clear();
+    for (const auto& [k, x] : v.asObject()) {
+      try {
+        FieldTraits<T>::load(out[k], x, ctx);
+      } catch (const DataError& e) {
+        throw DataError("entry '" + k + "': " + e.what());
+      }
+    }
+  }
+  static Value save(const std::map<std::string, T>& in) {
+    Value o = Value::object();
+    for (const auto& [k, x] : in) o.set(k, FieldTraits<T>::save(x));
+    return o;
+  }
+};
+
 // ---- references ----------------------------------------------------------------
 
 // Conversions between the tracked base and the two kinds of target, for code that
