@@ -1,6 +1,12 @@
 #include "session/game_types.h"
 
 #include "level/DepotDemo.h"
+#include "missions/FreeModeGarbage.h"
+#include "missions/GarbageAmount.h"
+#include "missions/GarbageCollector.h"
+#include "missions/GarbageInfo.h"
+#include "missions/GarbageStart.h"
+#include "missions/SceneEffects.h"
 #include "monetisation/AnalyticsScript.h"
 #include "platform/core/reflection.h"
 #include "session/MConstants.h"
@@ -12,6 +18,16 @@ void registerGameTypes() {
   Registry& r = Registry::global();
   r.add<DepotDemo>("DepotDemo");
   r.add<AnalyticsScript>("AnalyticsScript");
+  r.add<GarbageStart>("GarbageStart");
+  r.add<GarbageCollector>("GarbageCollector");
+  r.add<GarbageInfo>("GarbageInfo");
+  r.add<GarbageAmount>("GarbageAmount");
+  r.add<FreeModeGarbage>("FreeModeGarbage");
+  r.add<Rotator>("Rotator");
+  r.add<SelfDecativator>("SelfDecativator");
+  r.add<LayerCullingScript>("LayerCullingScript");
+  r.add<SnowController>("SnowController");
+  r.add<TerrainRand>("TerrainRand");
 }
 
 }  // namespace qm

@@ -1,0 +1,20 @@
+#include "missions/GarbageInfo.h"
+
+namespace qm {
+
+void GarbageInfo::ShowPickGarbageText() {
+  if (pickGarbageText) pickGarbageText->setShown(true);
+  invoke("HideText", 3.0);
+}
+
+void GarbageInfo::ShowThrowGarbageText() {
+  if (throwGarbageText) throwGarbageText->setShown(true);
+  invoke("HideText", 3.0);
+}
+
+void GarbageInfo::HideText() {
+  if (pickGarbageText) pickGarbageText->setShown(false);
+  if (throwGarbageText) throwGarbageText->setShown(false);
+}
+
+}  // namespace qm
