@@ -1,5 +1,6 @@
 #include "session/game_types.h"
 
+#include "frontend/OrbitCameraMenu.h"
 #include "level/DepotDemo.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/GarbageAmount.h"
@@ -28,6 +29,7 @@ void registerGameTypes() {
   r.add<LayerCullingScript>("LayerCullingScript");
   r.add<SnowController>("SnowController");
   r.add<TerrainRand>("TerrainRand");
+  r.add<OrbitCameraMenu>("OrbitCameraMenu");
 }
 
 }  // namespace qm
