@@ -12,6 +12,13 @@ PACKAGES=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    libbullet-dev
+    # the save-file oracle: the runtime's binary formatter
+    mono-mcs
+    mono-runtime
+    # the save-file reader's fuzz target (scripts/fuzz.sh)
+    clang-14
+    libclang-rt-14-dev
 )
 
 missing=()

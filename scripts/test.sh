@@ -24,4 +24,7 @@ cmake --build --preset ci-asan --target quillmoor quillmoor_tests
 heading "ci-asan: test"
 ctest --preset ci-asan -j"$jobs"
 
+heading "Fuzzing the save-file reader (60 s)"
+scripts/fuzz.sh 60
+
 heading "All tests passed"

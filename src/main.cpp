@@ -4,6 +4,7 @@
 #include "platform/automation/console.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
+#include "session/SaveTool.h"
 #include "session/game_types.h"
 
 #include <charconv>
@@ -71,7 +72,7 @@ constexpr OptionHelp kOptions[] = {
 };
 
 void printHelp() {
-  std::printf("Usage: quillmoor [options]\n\n");
+  std::printf("Usage: quillmoor [options]\n       quillmoor save show FILE | save write JSON_FILE OUT_FILE\n\n");
   std::printf("Plays Quillmoor; without a renderer yet, it runs a headless demo of a scene and\n");
   std::printf("prints what happens. With --script it runs an automation script instead.\n\n");
   std::printf("Options:\n");
@@ -252,6 +253,10 @@ int runScript(qm::Engine& engine, const Options& o) {
 }
 
 int run(int argc, char** argv) {
+  // `quillmoor save show FILE` and `quillmoor save write JSON OUT`: the save tool.
+  if (argc > 1 && std::string_view(argv[1]) == "save") {
+    return qm::saveToolMain(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+  }
   const Options o = parseOptions(argc, argv);
   if (o.help) {
     printHelp();

@@ -9,8 +9,12 @@
 #include "missions/GarbageStart.h"
 #include "missions/SceneEffects.h"
 #include "monetisation/AnalyticsScript.h"
+#include "monetisation/PromoData.h"
+#include "monetisation/PromoDataController.h"
 #include "platform/core/reflection.h"
 #include "session/MConstants.h"
+#include "session/PlayerData.h"
+#include "session/PlayerDataController.h"
 
 namespace qm {
 
@@ -18,6 +22,14 @@ void registerGameTypes() {
   MConstants::Register();
   Registry& r = Registry::global();
   r.add<DepotDemo>("DepotDemo");
+  r.add<DataContainerCar>("DataContainerCar");
+  r.add<PlayerEnvironmentDefaultData>("PlayerEnvironmentDefaultData");
+  r.add<PlayerData>("PlayerData");
+  r.add<PlayerDataController>("PlayerDataController");
+  PlayerDataController::Register();
+  r.add<PromoDataScript>("PromoDataScript");
+  r.add<PromoData>("PromoData");
+  r.add<PromoDataController>("PromoDataController");
   r.add<AnalyticsScript>("AnalyticsScript");
   r.add<GarbageStart>("GarbageStart");
   r.add<GarbageCollector>("GarbageCollector");

@@ -1,0 +1,20 @@
+#pragma once
+// One default environment of a new profile, configured in scene data.
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+
+#include <cstdint>
+
+namespace qm {
+
+class PlayerEnvironmentDefaultData : public Component {
+ public:
+  std::int32_t ID = 0;
+  std::int32_t UnlockPrice = 0;
+  bool isLocked = false;
+
+  static void reflect(TypeBuilder<PlayerEnvironmentDefaultData>& t);
+};
+
+}  // namespace qm
