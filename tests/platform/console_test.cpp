@@ -175,6 +175,11 @@ TEST_F(ConsoleRun, ExpectationsPassAndFail) {
       {"expect call Canvas/Locked Button.click == true", 1},
       {"set Canvas/Title Text.text 3\nexpect label Canvas/Title == 3", 0},
       {"expect log-has nothing like this == true", 1},
+      {"expect count-tag MenuButton >= 3", 0},
+      {"expect count-tag MenuButton > 3", 1},
+      {"expect count-tag MenuButton < 4", 0},
+      {"expect count-tag MenuButton <= 2", 1},
+      {"expect label Canvas/Title > 3", 2},  // only numbers have an order
       // Malformed expectations are script errors.
       {"expect label Canvas/Title", 2},
       {"expect label Canvas/Title ==", 2},

@@ -631,11 +631,15 @@ struct Console::Impl {
 
   static Value cmdExpect(Console& con, const Words& a) {
     std::size_t sep = 0;
-    while (sep < a.size() && (a[sep].quoted || (a[sep].text != "==" && a[sep].text != "!="))) ++sep;
+    static const std::vector<std::string> kOperators = {"==", "!=", "<", "<=", ">", ">="};
+    const auto isOperator = [](const ConsoleWord& w) {
+      return !w.quoted && std::find(kOperators.begin(), kOperators.end(), w.text) != kOperators.end();
+    };
+    while (sep < a.size() && !isOperator(a[sep])) ++sep;
     if (sep == a.size() || sep + 2 != a.size() || sep == 0) {
       if (sep + 2 < a.size())
         scriptError("expect takes one word after " + a[sep].text + "; put text with blanks in double quotes");
-      scriptError("usage: expect <query...> == <value>   (or != <value>)");
+      scriptError("usage: expect <query...> == <value>   (or !=, <, <=, >, >= <number>)");
     }
     const Command& query = lookup(a[0]);
     if (!query.query) {
@@ -650,6 +654,15 @@ struct Console::Impl {
     const Value actual = query.run(con, queryArgs);
     const ConsoleWord& word = a[sep + 1];
     const Value expected = consoleWordValue(word.text);
+    const std::string& op = a[sep].text;
+    if (op != "==" && op != "!=") {
+      if (!actual.isNumber() || !expected.isNumber())
+        scriptError(op + " compares numbers; found " + json(actual) + " and " + json(expected));
+      const double x = actual.asDouble(), y = expected.asDouble();
+      const bool holds = op == "<" ? x < y : op == "<=" ? x <= y : op == ">" ? x > y : x >= y;
+      if (!holds) gameFailure("expected a value " + op + " " + json(expected) + ", found " + json(actual));
+      return {};
+    }
     // A label reading "3" matches `== 3`: text compares with the word as written.
     const bool same = consoleValuesMatch(actual, expected) || (actual.isString() && actual.asString() == word.text);
     if (a[sep].text == "==" && !same) gameFailure("expected " + json(expected) + ", found " + json(actual));
