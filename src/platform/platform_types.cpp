@@ -3,6 +3,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "platform/vehicle/vehicle_kit.h"
 
 namespace qm {
 
@@ -27,6 +29,8 @@ void registerPlatformTypes() {
   r.add<Camera>("Camera");
   r.add<Renderer>("Renderer");
   r.add<MeshRenderer>("MeshRenderer");
+  registerPhysicsTypes();
+  registerVehicleTypes();
 }
 
 }  // namespace qm

@@ -1,0 +1,238 @@
+#include "platform/vehicle/ai_driver.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
+
+float angleBetween(Vec3 a, Vec3 b) {
+  const float la = glm::length(a), lb = glm::length(b);
+  if (la < 1e-4f || lb < 1e-4f) return 0;
+  return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f)));
+}
+}  // namespace
+
+std::vector<Vec3> WaypointRoute::positions() const {
+  std::vector<Vec3> out;
+  if (!points.empty()) {
+    for (const Ref<SceneObject>& p : points) {
+      if (p) out.push_back(p->position());
+    }
+  } else {
+    for (const auto& c : object().children()) out.push_back(c->position());
+  }
+  return out;
+}
+
+void WaypointRoute::reflect(TypeBuilder<WaypointRoute>& t) {
+  t.field("points", &WaypointRoute::points).field("loop", &WaypointRoute::loop);
+}
+
+// ---- the driver -------------------------------------------------------------------------
+
+std::vector<Vec3> AIDriver::points() const {
+  if (route) return route->positions();
+  std::vector<Vec3> out;
+  for (const Ref<SceneObject>& t : targets) {
+    if (t) out.push_back(t->position());
+  }
+  return out;
+}
+
+bool AIDriver::looped() const { return route ? route->loop : loopTargets; }
+
+void AIDriver::Restart() {
+  currentWaypoint = 0;
+  lap = 0;
+  passed = 0;
+  finished = false;
+  started_ = false;
+}
+
+std::int32_t AIDriver::nearestAhead(const std::vector<Vec3>& pts, const SceneObject& car) const {
+  std::int32_t best = 0;
+  float bestDistance = 1e30f;
+  const Vec3 pos = car.position(), forward = flat(car.forward());
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const Vec3 to = flat(pts[i] - pos);
+    const float d = glm::length(to);
+    if (glm::dot(to, forward) <= 0 || d < reachRadius || d >= bestDistance) continue;
+    best = static_cast<std::int32_t>(i);
+    bestDistance = d;
+  }
+  return best;
+}
+
+void AIDriver::FollowRoute(Ref<SceneObject> routeObject) {
+  route = routeObject ? Ref<WaypointRoute>(routeObject->getComponent<WaypointRoute>()) : Ref<WaypointRoute>();
+  if (routeObject && !route) throw DataError("'" + routeObject->path() + "' has no WaypointRoute");
+  targets.clear();
+  Restart();
+  setEnabled(true);
+}
+
+void AIDriver::FollowTargets(std::vector<Ref<SceneObject>> list) {
+  route.reset();
+  targets = std::move(list);
+  Restart();
+  setEnabled(true);
+}
+
+void AIDriver::StartDriving() { setEnabled(true); }
+void AIDriver::StopDriving() { setEnabled(false); }
+
+void AIDriver::onEnable() {
+  if (AIOpponent* car = getComponent<AIOpponent>()) car->startTime = static_cast<float>(engine().time());
+}
+
+void AIDriver::onTriggerEnter(Collider& other) {
+  if (AIBrakeZone* z = other.object().getComponent<AIBrakeZone>()) zones_.emplace_back(z);
+}
+
+void AIDriver::onTriggerExit(Collider& other) {
+  AIBrakeZone* z = other.object().getComponent<AIBrakeZone>();
+  if (!z) return;
+  auto it = std::find_if(zones_.begin(), zones_.end(), [&](const Ref<AIBrakeZone>& r) { return r == z; });
+  if (it != zones_.end()) zones_.erase(it);
+}
+
+DrivingInput AIDriver::drive(VehicleController& vehicle, float) {
+  std::erase_if(zones_, [](const Ref<AIBrakeZone>& z) { return !z || !z->isActive(); });
+  DrivingInput in;
+  const std::vector<Vec3> pts = points();
+  const SceneObject& car = vehicle.object();
+  const Vec3 pos = car.position();
+  const float speed = vehicle.speed();
+  const std::int32_t n = static_cast<std::int32_t>(pts.size());
+  if (!started_) {
+    started_ = true;
+    if (route && startNearest && passed == 0 && currentWaypoint == 0 && n > 0) currentWaypoint = nearestAhead(pts, car);
+    firstWaypoint_ = currentWaypoint;
+  }
+
+  // Waypoints passed: within reach, or beyond the line across the route at them.
+  for (std::int32_t guard = 0; guard < n && !finished && !brakeToStop; ++guard) {
+    const std::int32_t idx = std::clamp(currentWaypoint, 0, n - 1);
+    const Vec3 to = flat(pts[static_cast<std::size_t>(idx)] - pos);
+    bool reached = glm::length(to) < reachRadius;
+    if (!reached && (passed > 0 || idx > 0)) {
+      const Vec3 segment = flat(pts[static_cast<std::size_t>(idx)] - pts[static_cast<std::size_t>((idx + n - 1) % n)]);
+      reached = glm::length(segment) > 0.5f && glm::dot(to, segment) < 0 && glm::length(to) < 3 * reachRadius;
+    }
+    if (!reached) break;
+    if (idx == firstWaypoint_ && passed > 0) ++lap;
+    ++passed;
+    if (idx == n - 1) {
+      if (looped()) currentWaypoint = 0;
+      else finished = true;
+    } else {
+      currentWaypoint = idx + 1;
+    }
+  }
+
+  const bool stopping = n == 0 || finished || brakeToStop;
+  float desired = 0;
+  float steerAngle = 0;
+  if (!stopping) {
+    const std::int32_t idx = std::clamp(currentWaypoint, 0, n - 1);
+    const Vec3 target = pts[static_cast<std::size_t>(idx)];
+    const Quat inv = glm::inverse(car.rotation());
+    const Vec3 local = inv * (target - pos);
+    steerAngle = glm::degrees(std::atan2(local.x, local.z));
+    const float dist = glm::length(flat(target - pos));
+
+    // The speed to be at this waypoint: slow for the turn it starts, zero at the end.
+    const bool last = idx == n - 1 && !looped();
+    float atPoint = 0;
+    if (!last) {
+      const Vec3 prev = (passed > 0 || idx > 0) ? pts[static_cast<std::size_t>((idx + n - 1) % n)] : pos;
+      const Vec3 next = pts[static_cast<std::size_t>((idx + 1) % n)];
+      const float turn = angleBetween(flat(target - prev), flat(next - target));
+      atPoint = turn <= 90 ? targetSpeed + (cornerSpeed - targetSpeed) * turn / 90.0f
+                           : cornerSpeed * std::max(0.5f, (180.0f - turn) / 90.0f);
+    }
+    const float room = std::max(0.0f, dist - (last ? 0.5f * reachRadius : 0.0f));
+    const float allowed = std::sqrt(std::pow(atPoint / 3.6f, 2.0f) + 2 * deceleration * room) * 3.6f;
+    desired = std::min(targetSpeed, allowed);
+    if (std::abs(steerAngle) > 30) desired = std::min(desired, cornerSpeed);
+    for (const Ref<AIBrakeZone>& z : zones_) desired = std::min(desired, z->maxSpeed);
+
+    // A body ahead: keep a gap.
+    if (avoidDistance > 0) {
+      RaycastHit hit;
+      QueryFilter filter;
+      filter.ignoreBody = vehicle.rigidBody();
+      if (raycast(engine(), pos + car.up() * 1.0f, car.forward(), avoidDistance, &hit, filter) && hit.rigidbody) {
+        desired = std::min(desired, std::max(0.0f, (hit.distance - 4.0f) / avoidDistance) * targetSpeed);
+      }
+    }
+  }
+
+  const float maxSteer = std::max(vehicle.maxSteerAngle, 1.0f);
+  in.steer = std::clamp(steerAngle / maxSteer, -1.0f, 1.0f);
+  if (desired < 0.5f && std::abs(speed) < 3.0f) {
+    // Standing: hold with the handbrake (a held brake pedal would select reverse).
+    in.handbrake = 1;
+    return in;
+  }
+  const float error = desired - speed;
+  in.throttle = std::clamp(error / 8.0f, 0.0f, 1.0f);
+  in.brake = error < -2.0f ? std::clamp(-error / 10.0f, 0.0f, 1.0f) : 0.0f;
+  if (stopping) {
+    in.throttle = 0;
+    in.brake = 1;
+  }
+  return in;
+}
+
+void AIDriver::reflect(TypeBuilder<AIDriver>& t) {
+  t.field("route", &AIDriver::route)
+      .field("targets", &AIDriver::targets)
+      .field("loopTargets", &AIDriver::loopTargets)
+      .field("targetSpeed", &AIDriver::targetSpeed)
+      .field("cornerSpeed", &AIDriver::cornerSpeed)
+      .field("deceleration", &AIDriver::deceleration)
+      .field("reachRadius", &AIDriver::reachRadius)
+      .field("avoidDistance", &AIDriver::avoidDistance)
+      .field("brakeToStop", &AIDriver::brakeToStop)
+      .field("startNearest", &AIDriver::startNearest)
+      .field("currentWaypoint", &AIDriver::currentWaypoint)
+      .field("lap", &AIDriver::lap)
+      .field("finished", &AIDriver::finished)
+      .field("passed", &AIDriver::passed)
+      .op("FollowRoute", &AIDriver::FollowRoute)
+      .op("FollowTargets", &AIDriver::FollowTargets)
+      .op("Restart", &AIDriver::Restart)
+      .op("StartDriving", &AIDriver::StartDriving)
+      .op("StopDriving", &AIDriver::StopDriving);
+}
+
+// ---- opponents ----------------------------------------------------------------------------
+
+AIDriver* AIOpponent::driver() const { return getComponent<AIDriver>(); }
+
+void AIOpponent::onFixedUpdate(float) {
+  if (!brakeToStop) return;
+  if (AIDriver* d = driver()) d->brakeToStop = true;
+  if (endTime == 0) endTime = finishTime > 0 ? finishTime : static_cast<float>(engine().time());
+}
+
+void AIOpponent::reflect(TypeBuilder<AIOpponent>& t) {
+  t.field("startTime", &AIOpponent::startTime)
+      .field("endTime", &AIOpponent::endTime)
+      .field("laps", &AIOpponent::laps)
+      .field("brakeToStop", &AIOpponent::brakeToStop)
+      .field("finishTime", &AIOpponent::finishTime)
+      .op("raceTime", &AIOpponent::raceTime);
+}
+
+}  // namespace qm

@@ -1,0 +1,106 @@
+#pragma once
+// Computer drivers: an AIDriver steers and works the pedals of the vehicle
+// controller on its object along a route of waypoints. It drives AI opponents and
+// traffic, and serves as an autopilot for the player's truck in tests.
+//
+// Along a route the driver aims at the next waypoint, slows for the turn at it
+// (and for AIBrakeZone volumes it is in, and for a body ahead of it), counts a
+// lap each time it passes the first point of a looped route again, and at the
+// end of an open route brakes to a stop on the last point and is finished.
+//
+// Units: m, km/h, seconds of game time.
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qm {
+
+// A route: its `points` in order, or, when the list is empty, the object's
+// children in order.
+class WaypointRoute : public Component {
+ public:
+  std::vector<Ref<SceneObject>> points;
+  bool loop = false;  // after the last point comes the first
+  std::vector<Vec3> positions() const;
+  static void reflect(TypeBuilder<WaypointRoute>& t);
+};
+
+// A trigger volume that caps the speed of AI drivers inside it.
+class AIBrakeZone : public Component {
+ public:
+  float maxSpeed = 30;  // km/h
+  static void reflect(TypeBuilder<AIBrakeZone>& t) { t.field("maxSpeed", &AIBrakeZone::maxSpeed); }
+};
+
+class AIDriver : public Component {
+ public:
+  Ref<WaypointRoute> route;               // the route, or
+  std::vector<Ref<SceneObject>> targets;  // a list of targets (used when no route is set)
+  bool loopTargets = false;               // whether the target list is a closed route
+  float targetSpeed = 40;     // km/h on the straight
+  float cornerSpeed = 15;     // km/h through a right-angle turn
+  float deceleration = 2.5f;  // m/s^2 the driver plans its braking with
+  float reachRadius = 4;      // m: a waypoint this close counts as passed
+  float avoidDistance = 14;   // m: a body this far ahead slows the driver
+  bool brakeToStop = false;   // brake to a standstill and stay there
+  // On a route, start from the nearest waypoint ahead instead of the first.
+  bool startNearest = true;
+
+  // --- state -------------------------------------------------------------------------
+  std::int32_t currentWaypoint = 0;
+  std::int32_t lap = 0;       // times the point it started from was passed again (looped routes)
+  bool finished = false;      // reached the last point of an open route
+  std::int32_t passed = 0;    // waypoints passed so far
+
+  // Starts along a route object (its WaypointRoute) from its first point.
+  void FollowRoute(Ref<SceneObject> routeObject);
+  // Starts along a list of targets from the first.
+  void FollowTargets(std::vector<Ref<SceneObject>> list);
+  // Starts again from the first point (laps and the finish cleared).
+  void Restart();
+  void StartDriving();  // enables the driver
+  void StopDriving();   // disables it (the vehicle gets no input from it)
+
+  // One step's input for `vehicle` (called by the vehicle controller).
+  DrivingInput drive(VehicleController& vehicle, float dt);
+
+  void onEnable() override;
+  void onTriggerEnter(Collider& other) override;
+  void onTriggerExit(Collider& other) override;
+
+  static void reflect(TypeBuilder<AIDriver>& t);
+
+ private:
+  std::vector<Vec3> points() const;
+  bool looped() const;
+  std::int32_t nearestAhead(const std::vector<Vec3>& pts, const SceneObject& car) const;
+  std::vector<Ref<AIBrakeZone>> zones_;
+  bool started_ = false;
+  std::int32_t firstWaypoint_ = 0;
+};
+
+// An AI opponent car of a race. Its AIDriver (on the same object) starts disabled
+// and is enabled when the car should start; the lap line writes `laps`,
+// `brakeToStop` and `finishTime`.
+class AIOpponent : public Component {
+ public:
+  float startTime = 0;     // game time at which its driver was enabled (s)
+  float endTime = 0;       // game time of its finish (s); 0 until then
+  std::int32_t laps = 0;   // laps counted by the lap line
+  bool brakeToStop = false;  // set at the finish: the car brakes to a standstill
+  float finishTime = 0;    // written by the lap line at the finish (s)
+
+  AIDriver* driver() const;
+  float raceTime() const { return endTime - startTime; }
+
+  void onFixedUpdate(float dt) override;
+
+  static void reflect(TypeBuilder<AIOpponent>& t);
+};
+
+}  // namespace qm

@@ -1,0 +1,203 @@
+#include "platform/vehicle/driving_controls.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/scene_object.h"
+#include "platform/vehicle/vehicle_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+float key(const Input& in, Key a, Key b) { return in.isDown(a) || in.isDown(b) ? 1.0f : 0.0f; }
+float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float signedUnit(float v) { return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f; }
+
+float buttonValue(const Ref<SceneObject>& o) {
+  if (!o || !o->shown()) return 0;
+  const DrivingButton* b = o->getComponent<DrivingButton>();
+  return b ? b->value() : 0.0f;
+}
+
+void show(const Ref<SceneObject>& o, bool on) {
+  if (o) o->setShown(on);
+}
+}  // namespace
+
+DrivingInput keyboardDrivingInput(const Input& in) {
+  DrivingInput d;
+  d.throttle = std::max(key(in, Key::W, Key::Up), unit(in.axis("Throttle")));
+  d.brake = std::max(key(in, Key::S, Key::Down), unit(in.axis("Brake")));
+  const float keys = key(in, Key::D, Key::Right) - key(in, Key::A, Key::Left);
+  const float axis = signedUnit(in.axis("Steering"));
+  d.steer = std::abs(axis) > std::abs(keys) ? axis : keys;
+  d.handbrake = std::max(in.isDown(Key::Space) ? 1.0f : 0.0f, unit(in.axis("Handbrake")));
+  d.nitro = std::max(in.isDown(Key::LeftShift) ? 1.0f : 0.0f, unit(in.axis("Nitro")));
+  return d;
+}
+
+float tiltInput(const Input& in, float emulated) {
+  const float device = signedUnit(in.axis("Tilt"));
+  if (device != 0) return device;
+  const float pad = signedUnit(in.axis("Gamepad RightX"));
+  if (pad != 0) return pad;
+  return signedUnit(emulated);
+}
+
+// ---- steering wheel -------------------------------------------------------------------
+
+void SteeringWheelControl::SetAngle(float degrees) {
+  if (!std::isfinite(degrees)) return;
+  angle = std::clamp(degrees, -maxAngle, maxAngle);
+  held = true;
+}
+
+float SteeringWheelControl::value() const {
+  if (!isActive() || maxAngle <= 0) return 0;
+  return std::clamp(angle / maxAngle, -1.0f, 1.0f);
+}
+
+void SteeringWheelControl::onUpdate(float dt) {
+  if (held) return;
+  const float step = returnSpeed * dt;
+  angle = std::abs(angle) <= step ? 0.0f : angle - std::copysign(step, angle);
+}
+
+void SteeringWheelControl::onDisable() {
+  held = false;
+  angle = 0;
+}
+
+void SteeringWheelControl::reflect(TypeBuilder<SteeringWheelControl>& t) {
+  t.field("maxAngle", &SteeringWheelControl::maxAngle)
+      .field("returnSpeed", &SteeringWheelControl::returnSpeed)
+      .field("angle", &SteeringWheelControl::angle)
+      .field("held", &SteeringWheelControl::held)
+      .op("SetAngle", &SteeringWheelControl::SetAngle)
+      .op("Release", &SteeringWheelControl::Release);
+}
+
+// ---- controls -------------------------------------------------------------------------
+
+int DrivingControls::scheme() const {
+  if (DrivingSettings::useAccelerometer) return 1;
+  if (DrivingSettings::useSteeringWheel) return 2;
+  return 0;
+}
+
+void DrivingControls::applyScheme() {
+  const int s = scheme();
+  show(leftButton, s == 0);
+  show(rightButton, s == 0);
+  show(steeringWheel, s == 2);
+  shownScheme_ = s;
+}
+
+void DrivingControls::DisableControls() {
+  for (const Ref<SceneObject>* o : {&gasButton, &brakeButton, &leftButton, &rightButton, &steeringWheel,
+                                    &handbrakeButton, &nitroButton, &gearButton}) {
+    show(*o, false);
+  }
+  enabled_ = false;
+  shownScheme_ = -1;
+}
+
+void DrivingControls::EnableControls() {
+  show(gasButton, true);
+  show(brakeButton, true);
+  applyScheme();
+  show(nitroButton, false);
+  enabled_ = true;
+  if (parkingMode) {
+    show(gearButton, true);
+    for (const Ref<VehicleController>& v : vehicles_) {
+      if (v) v->ChangeGear(0);
+    }
+  }
+}
+
+void DrivingControls::CollectVehicles() {
+  vehicles_.clear();
+  for (VehicleController* v : engine().system<VehicleKit>().vehicles()) {
+    if (v->isActive() && v->allowDrivingInput) vehicles_.emplace_back(v);
+  }
+}
+
+bool DrivingControls::drives(const VehicleController& v) const {
+  return std::any_of(vehicles_.begin(), vehicles_.end(), [&](const Ref<VehicleController>& r) { return r == &v; });
+}
+
+void DrivingControls::ToggleGear() {
+  for (const Ref<VehicleController>& v : vehicles_) {
+    if (v) v->ToggleReverse();
+  }
+}
+
+DrivingInput DrivingControls::input() const {
+  DrivingInput d;
+  if (isActive()) {
+    const Input& in = engine().input();
+    d = keyboardDrivingInput(in);
+    d.throttle = std::max(d.throttle, buttonValue(gasButton));
+    d.brake = std::max(d.brake, buttonValue(brakeButton));
+    d.handbrake = std::max(d.handbrake, buttonValue(handbrakeButton));
+    d.nitro = std::max(d.nitro, buttonValue(nitroButton));
+    float screen = 0;
+    switch (scheme()) {
+      case 0: screen = buttonValue(rightButton) - buttonValue(leftButton); break;
+      case 1: screen = tiltInput(in, emulatedTilt_) * tiltSensitivity; break;
+      case 2:
+        if (steeringWheel && steeringWheel->shown()) {
+          if (const auto* w = steeringWheel->getComponent<SteeringWheelControl>()) screen = w->value();
+        }
+        break;
+    }
+    d.steer = std::clamp(std::abs(screen) > std::abs(d.steer) ? screen : d.steer, -1.0f, 1.0f);
+  }
+  if (handbrakeOnGameOver) d.handbrake = 1;
+  return d;
+}
+
+void DrivingControls::onCreate() { engine().system<VehicleKit>().add(*this); }
+
+void DrivingControls::onStart() { CollectVehicles(); }
+
+void DrivingControls::onDestroy() { engine().system<VehicleKit>().remove(*this); }
+
+void DrivingControls::onUpdate(float dt) {
+  const Input& in = engine().input();
+  // Q and E stand in for the accelerometer: held they tilt, let go it levels out.
+  const float push = (in.isDown(Key::E) ? 1.0f : 0.0f) - (in.isDown(Key::Q) ? 1.0f : 0.0f);
+  if (push != 0) {
+    emulatedTilt_ = std::clamp(emulatedTilt_ + push * tiltSpeed * dt, -1.0f, 1.0f);
+  } else {
+    const float step = tiltSpeed * dt;
+    emulatedTilt_ = std::abs(emulatedTilt_) <= step ? 0.0f : emulatedTilt_ - std::copysign(step, emulatedTilt_);
+  }
+  if (in.wentDown(Key::G)) ToggleGear();
+  if (enabled_ && shownScheme_ != scheme()) applyScheme();
+}
+
+void DrivingControls::reflect(TypeBuilder<DrivingControls>& t) {
+  t.field("gasButton", &DrivingControls::gasButton)
+      .field("brakeButton", &DrivingControls::brakeButton)
+      .field("leftButton", &DrivingControls::leftButton)
+      .field("rightButton", &DrivingControls::rightButton)
+      .field("steeringWheel", &DrivingControls::steeringWheel)
+      .field("handbrakeButton", &DrivingControls::handbrakeButton)
+      .field("nitroButton", &DrivingControls::nitroButton)
+      .field("gearButton", &DrivingControls::gearButton)
+      .field("handbrakeOnGameOver", &DrivingControls::handbrakeOnGameOver)
+      .field("parkingMode", &DrivingControls::parkingMode)
+      .field("tiltSensitivity", &DrivingControls::tiltSensitivity)
+      .field("tiltSpeed", &DrivingControls::tiltSpeed)
+      .op("DisableControls", &DrivingControls::DisableControls)
+      .op("EnableControls", &DrivingControls::EnableControls)
+      .op("CollectVehicles", &DrivingControls::CollectVehicles)
+      .op("ToggleGear", &DrivingControls::ToggleGear)
+      .op("controlsEnabled", &DrivingControls::controlsEnabled);
+}
+
+}  // namespace qm

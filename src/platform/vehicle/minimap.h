@@ -1,0 +1,32 @@
+#pragma once
+// The minimap's model: the world around its target, mapped to the map's square.
+// The renderer draws `root` (the whole display, which the level end hides) and
+// places markers with toMap.
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection.h"
+
+namespace qm {
+
+class Minimap : public Component {
+ public:
+  Ref<SceneObject> target;  // the map is centred on it (the player's truck)
+  Ref<SceneObject> root;    // the display; optional
+  float range = 120;        // m from the centre to the map's edge
+  bool rotateWithTarget = true;  // the target's heading points up
+
+  // Where a world point falls on the map: (-1, -1) bottom left .. (1, 1) top
+  // right, X right and Y up; beyond the edge the values pass +-1.
+  Vec2 toMap(Vec3 world) const;
+  // The target's heading in degrees (0 along +Z, 90 along +X).
+  float targetHeading() const;
+
+  void SetTarget(Ref<SceneObject> t) { target = std::move(t); }
+  void Show();
+  void Hide();
+
+  static void reflect(TypeBuilder<Minimap>& t);
+};
+
+}  // namespace qm

@@ -1,0 +1,202 @@
+#include "platform/vehicle/vehicle_camera.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+float headingOf(const Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
+
+// The shortest way from one heading to another, in degrees.
+float angleDelta(float from, float to) {
+  float d = std::fmod(to - from, 360.0f);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
+float blend(float rate, float dt) { return rate > 0 ? 1.0f - std::exp(-rate * dt) : 1.0f; }
+}  // namespace
+
+Camera* VehicleCamera::cameraComponent() const {
+  if (camera) return camera.get();
+  return getComponent<Camera>();
+}
+
+bool VehicleCamera::isFollowing(const VehicleController& v) const { return target.get() == &v; }
+
+void VehicleCamera::tellHood(VehicleController* v, bool firstPerson) {
+  if (!v) return;
+  for (HoodViewHandler* h : v->object().getComponentsInChildren<HoodViewHandler>(true)) {
+    if (firstPerson) h->showHoodView();
+    else h->hideHoodView();
+  }
+}
+
+void VehicleCamera::changeView(CameraView v) {
+  if (v == CameraView::FirstPerson && !allowFirstPerson) v = CameraView::Orbit;
+  view_ = v;
+  snap_ = true;
+  tellHood(target.get(), view_ == CameraView::FirstPerson);
+}
+
+void VehicleCamera::SetView(std::int32_t view) {
+  changeView(static_cast<CameraView>(((view % kViewCount) + kViewCount) % kViewCount));
+}
+
+void VehicleCamera::NextView() { SetView(currentView() + 1); }
+
+void VehicleCamera::ResetView() { changeView(CameraView::Chase); }
+
+void VehicleCamera::SetCameraEnabled(bool on) {
+  if (Camera* c = cameraComponent()) c->setEnabled(on);
+}
+
+void VehicleCamera::Shake(float amount) {
+  if (std::isfinite(amount)) shake_ = std::clamp(shake_ + amount, 0.0f, 2.0f);
+}
+
+void VehicleCamera::follow(VehicleController* vehicle) {
+  if (vehicle == target.get()) return;
+  const bool fp = view_ == CameraView::FirstPerson;
+  if (fp) tellHood(target.get(), false);
+  target = Ref<VehicleController>(vehicle);
+  if (fp) tellHood(vehicle, true);
+  yaw_ = 0;
+  snap_ = true;
+}
+
+void VehicleCamera::SetTarget(Ref<SceneObject> vehicle) {
+  follow(vehicle ? vehicle->getComponentInParent<VehicleController>() : nullptr);
+}
+
+void VehicleCamera::onCreate() { engine().system<VehicleKit>().add(*this); }
+
+void VehicleCamera::onDestroy() { engine().system<VehicleKit>().remove(*this); }
+
+void VehicleCamera::onLateUpdate(float dt) {
+  const Input& in = engine().input();
+  if (in.wentDown(Key::C)) NextView();
+  if (view_ == CameraView::FirstPerson && !allowFirstPerson) NextView();
+
+  // Drag: touches that moved, or the mouse while its button is down (pixels).
+  Vec2 drag(0, 0);
+  for (const Touch& t : in.touches()) {
+    if (t.phase == TouchPhase::Moved) drag += t.deltaPosition;
+  }
+  if (in.pointerDown()) drag += Vec2(in.axis("Mouse X"), in.axis("Mouse Y"));
+  const bool orbiting = view_ == CameraView::Chase || view_ == CameraView::Orbit;
+  if (orbiting && (drag.x != 0 || drag.y != 0)) {
+    yaw_ += drag.x * orbitSpeed * orbitSensitivity;
+    pitch_ = std::clamp(pitch_ + drag.y * orbitPitchSpeed, minPitch, maxPitch);
+    sinceDrag_ = 0;
+  } else {
+    sinceDrag_ += dt;
+  }
+  if (view_ == CameraView::Chase && sinceDrag_ > orbitReturnDelay) {
+    const float step = orbitReturnSpeed * dt;
+    yaw_ = std::abs(yaw_) <= step ? 0.0f : yaw_ - std::copysign(step, yaw_);
+  }
+  shake_ *= std::exp(-shakeDecay * dt);
+  if (shake_ < 1e-4f) shake_ = 0;
+  place(dt);
+}
+
+void VehicleCamera::place(float dt) {
+  VehicleController* v = target.get();
+  if (!v) return;
+  const SceneObject& car = v->object();
+  const Vec3 tp = car.position();
+  const Quat tr = car.rotation();
+  SceneObject& self = object();
+  Vec3 pos = self.position();
+  Quat rot = self.rotation();
+
+  switch (view_) {
+    case CameraView::Chase: {
+      const float dist = v->cameraDistance > 0 ? v->cameraDistance : distance;
+      const float h = v->cameraHeight > 0 ? v->cameraHeight : height;
+      const float wantedHeading = headingOf(tr * kForward) + yaw_;
+      const float wantedHeight = tp.y + h;
+      if (snap_) {
+        heading_ = wantedHeading;
+        height_ = wantedHeight;
+      } else {
+        heading_ += angleDelta(heading_, wantedHeading) * blend(rotationDamping, dt);
+        height_ += (wantedHeight - height_) * blend(heightDamping, dt);
+      }
+      const Quat hq = glm::angleAxis(glm::radians(heading_), kUp);
+      pos = tp - hq * kForward * dist;
+      pos.y = height_;
+      rot = lookRotation(tp + kUp * lookHeight - pos);
+      break;
+    }
+    case CameraView::FirstPerson: {
+      if (v->hoodCameraPoint) {
+        pos = v->hoodCameraPoint->position();
+        rot = v->hoodCameraPoint->rotation();
+      } else {
+        pos = tp + tr * hoodOffset;
+        rot = tr;
+      }
+      break;
+    }
+    case CameraView::Orbit: {
+      const Quat q = glm::angleAxis(glm::radians(yaw_), kUp) * glm::angleAxis(glm::radians(pitch_), kRight);
+      pos = tp + kUp * lookHeight - q * kForward * orbitDistance;
+      rot = lookRotation(tp + kUp * lookHeight - pos);
+      break;
+    }
+    case CameraView::Top: {
+      pos = tp + Vec3(0, topHeight, 0);
+      rot = glm::angleAxis(glm::radians(headingOf(tr * kForward)), kUp) * glm::angleAxis(glm::radians(90.0f), kRight);
+      break;
+    }
+  }
+  snap_ = false;
+  if (shake_ > 0) {
+    const float t = static_cast<float>(engine().time());
+    pos += Vec3(std::sin(t * 37.0f), std::sin(t * 29.0f + 1.0f), std::sin(t * 43.0f + 2.0f)) * (shake_ * shakeAmplitude);
+  }
+  self.setPositionAndRotation(pos, rot);
+}
+
+void VehicleCamera::reflect(TypeBuilder<VehicleCamera>& t) {
+  t.field("target", &VehicleCamera::target)
+      .field("camera", &VehicleCamera::camera)
+      .field("distance", &VehicleCamera::distance)
+      .field("height", &VehicleCamera::height)
+      .field("lookHeight", &VehicleCamera::lookHeight)
+      .field("heightDamping", &VehicleCamera::heightDamping)
+      .field("rotationDamping", &VehicleCamera::rotationDamping)
+      .field("hoodOffset", &VehicleCamera::hoodOffset)
+      .field("allowFirstPerson", &VehicleCamera::allowFirstPerson)
+      .field("orbitDistance", &VehicleCamera::orbitDistance)
+      .field("orbitSpeed", &VehicleCamera::orbitSpeed)
+      .field("orbitSensitivity", &VehicleCamera::orbitSensitivity)
+      .field("orbitPitchSpeed", &VehicleCamera::orbitPitchSpeed)
+      .field("minPitch", &VehicleCamera::minPitch)
+      .field("maxPitch", &VehicleCamera::maxPitch)
+      .field("orbitReturnDelay", &VehicleCamera::orbitReturnDelay)
+      .field("orbitReturnSpeed", &VehicleCamera::orbitReturnSpeed)
+      .field("topHeight", &VehicleCamera::topHeight)
+      .field("shakeAmplitude", &VehicleCamera::shakeAmplitude)
+      .field("shakeDecay", &VehicleCamera::shakeDecay)
+      .op("SetTarget", &VehicleCamera::SetTarget)
+      .op("SetView", &VehicleCamera::SetView)
+      .op("NextView", &VehicleCamera::NextView)
+      .op("ResetView", &VehicleCamera::ResetView)
+      .op("SetCameraEnabled", &VehicleCamera::SetCameraEnabled)
+      .op("Shake", &VehicleCamera::Shake)
+      .op("currentView", &VehicleCamera::currentView)
+      .op("isFirstPerson", &VehicleCamera::isFirstPerson);
+}
+
+}  // namespace qm

@@ -1,0 +1,83 @@
+#include "platform/vehicle/vehicle_kit.h"
+
+#include "platform/core/reflection.h"
+#include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/follow_target.h"
+#include "platform/vehicle/minimap.h"
+#include "platform/vehicle/skid_marks.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_spawner.h"
+#include "platform/vehicle/wheel_collider.h"
+
+#include <algorithm>
+
+namespace qm {
+
+void DrivingSettings::Register() {
+  Registry::global()
+      .addStatic("DrivingSettings")
+      .field("useAccelerometer", &DrivingSettings::useAccelerometer)
+      .field("useSteeringWheel", &DrivingSettings::useSteeringWheel);
+}
+
+int VehicleKit::addTriggerRule(VehicleTriggerRule rule) {
+  triggerRules_.emplace_back(nextRule_, std::move(rule));
+  return nextRule_++;
+}
+
+int VehicleKit::addContactRule(VehicleContactRule rule) {
+  contactRules_.emplace_back(nextRule_, std::move(rule));
+  return nextRule_++;
+}
+
+int VehicleKit::addStepRule(VehicleStepRule rule) {
+  stepRules_.emplace_back(nextRule_, std::move(rule));
+  return nextRule_++;
+}
+
+void VehicleKit::removeRule(int id) {
+  std::erase_if(triggerRules_, [id](const auto& r) { return r.first == id; });
+  std::erase_if(contactRules_, [id](const auto& r) { return r.first == id; });
+  std::erase_if(stepRules_, [id](const auto& r) { return r.first == id; });
+}
+
+void VehicleKit::runStepRules(VehicleController& v, float dt) {
+  if (stepRules_.empty()) return;
+  const auto rules = stepRules_;
+  for (const auto& [id, rule] : rules) rule(v, dt);
+}
+
+void VehicleKit::runTriggerRules(VehicleController& v, Collider& other, VehicleTriggerPhase phase) {
+  // A rule may add or remove rules; run the ones there were when the event came.
+  const auto rules = triggerRules_;
+  for (const auto& [id, rule] : rules) rule(v, other, phase);
+}
+
+void VehicleKit::runContactRules(VehicleController& v, const Collision& c, CrashResponse& response) {
+  const auto rules = contactRules_;
+  for (const auto& [id, rule] : rules) rule(v, c, response);
+}
+
+void registerVehicleTypes() {
+  DrivingSettings::Register();
+  Registry& r = Registry::global();
+  r.add<WheelCollider>("WheelCollider");
+  r.add<VehicleController>("VehicleController");
+  r.add<VehicleCamera>("VehicleCamera");
+  r.add<HoodViewHandler>("HoodViewHandler");
+  r.add<DrivingButton>("DrivingButton");
+  r.add<SteeringWheelControl>("SteeringWheelControl");
+  r.add<DrivingControls>("DrivingControls");
+  r.add<SkidMarks>("SkidMarks");
+  r.add<FollowTarget>("FollowTarget");
+  r.add<Minimap>("Minimap");
+  r.add<WaypointRoute>("WaypointRoute");
+  r.add<AIBrakeZone>("AIBrakeZone");
+  r.add<AIDriver>("AIDriver");
+  r.add<AIOpponent>("AIOpponent");
+  r.add<VehicleSpawnPoint>("VehicleSpawnPoint");
+}
+
+}  // namespace qm

@@ -1,0 +1,142 @@
+// The five truck templates of the game: each reaches its top speed and brakes to
+// a stop on the flat, climbs a 30 % grade from a standstill, and stops and holds
+// precisely at parking speed.
+
+#include "platform/core/scene_object.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/physics/trigger_probe.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "tests/support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace qm::test {
+namespace {
+
+constexpr double kStep = 0.02;
+
+// An engine on the game's templates, with a scene from the test data.
+std::unique_ptr<Engine> engineWithScene(const std::string& scene) {
+  EngineConfig cfg;
+  cfg.contentDir = contentDir();
+  cfg.dataDir = freshDataDir();
+  auto engine = std::make_unique<Engine>(cfg);
+  std::ifstream in(testDataDir() / "scenes" / (scene + ".json"));
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(engine->loadSceneFromValue(scene, Value::parseJson(text.str())), "");
+  return engine;
+}
+
+VehicleController& spawn(Engine& engine, const std::string& templ, Vec3 at) {
+  SceneObject& truck = engine.instantiate(engine.templateAsset(templ), at, Quat(1, 0, 0, 0));
+  auto* v = truck.getComponent<VehicleController>();
+  v->allowDrivingInput = true;  // no on-screen controls here: the keyboard drives it
+  return *v;
+}
+
+// Runs steps until `done` holds or `seconds` pass; returns the time taken.
+template <class F>
+double runUntil(Engine& engine, double seconds, F done) {
+  const double start = engine.time();
+  while (engine.time() - start < seconds && !done()) engine.frame(kStep);
+  return engine.time() - start;
+}
+
+class Trucks : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Trucks, ReachTheirTopSpeedOnTheFlatWithoutPassingItAndStopWhenBraked) {
+  auto engine = engineWithScene("PhysFlat");
+  VehicleController& v = spawn(*engine, GetParam(), Vec3(0, 0.3f, -190));
+  v.semiAutomaticGear = true;  // the brake pedal stays a brake at a standstill
+  runFrames(*engine, 100, kStep);
+  engine->input().press(Key::W);
+  float fastest = 0;
+  const double t = runUntil(*engine, 80, [&] {
+    fastest = std::max(fastest, v.speed());
+    return v.speed() >= v.maxSpeed - 2.5f;
+  });
+  EXPECT_LT(t, 80) << "fastest " << fastest << " of " << v.maxSpeed << " km/h";
+  runFrames(*engine, 100, kStep);
+  fastest = std::max(fastest, v.speed());
+  EXPECT_LE(fastest, v.maxSpeed + 0.5f);
+  EXPECT_GE(v.speed(), v.maxSpeed - 2.5f);  // holds it
+
+  engine->input().release(Key::W);
+  engine->input().press(Key::S);
+  const double braking = runUntil(*engine, 20, [&] { return std::abs(v.speed()) < 0.2f; });
+  EXPECT_LT(braking, 8.0) << "from " << v.maxSpeed << " km/h";
+  const Vec3 stopped = v.object().position();
+  runFrames(*engine, 100, kStep);
+  EXPECT_LT(glm::length(v.object().position() - stopped), 0.05f);
+  EXPECT_GT(glm::dot(v.object().up(), kUp), 0.999f);  // upright
+}
+
+TEST_P(Trucks, ClimbTheThirtyPercentGradeFromAStandstill) {
+  auto engine = engineWithScene("PhysGrade");
+  VehicleController& v = spawn(*engine, GetParam(), Vec3(0, 0.3f, -8));
+  runFrames(*engine, 100, kStep);
+  engine->input().press(Key::W);
+  auto* top = objectAt(*engine, "Top").getComponent<TriggerProbe>();
+  const double t = runUntil(*engine, 60, [&] { return top->enters > 0; });
+  EXPECT_LT(t, 60) << "stuck at z " << v.object().position().z << ", " << v.speed() << " km/h";
+  EXPECT_GT(v.object().position().y, 17.0f);
+}
+
+TEST_P(Trucks, StopWithinAMetreFromParkingSpeedAndHoldOnTheGradeWithTheHandbrake) {
+  auto engine = engineWithScene("PhysGrade");
+  VehicleController& v = spawn(*engine, GetParam(), Vec3(0, 0.3f, -25));
+  v.semiAutomaticGear = true;
+  runFrames(*engine, 100, kStep);
+  // Creep up to 8 km/h on the flat, then brake hard.
+  engine->input().press(Key::W);
+  runUntil(*engine, 20, [&] { return v.speed() >= 8; });
+  engine->input().release(Key::W);
+  engine->input().press(Key::S);
+  const Vec3 from = v.object().position();
+  runUntil(*engine, 5, [&] { return std::abs(v.speed()) < 0.05f; });
+  EXPECT_LT(glm::length(v.object().position() - from), 1.0f);
+  engine->input().release(Key::S);
+
+  // Up onto the grade, stop there on the handbrake and let go of everything.
+  engine->input().press(Key::W);
+  runUntil(*engine, 40, [&] { return v.object().position().z > 35; });
+  engine->input().release(Key::W);
+  engine->input().press(Key::Space);
+  engine->input().press(Key::S);
+  runUntil(*engine, 8, [&] { return std::abs(v.speed()) < 0.05f; });
+  engine->input().release(Key::S);
+  runFrames(*engine, 25, kStep);
+  const Vec3 held = v.object().position();
+  runFrames(*engine, 250, kStep);
+  EXPECT_GT(held.y, 5.0f);  // on the slope
+  EXPECT_LT(glm::length(v.object().position() - held), 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, Trucks, ::testing::Values("Truck1", "Truck2", "Truck3", "Truck4", "Truck5"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(TruckTemplates, AreDistinctInMassEngineTopSpeedAndSteering) {
+  auto engine = engineWithScene("PhysFlat");
+  std::vector<std::array<float, 4>> seen;
+  for (const char* name : {"Truck1", "Truck2", "Truck3", "Truck4", "Truck5"}) {
+    const SceneObject& t = engine->templateAsset(name);
+    const auto* v = t.getComponent<VehicleController>();
+    const auto* b = t.getComponent<RigidBody>();
+    ASSERT_TRUE(v && b) << name;
+    EXPECT_GE(b->mass(), 8000.0f) << name;  // heavy
+    EXPECT_EQ(t.tag(), "PlayerMain") << name;
+    std::array<float, 4> key{b->mass(), v->maxEngineTorque, v->maxSpeed, v->maxSteerAngle};
+    for (const auto& other : seen) {
+      for (std::size_t i = 0; i < key.size(); ++i) EXPECT_NE(key[i], other[i]) << name << " field " << i;
+    }
+    seen.push_back(key);
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
