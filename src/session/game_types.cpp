@@ -2,6 +2,14 @@
 
 #include "frontend/OrbitCameraMenu.h"
 #include "level/DepotDemo.h"
+#include "level/GameOverMenuManager.h"
+#include "level/HudMenuManager.h"
+#include "level/LevelsManager.h"
+#include "level/PlayerVehicleSpawner.h"
+#include "level/Timer.h"
+#include "missions/CheckPointController.h"
+#include "missions/ParkingPoints.h"
+#include "monetisation/AdsManager.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/GarbageAmount.h"
 #include "missions/GarbageCollector.h"
@@ -22,6 +30,21 @@ void registerGameTypes() {
   MConstants::Register();
   Registry& r = Registry::global();
   r.add<DepotDemo>("DepotDemo");
+  r.add<Level>("Level");
+  r.add<LevelsManager>("LevelsManager");
+  r.add<ReadyToGO>("ReadyToGO");
+  r.add<MissionStatementController>("MissionStatementController");
+  r.add<PlayerVehicleSpawner>("PlayerVehicleSpawner");
+  r.add<HudMenuManager>("HudMenuManager");
+  r.add<Timer>("Timer");
+  r.add<DirectionalArrow>("DirectionalArrow");
+  r.add<IndicatorController>("IndicatorController");
+  r.add<GameOverMenuManager>("GameOverMenuManager");
+  r.add<PauseMenuManager>("PauseMenuManager");
+  r.add<AdsManager>("AdsManager");
+  r.add<CheckPointController>("CheckPointController");
+  r.add<ParkingPoints>("ParkingPoints");
+  r.add<FreeModeSpawnpoint>("FreeModeSpawnpoint");
   r.add<DataContainerCar>("DataContainerCar");
   r.add<PlayerEnvironmentDefaultData>("PlayerEnvironmentDefaultData");
   r.add<PlayerData>("PlayerData");

@@ -605,6 +605,14 @@ struct Console::Impl {
   }
 
   static Value cmdShown(Console& con, const Words& a) { return Value(objectAt(con, a[0]).shown()); }
+  static Value cmdShow(Console& con, const Words& a) {
+    objectAt(con, a[0]).setShown(true);
+    return {};
+  }
+  static Value cmdHide(Console& con, const Words& a) {
+    objectAt(con, a[0]).setShown(false);
+    return {};
+  }
 
   static Value cmdLabel(Console& con, const Words& a) {
     SceneObject& o = objectAt(con, a[0]);
@@ -656,9 +664,11 @@ struct Console::Impl {
     const Value expected = consoleWordValue(word.text);
     const std::string& op = a[sep].text;
     if (op != "==" && op != "!=") {
-      if (!actual.isNumber() || !expected.isNumber())
+      // A label reading a number compares as that number.
+      const Value number = actual.isString() ? consoleWordValue(actual.asString()) : actual;
+      if (!number.isNumber() || !expected.isNumber())
         scriptError(op + " compares numbers; found " + json(actual) + " and " + json(expected));
-      const double x = actual.asDouble(), y = expected.asDouble();
+      const double x = number.asDouble(), y = expected.asDouble();
       const bool holds = op == "<" ? x < y : op == "<=" ? x <= y : op == ">" ? x > y : x >= y;
       if (!holds) gameFailure("expected a value " + op + " " + json(expected) + ", found " + json(actual));
       return {};
@@ -823,6 +833,8 @@ const std::vector<Console::Impl::Command>& Console::Impl::commands() {
       {"get", "[<path>] <Type>.<field>", "print a field (a static field without a path)", 1, 2, true, &cmdGet},
       {"set", "[<path>] <Type>.<field> <value>", "set a field (a static field without a path)", 2, 3, false, &cmdSet},
       {"shown", "<path>", "print whether an object is shown in the hierarchy", 1, 1, true, &cmdShown},
+      {"show", "<path>", "show an object (its own shown flag)", 1, 1, false, &cmdShow},
+      {"hide", "<path>", "hide an object (its own shown flag)", 1, 1, false, &cmdHide},
       {"label", "<path>", "print the text of an object's Text", 1, 1, true, &cmdLabel},
       {"scene", "", "print the current scene's name", 0, 0, true, &cmdScene},
       {"time", "", "print the game time in seconds", 0, 0, true, &cmdTime},

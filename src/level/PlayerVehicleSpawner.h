@@ -1,0 +1,75 @@
+#pragma once
+// A gameplay scene's truck spawner and start sequence.
+//
+// The spawner places the selected truck at the level's start (a random free-roam
+// start, or a random parking start) and hands it to the camera, the on-screen
+// controls, the minimap and the follower; it also resets the truck to the last
+// reset point and opens the pause menu.
+//
+// The start sequence keeps the controls off while the mission panel is up, and
+// hands them over when the player starts the mission.
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class DrivingControls;
+class FollowTarget;
+class Minimap;
+
+class PlayerVehicleSpawner : public Component {
+ public:
+  static inline PlayerVehicleSpawner* instance = nullptr;
+  std::vector<Ref<SceneObject>> selectableVehicles;  // truck templates in garage order
+  std::int32_t selectedCarIndex = 0;
+  Ref<FollowTarget> PlayerFollower;
+  Ref<SceneObject> PauseMenu;
+  Ref<SceneObject> killedCam;  // the crash view
+  std::string killedMat;       // the material an obstacle blinks in
+  std::int32_t countAd = 0;    // resets in free roam
+  Ref<Minimap> miniMap;
+  Ref<SceneObject> player;     // the truck placed last
+
+  void Spawn();
+  void ResetCar();
+  void PauseGame();
+  // In parking: after 0.5 s, points the direction arrow at start `r`'s first bay.
+  void SetArrowTarget(std::int32_t r);
+
+  void onCreate() override { instance = this; }
+  void onStart() override;
+  void onFixedUpdate(float dt) override;
+  void onDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
+
+  static void reflect(TypeBuilder<PlayerVehicleSpawner>& t);
+};
+
+class ReadyToGO : public Component {
+ public:
+  static inline std::int32_t count = 5;  // the intro shot counter
+  std::vector<Ref<SceneObject>> TextArray;  // a caption per intro shot
+  Ref<SceneObject> blackImage;              // the fade
+  Ref<DrivingControls> rcMobileButton;
+  Ref<SceneObject> MissionInfo;             // the mission panel
+
+  void StartGame();
+  void readyToGo();
+  void Counter();
+
+  void onStart() override;
+
+  static void reflect(TypeBuilder<ReadyToGO>& t);
+
+ private:
+  Routine NextShot();
+};
+
+}  // namespace qm

@@ -1,0 +1,82 @@
+#pragma once
+// The level clock: counts down from a timed mission's limit and ends the level
+// when it runs out, counts up otherwise. Shown as "MM : SS".
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/text.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qm {
+
+class Timer : public Component {
+ public:
+  static inline Timer* Instance = nullptr;
+  Ref<Text> timerLabel;
+
+  void resetTime();
+  // 3 with at least 30 % of the limit left, 2 with at least 15 %, else 1.
+  std::int32_t getStars();
+  // "{0:00} : {1:00}" of whole minutes and seconds.
+  static std::string Format(float seconds);
+
+  float elapsed() const { return time; }
+  float shown() const { return tempTime; }
+
+  void onCreate() override { Instance = this; }
+  void onStart() override;
+  void onFixedUpdate(float dt) override;
+  void onDestroy() override {
+    if (Instance == this) Instance = nullptr;
+  }
+
+  static void reflect(TypeBuilder<Timer>& t) {
+    t.field("timerLabel", &Timer::timerLabel).op("resetTime", &Timer::resetTime).op("getStars", &Timer::getStars);
+  }
+
+ private:
+  void show();
+  float time = 0;      // elapsed level time, s
+  float tempTime = 0;  // the time shown: remaining in timed missions, else elapsed
+};
+
+// The 3-D arrow that points at the next parking bay.
+class DirectionalArrow : public Component {
+ public:
+  static inline DirectionalArrow* instance = nullptr;
+  Ref<SceneObject> target;
+
+  void onCreate() override { instance = this; }
+  void onStart() override;
+  void onUpdate(float dt) override;
+  void onDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
+
+  static void reflect(TypeBuilder<DirectionalArrow>& t) { t.field("target", &DirectionalArrow::target); }
+};
+
+// A marker that hides itself when the profile races without opponents.
+class IndicatorController : public Component {
+ public:
+  void onStart() override;
+  static void reflect(TypeBuilder<IndicatorController>&) {}
+};
+
+// Puts the mission text into the mission panel's labels.
+class MissionStatementController : public Component {
+ public:
+  std::vector<Ref<Text>> missionText;
+
+  void SetMissionText();
+  void onStart() override;
+
+  static void reflect(TypeBuilder<MissionStatementController>& t) {
+    t.field("missionText", &MissionStatementController::missionText)
+        .op("SetMissionText", &MissionStatementController::SetMissionText);
+  }
+};
+
+}  // namespace qm

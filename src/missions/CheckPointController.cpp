@@ -1,0 +1,11 @@
+#include "missions/CheckPointController.h"
+
+namespace qm {
+
+void CheckPointController::PlayPickSound() {
+  if (!pickAudioSource) return;
+  pickAudioSource->Stop();
+  pickAudioSource->Play();
+}
+
+}  // namespace qm

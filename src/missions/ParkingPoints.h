@@ -1,0 +1,49 @@
+#pragma once
+// Truck parking: a chain of bays. Entering a bay holds the truck for the HUD's
+// 1.25 s fill, counts the bay, makes it the reset place, and then shows the next
+// bay under the direction arrow.
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
+namespace qm {
+
+class ParkingPoints : public Component {
+ public:
+  static inline ParkingPoints* instance = nullptr;  // never set or read
+  bool isPickPoint = false;                         // not read
+  Ref<SceneObject> target;                          // where the reset returns the truck once entered
+  bool isResetPoint = false;                        // not read
+  Ref<SceneObject> pickMesh;                        // the bay's marker
+  Ref<SceneObject> NextPoint;                       // shown when the bay is done
+  Ref<SceneObject> CurrentCamera;                   // hidden when the bay is done
+  Ref<SceneObject> playercar;                       // the object of the collider that entered
+
+  void TurnOnNextPoint();
+  void FreezPlayerVehicle();
+
+  void onTriggerEnter(Collider& other) override;
+
+  static void reflect(TypeBuilder<ParkingPoints>& t) {
+    t.field("isPickPoint", &ParkingPoints::isPickPoint)
+        .field("target", &ParkingPoints::target)
+        .field("isResetPoint", &ParkingPoints::isResetPoint)
+        .field("pickMesh", &ParkingPoints::pickMesh)
+        .field("NextPoint", &ParkingPoints::NextPoint)
+        .field("CurrentCamera", &ParkingPoints::CurrentCamera)
+        .op("TurnOnNextPoint", &ParkingPoints::TurnOnNextPoint)
+        .op("FreezPlayerVehicle", &ParkingPoints::FreezPlayerVehicle);
+  }
+};
+
+// A parking start: names the first bay of its chain.
+class FreeModeSpawnpoint : public Component {
+ public:
+  Ref<SceneObject> parkingpoint;
+  static void reflect(TypeBuilder<FreeModeSpawnpoint>& t) {
+    t.field("parkingpoint", &FreeModeSpawnpoint::parkingpoint);
+  }
+};
+
+}  // namespace qm
