@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{R"(echo "a\nb" c\d)", {{"echo", false}, {R"(a\nb)", true}, {R"(c\d)", false}}},
         TokenCase{R"(echo pre"mid dle"post)", {{"echo", false}, {"premid dlepost", true}}},
         TokenCase{R"(echo "" "#kept")", {{"echo", false}, {"", true}, {"#kept", true}}},
+        TokenCase{R"(call Spawn VehicleSpawnPoint.SpawnTemplate {"template": "Truck 3"} [1, "a b"])",
+                  {{"call", false}, {"Spawn", false}, {"VehicleSpawnPoint.SpawnTemplate", false},
+                   {R"({"template": "Truck 3"})", false}, {R"([1, "a b"])", false}}},
         TokenCase{R"(expect label X "==" == x)",
                   {{"expect", false}, {"label", false}, {"X", false}, {"==", true}, {"==", false}, {"x", false}}}));
 

@@ -217,6 +217,33 @@ std::vector<ConsoleWord> tokenizeConsoleLine(std::string_view line) {
     while (i < n && isBlank(line[i])) ++i;
     if (i >= n || line[i] == '#') break;
     ConsoleWord w;
+    if (line[i] == '{' || line[i] == '[') {
+      // A JSON object or array is one word, its quotes kept: {"template": "Truck3"}.
+      const std::size_t opened = i;
+      int depth = 0;
+      bool inString = false;
+      while (i < n) {
+        const char c = line[i];
+        w.text += c;
+        ++i;
+        if (inString) {
+          if (c == '\\' && i < n) {
+            w.text += line[i++];
+          } else if (c == '"') {
+            inString = false;
+          }
+        } else if (c == '"') {
+          inString = true;
+        } else if (c == '{' || c == '[') {
+          ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+          break;
+        }
+      }
+      if (depth != 0) throw DataError("the bracket at column " + std::to_string(opened + 1) + " is not closed");
+      words.push_back(std::move(w));
+      continue;
+    }
     while (i < n && !isBlank(line[i])) {
       if (line[i] != '"') {
         w.text += line[i++];
