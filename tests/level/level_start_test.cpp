@@ -31,6 +31,10 @@ class CountingAds : public AdsManager {
  public:
   int resetAsks = 0;
   bool answer = true;
+  std::vector<std::string> calls;
+  void RequestBanner() override { calls.push_back("RequestBanner"); }
+  void setPosition(bool gamePlay) override { calls.push_back(gamePlay ? "setPosition(true)" : "setPosition(false)"); }
+  void RequestInterstitial() override { calls.push_back("RequestInterstitial"); }
   bool ShowPlacementAdForReset() override {
     ++resetAsks;
     return answer;
@@ -199,6 +203,13 @@ TEST_F(TruckLevel, ResetPutsTheTruckAboveTheResetPointAndAsksForAnAdEverySecondT
   EXPECT_NEAR(glm::distance(vehicle().rigidBody()->object().position(), Vec3(0, 3, -30)), 0.0f, 0.01f);
   EXPECT_NEAR(truck().eulerAngles().y, 180.0f, 0.5f);
   EXPECT_EQ(vehicle().rigidBody()->velocity(), Vec3(0, 0, 0));
+}
+
+TEST_F(TruckLevel, TheSpawnMovesTheBannerToItsGameplayPlaceAndLoadsAnInterstitial) {
+  start(Mode::LEVEL, 1, 1, /*withAds=*/true);
+  // The ad manager's own start asks for the first interstitial; the spawner follows.
+  EXPECT_THAT(ads->calls, ::testing::ElementsAre("RequestInterstitial", "RequestBanner", "setPosition(true)",
+                                                 "RequestInterstitial"));
 }
 
 TEST_F(TruckLevel, WithoutAResetPointTheResetDoesNothing) {
