@@ -611,3 +611,29 @@ TEST_F(LevelSession, PauseContinueAndRetryLeaveWithANormalClock) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST(LevelOpponents, AProfileWithModeOneRacesAloneAndHidesTheIndicator) {
+  for (const bool withProfile : {true, false}) {
+    MConstants::ResetToStartValues();
+    MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
+    auto engine = makeEngine();
+    if (withProfile) engine->keepAcrossLoads(engine->instantiate(engine->templateAsset("TestProfileOwner")));
+    loadScene(*engine, R"({"objects": [
+      {"name": "Session", "components": [{"type": "LevelsManager", "Levels": ["L1"]}]},
+      {"name": "L1", "shown": false, "components": [{"type": "Level", "smartCarList": ["L1/AI"]}],
+       "children": [{"name": "AI"}]},
+      {"name": "Indicator", "components": [{"type": "IndicatorController"}]}
+    ]})");
+    engine->frame(1.0 / 60.0);
+    EXPECT_EQ(objectAt(*engine, "L1/AI").shownSelf(), !withProfile);
+    EXPECT_EQ(objectAt(*engine, "Indicator").shownSelf(), !withProfile);
+    engine.reset();
+    MConstants::ResetToStartValues();
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
