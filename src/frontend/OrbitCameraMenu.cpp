@@ -1,6 +1,7 @@
 #include "frontend/OrbitCameraMenu.h"
 
 #include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 #include <algorithm>
 
@@ -80,8 +81,9 @@ void OrbitCameraMenu::onLateUpdate(float dt) {
 
   distance = std::clamp(distance + engine().input().axis("Mouse ScrollWheel") * -5.0f, distanceMin, distanceMax);
   const Vec3 targetPos = target->position();
-  if (collision && lineCast) {
-    if (auto hit = lineCast(engine(), targetPos, object().position())) distance -= *hit;
+  if (collision) {
+    RaycastHit hit;
+    if (lineCast(engine(), targetPos, object().position(), &hit)) distance -= hit.distance;
   }
   object().setRotation(orientation);
   object().setPosition(orientation * Vec3(0, 0, -distance) + targetPos);

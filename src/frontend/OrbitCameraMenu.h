@@ -8,8 +8,6 @@
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
 
-#include <functional>
-#include <optional>
 
 namespace qm {
 
@@ -37,14 +35,10 @@ class OrbitCameraMenu : public Component {
   float velocityY = 0;
   bool faster = false;
   bool rkeyActive = false;
-  bool collision = false;  // pull the camera in front of obstacles
+  bool collision = false;  // pull the camera in by what lies between it and the target
 
   // `angle` folded once into (-360, 360] and clamped to [min, max].
   static float ClampAngle(float angle, float min, float max);
-
-  // How the camera finds obstacles when `collision` is on: the distance from `from`
-  // to the first hit on the way to `to`, if any. Set by the physics layer's owner.
-  static inline std::function<std::optional<float>(Engine&, const Vec3& from, const Vec3& to)> lineCast;
 
   void onStart() override;
   void onUpdate(float dt) override;

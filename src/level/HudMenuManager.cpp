@@ -3,6 +3,7 @@
 #include "level/LevelsManager.h"
 #include "missions/CheckPointController.h"
 #include "missions/ParkingPoints.h"
+#include "missions/TruckRules.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/physics/rigid_body.h"
@@ -46,6 +47,8 @@ void HudMenuManager::reflect(TypeBuilder<HudMenuManager>& t) {
 
 void HudMenuManager::onCreate() {
   instance = this;
+  // The truck's water, parking-damage, fuel and cargo-contact rules (once per engine).
+  TruckRules::install(engine());
   MConstants::isGameOver = false;
   MConstants::isPassengerMissed = false;
   updatePos(1);

@@ -7,15 +7,23 @@
 #include "level/LevelsManager.h"
 #include "level/PlayerVehicleSpawner.h"
 #include "level/Timer.h"
+#include "missions/CheckPoint.h"
 #include "missions/CheckPointController.h"
+#include "missions/FinishLineController.h"
 #include "missions/ParkingPoints.h"
 #include "monetisation/AdsManager.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/GarbageAmount.h"
 #include "missions/GarbageCollector.h"
 #include "missions/GarbageInfo.h"
+#include "missions/GarbageParticles.h"
 #include "missions/GarbageStart.h"
+#include "missions/Hazards.h"
+#include "missions/GoodsBehaviourController.h"
+#include "missions/PassengersSitting.h"
+#include "missions/PickPassengers.h"
 #include "missions/SceneEffects.h"
+#include "missions/VehicleEffects.h"
 #include "monetisation/AnalyticsScript.h"
 #include "monetisation/PromoData.h"
 #include "monetisation/PromoDataController.h"
@@ -59,12 +67,36 @@ void registerGameTypes() {
   r.add<GarbageInfo>("GarbageInfo");
   r.add<GarbageAmount>("GarbageAmount");
   r.add<FreeModeGarbage>("FreeModeGarbage");
+  r.add<GarbageParticles>("GarbageParticles");
+  r.add<CheckPoint>("CheckPoint");
+  r.add<StartHider>("StartHider");
+  r.add<CreateCheckPoint>("CreateCheckPoint");
+  r.add<FinishLineController>("FinishLineController");
+  r.add<FinishPointMechanism>("FinishPointMechanism");
+  r.add<GoodsBehaviourController>("GoodsBehaviourController");
+  r.add<PickPassengers>("PickPassengers");
+  r.add<PassengersSitting>("PassengersSitting");
   r.add<Rotator>("Rotator");
   r.add<SelfDecativator>("SelfDecativator");
   r.add<LayerCullingScript>("LayerCullingScript");
   r.add<SnowController>("SnowController");
   r.add<TerrainRand>("TerrainRand");
   r.add<OrbitCameraMenu>("OrbitCameraMenu");
+  r.add<HurdleCollider>("HurdleCollider");
+  r.add<CrateController>("CrateController");
+  r.add<ExplosionController>("ExplosionController");
+  r.add<FuelTrigger>("FuelTrigger");
+  r.add<HurdleCreator>("HurdleCreator");
+  r.add<EnemySelfCreater>("EnemySelfCreater");
+  r.add<CoinCollector>("CoinCollector");
+  r.add<ObjectRepositioner>("ObjectRepositioner");
+  r.add<HoodCameraManager>("HoodCameraManager");
+  r.add<LightsController>("LightsController");
+  r.add<WaterWheel>("WaterWheel");
+  r.add<SmokeIntanition>("SmokeIntanition");
+  r.add<CustomSkidMarks>("CustomSkidMarks");
+  r.add<Helper>("Helper");
+  r.add<CutSceneCamera>("CutSceneCamera");
 }
 
 }  // namespace qm

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qm::test {
 namespace {
 
@@ -93,6 +95,33 @@ TEST_F(Orbit, WithoutATargetItStaysAndWarns) {
   frameWithDrag({50, 0});
   EXPECT_EQ(cam->object().position(), before);
   EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "Orbit Camera - No Target Set"));
+}
+
+TEST(OrbitCollision, ALineCastFromTheTargetShortensTheDistanceByTheHitsDistance) {
+  // Target at the origin, the camera starting on it; a wall 4 m behind the target
+  // (its near face 3.5 m away). Each frame casts from the target to where the camera
+  // is and takes the hit's distance off: 10, then 10 - 3.5, then 6.5 - 3.5, where
+  // the cast no longer reaches the wall.
+  struct Case {
+    bool collision;
+    bool wall;
+    std::vector<float> distances;  // after each frame
+  };
+  for (const Case& c : {Case{true, true, {10, 6.5f, 3, 3}}, Case{false, true, {10, 10, 10}},
+                        Case{true, false, {10, 10, 10}}}) {
+    auto engine = makeEngine();
+    loadScene(*engine, std::string(R"({"objects": [
+      {"name": "Truck"},
+      {"name": "Cam", "components": [{"type": "OrbitCameraMenu", "target": "Truck", "distance": 10,
+        "distanceMin": 1, "distanceMax": 10, "collision": )") + (c.collision ? "true" : "false") + R"(}]})" +
+                           (c.wall ? R"(, {"name": "Wall", "position": [0, 0, -4], "components": [{"type": "BoxCollider", "size": [10, 10, 1]}]})"
+                                   : "") + "]}");
+    for (std::size_t i = 0; i < c.distances.size(); ++i) {
+      engine->frame(1.0 / 60.0);
+      EXPECT_NEAR(glm::distance(objectAt(*engine, "Cam").position(), Vec3(0)), c.distances[i], 1e-3f)
+          << "collision " << c.collision << ", wall " << c.wall << ", frame " << i;
+    }
+  }
 }
 
 }  // namespace

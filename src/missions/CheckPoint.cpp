@@ -1,0 +1,179 @@
+#include "missions/CheckPoint.h"
+
+#include "level/HudMenuManager.h"
+#include "level/LevelsManager.h"
+#include "missions/CheckPointController.h"
+#include "missions/FreeModeGarbage.h"
+#include "missions/GarbageInfo.h"
+#include "missions/GoodsBehaviourController.h"
+#include "platform/core/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/renderer.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_kit.h"
+#include "session/MConstants.h"
+
+namespace qm {
+
+namespace truck_hold {
+
+// Position X, position Z and rotation X.
+constexpr std::int32_t kHeldAxes = 2 | 8 | 16;
+
+void freeze(SceneObject& truck) {
+  if (auto* vehicle = truck.getComponentInChildren<VehicleController>(true)) vehicle->canControl = false;
+  if (auto* body = truck.getComponent<RigidBody>()) {
+    body->setKinematic(true);
+    body->setConstraints(kHeldAxes);
+  }
+}
+
+void release(SceneObject& truck) {
+  if (auto* vehicle = truck.getComponentInChildren<VehicleController>(true)) vehicle->canControl = true;
+  if (auto* body = truck.getComponent<RigidBody>()) {
+    body->setKinematic(false);
+    body->setConstraints(0);
+  }
+}
+
+}  // namespace truck_hold
+
+namespace {
+
+bool isFreeRoam() { return MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE; }
+
+// A route point's volume: its sphere if it has one, else its box.
+void enableVolume(SceneObject& point) {
+  if (auto* sphere = point.getComponent<SphereCollider>()) {
+    sphere->setEnabled(true);
+  } else if (auto* box = point.getComponent<BoxCollider>()) {
+    box->setEnabled(true);
+  }
+}
+
+// The route marker goes under `point` at `spot`.
+void moveMarker(SceneObject& point, const Ref<SceneObject>& spot) {
+  LevelsManager* levels = LevelsManager::instance;
+  if (!levels || !levels->Bot) return;
+  levels->Bot->setParent(&point);
+  if (spot) levels->Bot->setPosition(spot->position());
+}
+
+// The vehicle camera back in its chase view when it is in first person.
+void chaseViewIfFirstPerson(VehicleCamera& camera) {
+  if (camera.isFirstPerson()) camera.ResetView();
+}
+
+}  // namespace
+
+void CheckPoint::onStart() {
+  if (nextPoint && !isFinishPoint) enableVolume(*nextPoint);
+  if (!isStartPoint) return;
+  if (CheckPointController::instance) CheckPointController::instance->targetCheckPoint = target;
+  if (LevelsManager* levels = LevelsManager::instance) {
+    if (levels->Bot) levels->Bot->setShown(true);
+    moveMarker(object(), target);
+    if (auto* look = getComponent<Renderer>()) look->setMaterial(levels->greenCheckPointMaterial);
+  }
+}
+
+void CheckPoint::onTriggerEnter(Collider& other) {
+  if (!other.object().compareTag("PlayerCollider") || isAIFinishPoint) return;
+  if (isFinishPoint) {
+    reachFinish();
+  } else {
+    reachPoint();
+  }
+  if (!isPickPoint) {
+    object().setShown(false);
+  } else if (meshPick) {
+    meshPick->setShown(false);
+  }
+}
+
+void CheckPoint::reachFinish() {
+  if (HudMenuManager::instance && HudMenuManager::instance->blackImage) {
+    // Restart the fade.
+    HudMenuManager::instance->blackImage->setShown(false);
+    HudMenuManager::instance->blackImage->setShown(true);
+  }
+  if (VehicleCamera* camera = engine().system<VehicleKit>().camera()) {
+    camera->SetCameraEnabled(false);
+    chaseViewIfFirstPerson(*camera);
+  }
+  if (instance) {
+    if (load) {
+      instance->ShowLoader();
+    } else {
+      instance->ShowUnLoader();
+    }
+  }
+  player = Ref<SceneObject>(engine().findWithTag("PlayerMain"));
+  if (player) {
+    truck_hold::freeze(*player);
+    player->setShown(false);
+  }
+  if (isFreeRoam()) {
+    if (meshPick) meshPick->setShown(false);
+    invoke("BackOnTrack", 10.0);
+  } else {
+    invoke("GameComplete", 9.0);
+  }
+}
+
+void CheckPoint::reachPoint() {
+  if (nextPoint) {
+    enableVolume(*nextPoint);
+    auto* next = nextPoint->getComponent<CheckPoint>();
+    if (!next) {
+      engine().log().error(describeComponent(*this) + ": the next point '" + nextPoint->path() +
+                           "' has no CheckPoint");
+    } else {
+      if (CheckPointController::instance) CheckPointController::instance->targetCheckPoint = next->target;
+      moveMarker(*nextPoint, next->target);
+    }
+  }
+  if (CheckPointController::instance) CheckPointController::instance->PlayPickSound();
+}
+
+void CheckPoint::GameComplete() {
+  if (HudMenuManager::instance) HudMenuManager::instance->GameComplete();
+}
+
+void CheckPoint::BackOnTrack() {
+  if (instance) {
+    if (load) {
+      instance->HideLoader();
+    } else {
+      instance->HideUnLoader();
+    }
+  }
+  if (player) {
+    truck_hold::release(*player);
+    player->setShown(true);
+  }
+  if (VehicleCamera* camera = engine().system<VehicleKit>().camera()) {
+    camera->SetCameraEnabled(true);
+    chaseViewIfFirstPerson(*camera);
+  }
+  if (isFreeRoam()) {
+    MConstants::GARBAGE_AMOUNT = 0;
+    if (GarbageInfo::instance) GarbageInfo::instance->ShowPickGarbageText();
+    // Destroys the drop-off set this point belongs to, at the end of the frame.
+    if (FreeModeGarbage::instance) FreeModeGarbage::instance->pickOn();
+  }
+}
+
+void StartHider::onTriggerEnter(Collider& other) {
+  if (other.object().compareTag("PlayerCollider")) object().setShown(false);
+}
+
+void CreateCheckPoint::createObject() {
+  if (!clone) return;
+  SceneObject& copy = engine().instantiate(*clone, parent.get());
+  if (transformPos) copy.setPosition(transformPos->position());
+}
+
+}  // namespace qm

@@ -1,0 +1,97 @@
+#pragma once
+// A checkpoint route: each point hands the target and the route marker on to the
+// next point and enables its trigger volume; the last point is a finish point,
+// where the truck is frozen and hidden while the selected truck's unloader (or
+// loader) cut-scene plays, and the level completes 9 s later. In free roam the
+// finish points are the junkyard drop-offs: control comes back after 10 s and a
+// fresh set of bin stops goes out.
+//
+// Also here: StartHider (hides its object on the truck's first touch) and
+// CreateCheckPoint (a level-building aid that copies a point into place).
+
+#include "missions/GoodsBehaviourController.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
+namespace qm {
+
+class CheckPoint : public Component {
+ public:
+  Ref<SceneObject> nextPoint;       // must carry a CheckPoint; none on the last point
+  Ref<SceneObject> InnerNextPoint;  // not read
+  bool isFinishPoint = false;
+  bool isStartPoint = false;
+  bool isAIFinishPoint = false;     // ignores the player completely
+  bool isPickPoint = false;         // only the marker goes when reached
+  Ref<SceneObject> target;          // the spot that stands for this point
+  bool isResetPoint = false;        // not read
+  Ref<SceneObject> AIVehicle;       // not used
+  Ref<SceneObject> meshPick;        // the point's visible marker
+  Ref<GoodsBehaviourController> instance;  // cut-scenes played at a finish point
+  bool load = false;                // finish: loader (true) or unloader cut-scene
+  Ref<SceneObject> player;          // the truck's root, found at the finish
+
+  void GameComplete();
+  void BackOnTrack();
+
+  void onStart() override;
+  void onTriggerEnter(Collider& other) override;
+
+  static void reflect(TypeBuilder<CheckPoint>& t) {
+    t.field("nextPoint", &CheckPoint::nextPoint)
+        .field("InnerNextPoint", &CheckPoint::InnerNextPoint)
+        .field("isFinishPoint", &CheckPoint::isFinishPoint)
+        .field("isStartPoint", &CheckPoint::isStartPoint)
+        .field("isAIFinishPoint", &CheckPoint::isAIFinishPoint)
+        .field("isPickPoint", &CheckPoint::isPickPoint)
+        .field("target", &CheckPoint::target)
+        .field("isResetPoint", &CheckPoint::isResetPoint)
+        .field("AIVehicle", &CheckPoint::AIVehicle)
+        .field("meshPick", &CheckPoint::meshPick)
+        .field("instance", &CheckPoint::instance)
+        .field("load", &CheckPoint::load)
+        .field("player", &CheckPoint::player)
+        .op("GameComplete", &CheckPoint::GameComplete)
+        .op("BackOnTrack", &CheckPoint::BackOnTrack);
+  }
+
+ private:
+  void reachFinish();
+  void reachPoint();
+};
+
+// Hides its own object when the truck first touches it.
+class StartHider : public Component {
+ public:
+  void onTriggerEnter(Collider& other) override;
+  static void reflect(TypeBuilder<StartHider>&) {}
+};
+
+// Copies `clone` to the position of `transformPos`, under `parent`.
+class CreateCheckPoint : public Component {
+ public:
+  Ref<SceneObject> parent;
+  Ref<SceneObject> clone;
+  Ref<SceneObject> transformPos;
+
+  void createObject();
+
+  static void reflect(TypeBuilder<CreateCheckPoint>& t) {
+    t.field("parent", &CreateCheckPoint::parent)
+        .field("clone", &CreateCheckPoint::clone)
+        .field("transformPos", &CreateCheckPoint::transformPos)
+        .op("createObject", &CreateCheckPoint::createObject);
+  }
+};
+
+// Truck control helpers shared by the finish points and the pick-up stops.
+namespace truck_hold {
+// Takes the truck out of the player's hands: control off, body kinematic with
+// position X, position Z and rotation X frozen.
+void freeze(SceneObject& truck);
+// Hands the truck back: control on, body dynamic with no constraints.
+void release(SceneObject& truck);
+}  // namespace truck_hold
+
+}  // namespace qm

@@ -1,0 +1,27 @@
+#pragma once
+// The bin's dust and the throw sound, switched on and off by the loader
+// cut-scene's animation.
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
+namespace qm {
+
+class GarbageParticles : public Component {
+ public:
+  Ref<SceneObject> binParticles;
+  Ref<SceneObject> tempParticles;  // only ever hidden
+
+  void activeParticles();
+  void deactiveParticles();
+
+  static void reflect(TypeBuilder<GarbageParticles>& t) {
+    t.field("binParticles", &GarbageParticles::binParticles)
+        .field("tempParticles", &GarbageParticles::tempParticles)
+        .op("activeParticles", &GarbageParticles::activeParticles)
+        .op("deactiveParticles", &GarbageParticles::deactiveParticles);
+  }
+};
+
+}  // namespace qm

@@ -1,0 +1,37 @@
+#pragma once
+// A stop's (or finish point's) cut-scenes: one loader and one unloader per truck
+// of the garage, chosen by the spawner's vehicle index, shown together with the
+// level's pick sound.
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
+#include <vector>
+
+namespace qm {
+
+class GoodsBehaviourController : public Component {
+ public:
+  std::vector<Ref<SceneObject>> loadItemList;    // by vehicle index
+  std::vector<Ref<SceneObject>> unloadItemList;  // by vehicle index
+
+  void ShowLoader() { showCutScene(loadItemList, true); }
+  void HideLoader() { showCutScene(loadItemList, false); }
+  void ShowUnLoader() { showCutScene(unloadItemList, true); }
+  void HideUnLoader() { showCutScene(unloadItemList, false); }
+
+  static void reflect(TypeBuilder<GoodsBehaviourController>& t) {
+    t.field("loadItemList", &GoodsBehaviourController::loadItemList)
+        .field("unloadItemList", &GoodsBehaviourController::unloadItemList)
+        .op("ShowLoader", &GoodsBehaviourController::ShowLoader)
+        .op("HideLoader", &GoodsBehaviourController::HideLoader)
+        .op("ShowUnLoader", &GoodsBehaviourController::ShowUnLoader)
+        .op("HideUnLoader", &GoodsBehaviourController::HideUnLoader);
+  }
+
+ private:
+  void showCutScene(const std::vector<Ref<SceneObject>>& list, bool on);
+};
+
+}  // namespace qm

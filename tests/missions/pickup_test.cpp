@@ -1,0 +1,161 @@
+// Pick-up stops driven with the real truck: the ring, the hand-over to the
+// cut-scene and back on the game clock, a drive-through that leaves the stop
+// ready, and the walking passenger figure.
+
+#include "missions/PassengersSitting.h"
+#include "missions/PickPassengers.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/renderer.h"
+#include "platform/render/camera.h"
+#include "platform/ui/image.h"
+#include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "session/MConstants.h"
+#include "tests/support/fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::test {
+namespace {
+
+class PickUpStop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MConstants::ResetToStartValues();
+    MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
+    MConstants::CurrentLevelNumber = 1;
+    engine = makeEngine();
+    ASSERT_EQ(engine->loadSceneNow("PickLevel"), "");
+    engine->frame(1.0 / 60.0);
+  }
+  void TearDown() override {
+    engine.reset();
+    MConstants::ResetToStartValues();
+  }
+  SceneObject& truck() { return objectAt(*engine, "PhysTruck"); }
+  PickPassengers& stop(const std::string& name) {
+    return *objectAt(*engine, "Levels/PickUp/" + name).getComponent<PickPassengers>();
+  }
+  Image& ring() { return *objectAt(*engine, "HUD/PickProgress/Ring").getComponent<Image>(); }
+  void driveTo(std::vector<std::string> paths, float speed = 35) {
+    std::vector<Ref<SceneObject>> targets;
+    for (const auto& p : paths) targets.emplace_back(objectAt(*engine, p));
+    auto* driver = truck().getComponent<AIDriver>();
+    driver->targetSpeed = speed;
+    driver->FollowTargets(targets);
+  }
+  // Runs frames until `done` holds or `limit` game seconds pass; the game time then.
+  template <class F>
+  double runUntil(F done, double limit, double dt = 1.0 / 60.0) {
+    const double end = engine->time() + limit;
+    while (!done() && engine->time() < end) engine->frame(dt);
+    EXPECT_TRUE(done()) << "not reached by t=" << engine->time();
+    return engine->time();
+  }
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(PickUpStop, HoldingStillFillsTheRingAndTheStopHandsTheTruckToTheCutSceneFor13Seconds) {
+  driveTo({"Levels/PickUp/Stop"});
+  const double entered = runUntil([&] { return stop("Stop").isReady; }, 30);
+  EXPECT_TRUE(objectAt(*engine, "HUD/PickProgress").shown());
+  EXPECT_TRUE(ring().object().shown());
+  const double fired = runUntil([&] { return stop("Stop").check; }, 5);
+  // 8/3 a second: full after 0.37 s; the stop fires in the frame after the step that filled it.
+  EXPECT_NEAR(fired - entered, 0.38, 0.03);
+
+  EXPECT_FALSE(truck().shownSelf());
+  EXPECT_FALSE(truck().getComponent<VehicleController>()->canControl);
+  EXPECT_TRUE(truck().getComponent<RigidBody>()->isKinematic());
+  EXPECT_EQ(truck().getComponent<RigidBody>()->constraints(), 26);
+  EXPECT_FALSE(ring().object().shown());
+  EXPECT_TRUE(objectAt(*engine, "CutScenes/Load").shown());
+  EXPECT_TRUE(objectAt(*engine, "Sounds/Pick").shown());
+  EXPECT_TRUE(objectAt(*engine, "HUD/Fade").shown());
+  EXPECT_FALSE(objectAt(*engine, "Levels/PickUp/Bin").shown());
+  EXPECT_TRUE(objectAt(*engine, "CutScenes/Load/Cam").getComponent<Camera>()->enabled());
+  EXPECT_FALSE(objectAt(*engine, "MainCamera").getComponent<Camera>()->enabled());
+  EXPECT_FALSE(objectAt(*engine, "Levels/PickUp/Stop").getComponent<Collider>()->enabled());
+  EXPECT_FALSE(objectAt(*engine, "Levels/PickUp/Stop").getComponent<MeshRenderer>()->enabled());
+
+  runUntil([&] { return engine->time() >= fired + 12.95; }, 14);
+  EXPECT_FALSE(truck().shownSelf());
+  const double back = runUntil([&] { return truck().shownSelf(); }, 1);
+  EXPECT_NEAR(back - fired, 13.0, 0.02);
+  EXPECT_FALSE(objectAt(*engine, "CutScenes/Load").shown());
+  EXPECT_FALSE(objectAt(*engine, "Sounds/Pick").shown());
+  EXPECT_TRUE(objectAt(*engine, "Levels/PickUp/Load").shown());
+  // Control returns one frame later.
+  EXPECT_FALSE(truck().getComponent<VehicleController>()->canControl);
+  EXPECT_FALSE(MConstants::isPassengerPicked);
+  engine->frame(1.0 / 60.0);
+  EXPECT_TRUE(truck().getComponent<VehicleController>()->canControl);
+  EXPECT_FALSE(truck().getComponent<RigidBody>()->isKinematic());
+  EXPECT_EQ(truck().getComponent<RigidBody>()->constraints(), 0);
+  EXPECT_TRUE(MConstants::isPassengerPicked);
+  EXPECT_TRUE(objectAt(*engine, "MainCamera").getComponent<Camera>()->enabled());
+  EXPECT_FALSE(objectAt(*engine, "CutScenes/Load/Cam").getComponent<Camera>()->enabled());
+
+  // The stop never fires twice; the level is won at its finish.
+  driveTo({"Levels/PickUp/P1", "Levels/PickUp/Finish"});
+  runUntil([&] { return objectAt(*engine, "LevelEnd").shown(); }, 60);
+  EXPECT_TRUE(MConstants::isPlayerWin);
+  EXPECT_FALSE(MConstants::isPassengerMissed);
+}
+
+TEST_F(PickUpStop, UnderThePauseScaleTheStopStillEndsAfter13GameSeconds) {
+  driveTo({"Levels/PickUp/Stop"});
+  const double fired = runUntil([&] { return stop("Stop").check; }, 30);
+  engine->setTimeScale(0.001);
+  const double realAtFire = engine->realtime();
+  runUntil([&] { return truck().shownSelf(); }, 14, 1.0);
+  EXPECT_NEAR(engine->time() - fired, 13.0, 0.01);
+  EXPECT_GT(engine->realtime() - realAtFire, 12900.0);
+}
+
+TEST_F(PickUpStop, DrivingThroughWithoutStayingEmptiesTheRingAndLeavesTheStopReady) {
+  // The gate hangs at cab height: only the cab passes through it, for about 0.25 s.
+  driveTo({"Levels/PickUp/Gate", "Levels/PickUp/Beyond"}, 50);
+  float most = 0;
+  runUntil(
+      [&] {
+        if (stop("Gate").isReady) most = std::max(most, ring().fillAmount());
+        return most > 0 && !stop("Gate").isReady;
+      },
+      30);
+  EXPECT_GT(most, 0.2f);
+  EXPECT_LT(most, 0.99f);
+  EXPECT_EQ(ring().fillAmount(), 0.0f);
+  EXPECT_FALSE(ring().object().shown());
+  EXPECT_FALSE(stop("Gate").check);
+  EXPECT_TRUE(truck().shownSelf());
+  EXPECT_TRUE(objectAt(*engine, "Levels/PickUp/Gate").getComponent<Collider>()->enabled());
+}
+
+TEST(PassengerFigure, WalksItsWaypointsAndStandsAtTheLast) {
+  auto engine = makeEngine();
+  loadScene(*engine, R"({"objects": [
+    {"name": "Ground", "position": [0, -1, 0], "components": [{"type": "BoxCollider", "size": [50, 2, 50]}]},
+    {"name": "Walker", "components": [{"type": "CharacterMover"}, {"type": "Animator"},
+       {"type": "PassengersSitting", "canISit": true, "tt": ["A", "B"]}]},
+    {"name": "Stander", "position": [5, 0, 0], "components": [{"type": "CharacterMover"}, {"type": "Animator"},
+       {"type": "PassengersSitting", "tt": ["A"]}]},
+    {"name": "A", "position": [0, 0, 3]},
+    {"name": "B", "position": [3, 0, 3]}]})");
+  SceneObject& walker = objectAt(*engine, "Walker");
+  auto& figure = *walker.getComponent<PassengersSitting>();
+  runSeconds(*engine, 0.5);
+  EXPECT_TRUE(walker.getComponent<Animator>()->GetBool("walk"));
+  EXPECT_NEAR(walker.position().z, 0.75f, 0.1f);  // 1.5 units a second
+  runSeconds(*engine, 8);
+  EXPECT_FALSE(figure.canISit);
+  EXPECT_TRUE(figure.isComplete);
+  EXPECT_FALSE(walker.getComponent<Animator>()->GetBool("walk"));
+  EXPECT_LT(glm::distance(Vec2(walker.position().x, walker.position().z), Vec2(3, 3)), 0.33f);
+  EXPECT_EQ(objectAt(*engine, "Stander").position(), Vec3(5, 0, 0));
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,165 @@
+// Checkpoint routes and lap races with the real truck: who a checkpoint reacts
+// to, the pick point that stays, and the finish area's rules on the game clock.
+
+#include "level/HudMenuManager.h"
+#include "level/LevelsManager.h"
+#include "platform/ui/text.h"
+#include "missions/CheckPoint.h"
+#include "missions/CheckPointController.h"
+#include "missions/FinishLineController.h"
+#include "missions/Hazards.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/collider.h"
+#include "platform/vehicle/ai_driver.h"
+#include "session/MConstants.h"
+#include "tests/support/fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::test {
+namespace {
+
+class Route : public ::testing::Test {
+ protected:
+  void start(int level) {
+    MConstants::ResetToStartValues();
+    MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
+    MConstants::CurrentLevelNumber = level;
+    engine = makeEngine();
+    ASSERT_EQ(engine->loadSceneNow("RouteLevel"), "");
+    engine->frame(1.0 / 60.0);
+  }
+  void TearDown() override {
+    engine.reset();
+    MConstants::ResetToStartValues();
+  }
+  SceneObject& truck() { return objectAt(*engine, "PhysTruck"); }
+  void driveTo(std::vector<std::string> paths) {
+    std::vector<Ref<SceneObject>> targets;
+    for (const auto& p : paths) targets.emplace_back(objectAt(*engine, p));
+    truck().getComponent<AIDriver>()->FollowTargets(targets);
+  }
+  template <class F>
+  double runUntil(F done, double limit, double dt = 1.0 / 60.0) {
+    const double end = engine->time() + limit;
+    while (!done() && engine->time() < end) engine->frame(dt);
+    EXPECT_TRUE(done()) << "not reached by t=" << engine->time();
+    return engine->time();
+  }
+  FinishLineController& line() { return *FinishLineController::instance; }
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(Route, OnlyThePlayersColliderCountsAndAnAIFinishPointIgnoresThePlayer) {
+  start(1);
+  CheckPoint& first = *objectAt(*engine, "Levels/Route/P1").getComponent<CheckPoint>();
+  // The truck's second collider, tagged "PlayerTrigger", changes nothing.
+  first.onTriggerEnter(*objectAt(*engine, "PhysTruck/Trigger").getComponent<Collider>());
+  EXPECT_TRUE(objectAt(*engine, "Levels/Route/P1").shown());
+  EXPECT_EQ(CheckPointController::instance->targetCheckPoint.get(), &objectAt(*engine, "Levels/Route/P1/Spot"));
+
+  driveTo({"Levels/Route/P1"});
+  runUntil([&] { return !objectAt(*engine, "Levels/Route/P1").shown(); }, 20);
+  // The truck has driven through the AI finish point on the way.
+  EXPECT_TRUE(objectAt(*engine, "Levels/Route/AIPoint").shown());
+  EXPECT_TRUE(truck().shownSelf());
+  EXPECT_EQ(CheckPointController::instance->targetCheckPoint.get(), &objectAt(*engine, "Levels/Route/P2/Spot"));
+  EXPECT_EQ(objectAt(*engine, "Levels/Route/P2/Marker").parent(), &objectAt(*engine, "Levels/Route/P2"));
+  EXPECT_NEAR(glm::distance(objectAt(*engine, "Levels/Route/P2/Marker").position(),
+                            objectAt(*engine, "Levels/Route/P2/Spot").position()),
+              0.0f, 1e-4f);
+}
+
+TEST_F(Route, APickPointStaysAndHandsTheTargetOnAgainWhenEnteredAgain) {
+  start(1);
+  Collider& body = *objectAt(*engine, "PhysTruck/Body").getComponent<Collider>();
+  CheckPoint& pick = *objectAt(*engine, "Levels/Route/P2").getComponent<CheckPoint>();
+  AudioSource& sound = *objectAt(*engine, "Sounds/PickAudio").getComponent<AudioSource>();
+  for (int entry = 0; entry < 2; ++entry) {
+    sound.Stop();
+    CheckPointController::instance->targetCheckPoint.reset();
+    pick.onTriggerEnter(body);
+    EXPECT_TRUE(objectAt(*engine, "Levels/Route/P2").shown()) << entry;
+    EXPECT_FALSE(objectAt(*engine, "Levels/Route/P2/Mesh").shown()) << entry;
+    EXPECT_TRUE(sound.isPlaying()) << entry;
+    EXPECT_EQ(CheckPointController::instance->targetCheckPoint.get(), &objectAt(*engine, "Levels/Route/Finish/Spot"));
+    EXPECT_TRUE(objectAt(*engine, "Levels/Route/Finish").getComponent<BoxCollider>()->enabled());
+  }
+}
+
+TEST_F(Route, TheFinishAreaHidesItsCylinderAfterTwoSecondsOfAValidStay) {
+  for (double scale : {1.0, 0.001}) {
+    start(2);
+    line().isValidFinishLineCrossing = true;
+    driveTo({"Levels/Race/FinishArea"});
+    const double entered = runUntil([&] { return line().enterTime > 0; }, 30);
+    EXPECT_TRUE(objectAt(*engine, "HUD/ParkingProgress").shown());
+    EXPECT_TRUE(MConstants::isGameOver);
+    engine->setTimeScale(scale);
+    const double dt = scale < 1 ? 1.0 : 1.0 / 60.0;
+    runUntil([&] { return engine->time() >= entered + 1.95; }, 3, dt);
+    EXPECT_TRUE(objectAt(*engine, "Levels/Race/FinishArea/Cylinder").shown()) << scale;
+    runUntil([&] { return engine->time() >= entered + 2.05; }, 1, dt);
+    EXPECT_FALSE(objectAt(*engine, "Levels/Race/FinishArea/Cylinder").shown()) << scale;
+    EXPECT_FALSE(objectAt(*engine, "LevelEnd").shown());
+  }
+}
+
+TEST_F(Route, EnteringTheFinishAreaWithoutAValidCrossingLoses) {
+  for (bool rig : {false, true}) {
+    start(2);
+    if (rig) {
+      SceneObject& blast = engine->createObject("Blast");
+      blast.setShown(false);
+      engine->createObject("Rig").addComponent<ExplosionController>().particle = Ref<SceneObject>(blast);
+    }
+    MConstants::isPlayerWin = true;
+    MConstants::isPassengerMissed = true;
+    driveTo({"Levels/Race/FinishArea"});
+    const double entered = runUntil([&] { return !MConstants::isPlayerWin; }, 30);
+    EXPECT_FALSE(MConstants::isPassengerMissed);
+    EXPECT_TRUE(objectAt(*engine, "Levels/Race/FinishArea/Cylinder").shown());
+    if (!rig) {
+      EXPECT_TRUE(objectAt(*engine, "LevelEnd").shown());
+      continue;
+    }
+    EXPECT_TRUE(objectAt(*engine, "Blast").shown());  // the rig went off at the entry
+    runUntil([&] { return engine->time() >= entered + 4.95; }, 6);
+    EXPECT_FALSE(objectAt(*engine, "LevelEnd").shown());
+    const double ended = runUntil([&] { return objectAt(*engine, "LevelEnd").shown(); }, 1);
+    EXPECT_NEAR(ended - entered, 5.0, 0.03);
+  }
+}
+
+TEST_F(Route, TheLapLineCountsOnlyAfterTheCheckerAndAICarsNeedNone) {
+  start(2);
+  Collider& body = *objectAt(*engine, "PhysTruck/Body").getComponent<Collider>();
+  Collider& car = *objectAt(*engine, "Levels/Race/AICar/Body").getComponent<Collider>();
+  auto& lapLine = *objectAt(*engine, "Levels/Race/LapLine").getComponent<FinishPointMechanism>();
+  auto& checker = *objectAt(*engine, "Levels/Race/Checker").getComponent<FinishPointMechanism>();
+  auto& opponent = *objectAt(*engine, "Levels/Race/AICar").getComponent<AIOpponent>();
+  lapLine.onTriggerEnter(body);
+  lapLine.onTriggerEnter(body);  // back and forth over the line
+  EXPECT_EQ(LevelsManager::instance->PlayerLaps, 0);
+  checker.onTriggerEnter(body);
+  lapLine.onTriggerEnter(body);
+  lapLine.onTriggerEnter(body);
+  EXPECT_EQ(LevelsManager::instance->PlayerLaps, 1);
+  EXPECT_EQ(objectAt(*engine, "HUD/Lap").getComponent<Text>()->text, "1/2 Lap");
+  EXPECT_TRUE(objectAt(*engine, "HUD/LapBanner").shown());
+  checker.onTriggerEnter(car);  // AI cars ignore the checker
+  EXPECT_FALSE(line().isValidFinishLineCrossing);
+  for (int crossing = 1; crossing <= 3; ++crossing) lapLine.onTriggerEnter(car);
+  EXPECT_EQ(opponent.laps, 3);
+  EXPECT_TRUE(opponent.brakeToStop);
+  EXPECT_EQ(LevelsManager::instance->totalVehicleReachedBeforePlayer, 1);
+  for (int lap = 2; lap <= 3; ++lap) {
+    checker.onTriggerEnter(body);
+    lapLine.onTriggerEnter(body);
+  }
+  EXPECT_EQ(LevelsManager::instance->PlayerPosition, 2);
+  EXPECT_TRUE(objectAt(*engine, "LevelEnd").shown());
+}
+
+}  // namespace
+}  // namespace qm::test
