@@ -41,6 +41,14 @@ bool raycast(Engine& engine, Vec3 origin, Vec3 direction, float maxDistance, Ray
 // The same from `start` to `end`.
 bool lineCast(Engine& engine, Vec3 start, Vec3 end, RaycastHit* hit = nullptr, const QueryFilter& filter = {});
 
+// One ray of a batch: from `origin` along `direction` (need not be unit) up to
+// `maxDistance` metres.
+struct RayQuery {
+  Vec3 origin{0, 0, 0};
+  Vec3 direction{0, -1, 0};
+  float maxDistance = 0;
+};
+
 // World gravity (m/s^2), (0, -9.81, 0) unless set.
 Vec3 gravity(Engine& engine);
 void setGravity(Engine& engine, Vec3 g);
@@ -58,6 +66,70 @@ namespace physics_detail {
 struct BodyEntry;
 struct ColliderEntry;
 }  // namespace physics_detail
+
+class PhysicsWorld;
+
+// One body read and pushed many times within a physics step by one solver (the
+// wheels' suspension and tyres). Gives the same results as the body's own
+// pointVelocity, inverseMassAt and addForceAtPosition(..., Impulse), without their
+// look-ups on every call: the body is found (and a teleport applied) on first use,
+// and its velocities are worked on here, with the simulation's own arithmetic.
+// They go back to the body, which wakes, when `done` is called (or the push goes).
+// Nothing else may move, push or read the body's velocity meanwhile.
+class BodyPush {
+ public:
+  explicit BodyPush(RigidBody& body);
+  ~BodyPush() { done(); }
+  BodyPush(const BodyPush&) = delete;
+  BodyPush& operator=(const BodyPush&) = delete;
+
+  RigidBody& body() const { return body_; }
+  // The body's object was moved by code since the body last saw it: the first read
+  // or push teleports the body there.
+  bool movePending() const;
+
+  Vec3 pointVelocity(Vec3 worldPoint) {
+    if (!found_) find();
+    if (!live_) return parkedVelocity_;
+    return linear_ + cross(angular_, worldPoint - com_);
+  }
+  float inverseMassAt(Vec3 worldPoint, Vec3 direction);
+  void addImpulseAtPosition(Vec3 impulse, Vec3 worldPoint) {
+    if (!found_) find();
+    if (!live_ || kinematic_) return;
+    pushed_ = true;
+    if (inverseMass_ == 0.0f) return;
+    const Vec3 j = impulse * linearFactor_;
+    linear_ += j * inverseMass_;
+    const Vec3 torque = cross(worldPoint - com_, j);
+    const Vec3 turn((inverseInertia_[0].x * torque.x + inverseInertia_[0].y * torque.y) + inverseInertia_[0].z * torque.z,
+                    (inverseInertia_[1].x * torque.x + inverseInertia_[1].y * torque.y) + inverseInertia_[1].z * torque.z,
+                    (inverseInertia_[2].x * torque.x + inverseInertia_[2].y * torque.y) + inverseInertia_[2].z * torque.z);
+    angular_ += turn * angularFactor_;
+  }
+  void done();
+
+ private:
+  // a x b, term by term as the simulation forms it.
+  static Vec3 cross(const Vec3& a, const Vec3& b) {
+    return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+  }
+  void find();
+
+  RigidBody& body_;
+  PhysicsWorld* world_ = nullptr;
+  physics_detail::BodyEntry* entry_ = nullptr;
+  bool found_ = false;
+  bool live_ = false;
+  bool kinematic_ = false;
+  bool pushed_ = false;
+  Vec3 parkedVelocity_{0, 0, 0};  // the answer while the body is not simulated
+  Vec3 linear_{0, 0, 0}, angular_{0, 0, 0};
+  Vec3 com_{0, 0, 0};
+  Vec3 linearFactor_{1, 1, 1}, angularFactor_{1, 1, 1};
+  Vec3 inverseInertia_[3];  // rows, world axes
+  float inverseMass_ = 0;
+};
 
 // The engine system behind the components (Engine::system<PhysicsWorld>()).
 class PhysicsWorld : public EngineSystem {
@@ -94,6 +166,11 @@ class PhysicsWorld : public EngineSystem {
 
   // --- queries ---------------------------------------------------------------------
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, const QueryFilter& filter);
+  // Several rays with one filter, each with the result raycast gives it: found[i]
+  // and, when found, hits[i] (left as it was otherwise). Cheaper than one call per
+  // ray when the rays lie close together (a vehicle's wheels).
+  void raycastBatch(const RayQuery* rays, std::size_t count, RaycastHit* hits, bool* found,
+                    const QueryFilter& filter);
   // Sweeps a capsule (radius, full height, upright in world space) from `from` to
   // `to` (its centre); true with the fraction of the way and the surface normal at
   // the first solid hit. Trigger volumes and `ignoreBody` are skipped.
@@ -104,6 +181,7 @@ class PhysicsWorld : public EngineSystem {
   PhysicsStats stats() const;
 
  private:
+  friend class BodyPush;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -7,7 +7,9 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -783,8 +785,11 @@ struct PhysicsWorld::Impl {
 
   static bool dynamicSide(const ColliderEntry& c) { return c.body && !c.body->body->isKinematic(); }
 
+  std::vector<FoundPoint> foundPoints;  // scratch of collect
+
   void collect() {
-    std::vector<FoundPoint> found;
+    std::vector<FoundPoint>& found = foundPoints;
+    found.clear();
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
       const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -1074,6 +1079,39 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // A ray as the broadphase tests it against its tree's boxes.
+  struct BroadRay {
+    btVector3 from;
+    btVector3 inverse;
+    unsigned int signs[3];
+    float lambdaMax;
+  };
+
+  static BroadRay broadRay(const Vec3& origin, const Vec3& d, float maxDistance) {
+    BroadRay r;
+    r.from = bt(origin);
+    const btVector3 dir = bt(d);
+    for (int i = 0; i < 3; ++i) {
+      r.inverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+      r.signs[i] = r.inverse[i] < 0;
+    }
+    r.lambdaMax = maxDistance;
+    return r;
+  }
+
+  // The broadphase's own test of a ray against a tree box (as btDbvt's ray test).
+  static bool rayMeetsBox(const BroadRay& r, const btDbvtVolume& v) {
+    const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+    btScalar tmin = 1.f;
+    return btRayAabb2(r.from, r.inverse, r.signs, bounds, tmin, 0.f, r.lambdaMax);
+  }
+
+  std::vector<const btCollisionObject*> rayFound;  // scratch of raycast
+  std::vector<std::vector<const btCollisionObject*>> batchFound;
+  std::vector<const btDbvtNode*> treeStack;
+  std::vector<BroadRay> batchRays;
+  std::vector<Vec3> batchDirs;
+
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, const QueryFilter& filter) {
     ensure();
     const float len = glm::length(direction);
@@ -1081,25 +1119,89 @@ struct PhysicsWorld::Impl {
     const Vec3 d = direction / len;
     const Vec3 to = origin + d * maxDistance;
     struct Candidates : btBroadphaseRayCallback {
-      std::vector<const btCollisionObject*> found;
+      std::vector<const btCollisionObject*>* found = nullptr;
       bool process(const btBroadphaseProxy* proxy) override {
-        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        found->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return true;
       }
     } cands;
-    const btVector3 from = bt(origin), dir = bt(d);
+    rayFound.clear();
+    cands.found = &rayFound;
+    const BroadRay r = broadRay(origin, d, maxDistance);
     for (int i = 0; i < 3; ++i) {
-      cands.m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
-      cands.m_signs[static_cast<std::size_t>(i)] = cands.m_rayDirectionInverse[i] < 0;
+      cands.m_rayDirectionInverse[i] = r.inverse[i];
+      cands.m_signs[static_cast<std::size_t>(i)] = r.signs[i];
     }
     cands.m_lambda_max = maxDistance;
-    broadphase->rayTest(from, bt(to), cands);
+    broadphase->rayTest(r.from, bt(to), cands);
+    return nearest(rayFound, origin, d, maxDistance, hit, filter);
+  }
+
+  // Several rays with one filter. Each gives what raycast gives for it: the
+  // broadphase trees are walked once for all of them, inside the box around the
+  // rays, and each ray takes the leaves its own box test passes, in the order the
+  // broadphase's ray test meets them.
+  void raycastBatch(const RayQuery* rays, std::size_t n, RaycastHit* hits, bool* found, const QueryFilter& filter) {
+    ensure();
+    if (batchFound.size() < n) batchFound.resize(n);
+    batchRays.resize(n);
+    batchDirs.assign(n, Vec3(0));
+    std::vector<BroadRay>& broad = batchRays;
+    std::vector<Vec3>& dirs = batchDirs;
+    Vec3 lo(1e30f), hi(-1e30f);
+    bool anyRay = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      batchFound[i].clear();
+      found[i] = false;
+      const float len = glm::length(rays[i].direction);
+      if (!(len > 0) || !(rays[i].maxDistance > 0)) continue;
+      dirs[i] = rays[i].direction / len;
+      broad[i] = broadRay(rays[i].origin, dirs[i], rays[i].maxDistance);
+      const Vec3 to = rays[i].origin + dirs[i] * rays[i].maxDistance;
+      lo = glm::min(lo, glm::min(rays[i].origin, to));
+      hi = glm::max(hi, glm::max(rays[i].origin, to));
+      anyRay = true;
+    }
+    if (!anyRay) return;
+    // A margin well beyond rounding: the box only prunes the walk, each ray's own
+    // test picks the leaves.
+    const Vec3 margin = glm::max(hi - lo, Vec3(1.0f)) * 1e-3f + Vec3(1e-2f);
+    const btDbvtVolume box = btDbvtVolume::FromMM(bt(lo - margin), bt(hi + margin));
+    for (const btDbvt& tree : broadphase->m_sets) {
+      if (!tree.m_root) continue;
+      treeStack.clear();
+      treeStack.push_back(tree.m_root);
+      while (!treeStack.empty()) {
+        const btDbvtNode* node = treeStack.back();
+        treeStack.pop_back();
+        if (!Intersect(node->volume, box)) continue;
+        if (node->isinternal()) {
+          treeStack.push_back(node->childs[0]);
+          treeStack.push_back(node->childs[1]);
+          continue;
+        }
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+        for (std::size_t i = 0; i < n; ++i) {
+          if (dirs[i] == Vec3(0) || !rayMeetsBox(broad[i], node->volume)) continue;
+          batchFound[i].push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        }
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (dirs[i] == Vec3(0)) continue;
+      found[i] = nearest(batchFound[i], rays[i].origin, dirs[i], rays[i].maxDistance, &hits[i], filter);
+    }
+  }
+
+  // The nearest exact hit among the broadphase's candidates of a ray.
+  bool nearest(const std::vector<const btCollisionObject*>& candidates, const Vec3& origin, const Vec3& d,
+               float maxDistance, RaycastHit* hit, const QueryFilter& filter) {
     const int ignoreId = filter.ignoreBody && filter.ignoreBody->entry_ ? filter.ignoreBody->entry_->id : -1;
     bool any = false;
     RayHit best;
     best.t = maxDistance;
     ColliderEntry* bestCollider = nullptr;
-    for (const btCollisionObject* o : cands.found) {
+    for (const btCollisionObject* o : candidates) {
       if (!filter.hitTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
       if (ignoreId >= 0 && o->getUserIndex() == ignoreId) continue;
       RayHit h;
@@ -1287,6 +1389,60 @@ float PhysicsWorld::inverseMassAt(const RigidBody& b, Vec3 p, Vec3 dir) {
          rxd.dot((e->rb->getInvInertiaTensorWorld() * rxd) * e->rb->getAngularFactor());
 }
 
+// ---- a solver's pushes ------------------------------------------------------------
+
+BodyPush::BodyPush(RigidBody& body) : body_(body), world_(&body.engine().system<PhysicsWorld>()) {}
+
+void BodyPush::find() {
+  found_ = true;
+  entry_ = body_.entry_ ? world_->impl_->synced(body_) : nullptr;
+  live_ = entry_ != nullptr;
+  kinematic_ = body_.isKinematic();
+  if (!live_) {
+    parkedVelocity_ = body_.velocity_;
+    return;
+  }
+  const btRigidBody& rb = *entry_->rb;
+  linear_ = qv(rb.getLinearVelocity());
+  angular_ = qv(rb.getAngularVelocity());
+  com_ = qv(rb.getCenterOfMassPosition());
+  linearFactor_ = qv(rb.getLinearFactor());
+  angularFactor_ = qv(rb.getAngularFactor());
+  const btMatrix3x3& inertia = rb.getInvInertiaTensorWorld();
+  for (int i = 0; i < 3; ++i) inverseInertia_[i] = qv(inertia[i]);
+  inverseMass_ = rb.getInvMass();
+}
+
+bool BodyPush::movePending() const {
+  const BodyEntry* e = body_.entry_;
+  if (found_ || !e || body_.isKinematic()) return false;
+  const PhysicsWorld::Impl& impl = *world_->impl_;
+  // Not known before the world is brought up to date: say so, to be careful.
+  if (!e->inWorld || impl.structureDirty || impl.rebuildWorld) return true;
+  return !(objectPose(body_.object()) == e->last);
+}
+
+float BodyPush::inverseMassAt(Vec3 p, Vec3 dir) {
+  if (!found_) find();
+  if (!live_ || kinematic_) return 0;
+  const btRigidBody& rb = *entry_->rb;
+  const btVector3 r = bt(p) - rb.getCenterOfMassPosition();
+  const btVector3 d = bt(dir);
+  const btVector3 rxd = r.cross(d);
+  const btVector3 linear = d * rb.getLinearFactor();
+  return rb.getInvMass() * linear.dot(d) + rxd.dot((rb.getInvInertiaTensorWorld() * rxd) * rb.getAngularFactor());
+}
+
+void BodyPush::done() {
+  if (!pushed_) return;
+  pushed_ = false;
+  btRigidBody& rb = *entry_->rb;
+  rb.setLinearVelocity(bt(linear_));
+  rb.setAngularVelocity(bt(angular_));
+  rb.activate(true);
+  world_->impl_->mirror(*entry_);
+}
+
 bool PhysicsWorld::isSleeping(const RigidBody& b) {
   BodyEntry* e = impl_->live(b);
   return e && e->rb->getActivationState() == ISLAND_SLEEPING;
@@ -1351,6 +1507,11 @@ void PhysicsWorld::addTorque(RigidBody& b, Vec3 t, ForceMode mode) {
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
                            const QueryFilter& filter) {
   return impl_->raycast(origin, direction, maxDistance, hit, filter);
+}
+
+void PhysicsWorld::raycastBatch(const RayQuery* rays, std::size_t count, RaycastHit* hits, bool* found,
+                                const QueryFilter& filter) {
+  impl_->raycastBatch(rays, count, hits, found, filter);
 }
 
 bool PhysicsWorld::sweepCapsule(float radius, float height, Vec3 from, Vec3 to, float& fraction, Vec3& normal,

@@ -91,6 +91,7 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class BodyPush;
   void configChanged(bool structural);
 
   float mass_ = 1;

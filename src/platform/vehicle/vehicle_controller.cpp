@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/particle_system.h"
 #include "platform/vehicle/ai_driver.h"
@@ -183,8 +184,8 @@ void VehicleController::onFixedUpdate(float dt) {
 
   // Engine speed from the road speed at the driven wheels (a slipping tyre does
   // not rev the engine: the clutch slips instead).
-  std::vector<WheelCollider*> active;
-  active.reserve(wheelRefs_.size());
+  std::vector<WheelCollider*>& active = activeWheels_;
+  active.clear();
   int powered = 0;
   float poweredRadius = 0;
   for (std::size_t i = 0; i < wheelRefs_.size(); ++i) {
@@ -232,13 +233,16 @@ void VehicleController::onFixedUpdate(float dt) {
                      (w->power ? engineBrake : 0.0f);
     w->steerAngle = w->steer ? steerAngle_ : 0.0f;
   }
-  WheelCollider::simulate(active, *body, dt);
-  if (antiRoll > 0 && !body->isKinematic()) applyAntiRoll(*body);
+  BodyPush push(*body);
+  WheelCollider::simulate(active, push, dt);
+  if (antiRoll > 0 && !body->isKinematic()) applyAntiRoll(push);
+  push.done();
   if (drawSkidMarks) drawMarks();
 }
 
-void VehicleController::applyAntiRoll(RigidBody& body) {
+void VehicleController::applyAntiRoll(BodyPush& push) {
   const float dt = static_cast<float>(engine().clock().fixedDeltaTime);
+  const Vec3 up = object().up();
   for (std::size_t i = 0; i < wheelRefs_.size(); ++i) {
     const int j = antiRollPartner_[i];
     if (j < static_cast<int>(i)) continue;  // each pair once
@@ -248,9 +252,8 @@ void VehicleController::applyAntiRoll(RigidBody& body) {
     const float ca = std::min(a->compression(), a->suspensionDistance);
     const float cb = std::min(b->compression(), b->suspensionDistance);
     const float force = (ca - cb) * antiRoll;
-    const Vec3 up = object().up();
-    if (a->isGrounded()) body.addForceAtPosition(up * (force * dt), a->hubPosition(), ForceMode::Impulse);
-    if (b->isGrounded()) body.addForceAtPosition(up * (-force * dt), b->hubPosition(), ForceMode::Impulse);
+    if (a->isGrounded()) push.addImpulseAtPosition(up * (force * dt), a->hubPosition());
+    if (b->isGrounded()) push.addImpulseAtPosition(up * (-force * dt), b->hubPosition());
   }
 }
 

@@ -27,6 +27,8 @@
 
 namespace qm {
 
+class BodyPush;
+
 class AIDriver;
 class AudioSource;
 class ParticleSystem;
@@ -133,11 +135,12 @@ class VehicleController : public Component {
   DrivingInput gatherInput(float dt);
   void runGearbox(float dt, const DrivingInput& in, float speedMs);
   float gearRatio() const;
-  void applyAntiRoll(RigidBody& body);
+  void applyAntiRoll(BodyPush& push);
   void drawMarks();
   bool tagged(const Collision& c, const std::vector<std::string>& tags) const;
 
   std::vector<Ref<WheelCollider>> wheelRefs_;
+  std::vector<WheelCollider*> activeWheels_;  // scratch of the step
   std::vector<int> antiRollPartner_;
   std::vector<int> lastMark_;
   float throttle_ = 0, brake_ = 0, steer_ = 0, handbrake_ = 0;

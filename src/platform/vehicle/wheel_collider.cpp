@@ -24,17 +24,29 @@ RigidBody* activeBodyAbove(const SceneObject& o) {
 }
 }  // namespace
 
-void WheelCollider::sense(RigidBody& body, float dt, float weightShare) {
+RayQuery WheelCollider::groundRay(const Quat& bodyRot) {
   const SceneObject& o = object();
-  up_ = body.object().rotation() * kUp;
-  const Vec3 down = -up_;
-  const Vec3 mount = o.position() + o.rotation() * center;
+  up_ = bodyRot * kUp;
   const float travel = std::max(suspensionDistance, 0.01f);
-  const float reach = travel + radius;
+  return RayQuery{o.position() + o.rotation() * center, -up_, travel + radius};
+}
+
+void WheelCollider::sense(RigidBody& body, const Quat& bodyRot, float g, float dt, float weightShare) {
+  const RayQuery ray = groundRay(bodyRot);
   RaycastHit h;
   QueryFilter filter;
   filter.ignoreBody = &body;
-  grounded_ = raycast(engine(), mount, down, reach, &h, filter);
+  const bool grounded = raycast(engine(), ray.origin, ray.direction, ray.maxDistance, &h, filter);
+  land(ray, grounded, h, body, g, dt, weightShare);
+}
+
+void WheelCollider::land(const RayQuery& ray, bool grounded, const RaycastHit& h, const RigidBody& body, float g,
+                         float dt, float weightShare) {
+  const Vec3 down = ray.direction;
+  const Vec3 mount = ray.origin;
+  const float travel = std::max(suspensionDistance, 0.01f);
+  const float reach = ray.maxDistance;
+  grounded_ = grounded;
   if (!grounded_) {
     compression_ = 0;
     lastCompression_ = 0;
@@ -46,7 +58,6 @@ void WheelCollider::sense(RigidBody& body, float dt, float weightShare) {
   }
   compression_ = reach - h.distance;
   hub_ = mount + down * (h.distance - radius);
-  const float g = glm::length(gravity(engine()));
   const float k = suspensionSpring > 0 ? suspensionSpring : weightShare / (0.5f * travel);
   const float sprung = g > 0 ? weightShare / g : body.mass();
   const float c = suspensionDamper > 0 ? suspensionDamper : 0.667f * std::sqrt(k * sprung);
@@ -62,38 +73,61 @@ void WheelCollider::sense(RigidBody& body, float dt, float weightShare) {
 }
 
 void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, RigidBody& body, float dt) {
+  BodyPush push(body);
+  simulate(wheels, push, dt);
+}
+
+void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push, float dt) {
   if (wheels.empty()) return;
+  RigidBody& body = push.body();
   Engine& engine = body.engine();
   const Vec3 g = gravity(engine);
-  const float weightShare = body.mass() * glm::length(g) / static_cast<float>(wheels.size());
+  const float gLength = glm::length(g);
+  const float weightShare = body.mass() * gLength / static_cast<float>(wheels.size());
   const bool kinematic = body.isKinematic();
   const Quat bodyRot = body.object().rotation();
 
-  // Suspension.
-  for (WheelCollider* w : wheels) {
-    w->sense(body, dt, weightShare);
+  // Suspension. The wheels' rays go out together unless the body is about to
+  // follow a move of its object: that move changes the broadphase between rays.
+  const bool together = !push.movePending();
+  constexpr std::size_t kRays = 8;
+  RayQuery rays[kRays];
+  RaycastHit hits[kRays];
+  bool found[kRays];
+  QueryFilter filter;
+  filter.ignoreBody = &body;
+  PhysicsWorld& world = engine.system<PhysicsWorld>();
+  for (std::size_t i = 0; i < wheels.size(); ++i) {
+    WheelCollider* w = wheels[i];
+    if (together) {
+      const std::size_t slot = i % kRays;
+      if (slot == 0) {
+        const std::size_t count = std::min(kRays, wheels.size() - i);
+        for (std::size_t k = 0; k < count; ++k) rays[k] = wheels[i + k]->groundRay(bodyRot);
+        world.raycastBatch(rays, count, hits, found, filter);
+      }
+      w->land(rays[slot], found[slot], hits[slot], body, gLength, dt, weightShare);
+    } else {
+      w->sense(body, bodyRot, gLength, dt, weightShare);
+    }
     if (!w->grounded_ || kinematic) continue;
     WheelHit& hit = w->hit_;
-    body.addForceAtPosition(hit.normal * (hit.force * dt), hit.point, ForceMode::Impulse);
+    push.addImpulseAtPosition(hit.normal * (hit.force * dt), hit.point);
     if (w->compression_ > w->suspensionDistance) {
       // Bottomed out: the tyre stops the body's fall like a hard contact.
-      const float vn = glm::dot(body.pointVelocity(hit.point) + g * dt, hit.normal);
-      const float inv = body.inverseMassAt(hit.point, hit.normal);
+      const float vn = glm::dot(push.pointVelocity(hit.point) + g * dt, hit.normal);
+      const float inv = push.inverseMassAt(hit.point, hit.normal);
       if (vn < 0 && inv > 0) {
         const float j = -vn / inv / static_cast<float>(wheels.size());
-        body.addForceAtPosition(hit.normal * j, hit.point, ForceMode::Impulse);
+        push.addImpulseAtPosition(hit.normal * j, hit.point);
         hit.force += j / dt;
       }
     }
   }
 
   // Directions and limits.
-  struct Scratch {
-    float invF = 0, invS = 0;
-  };
-  std::vector<Scratch> scratch(wheels.size());
-  for (std::size_t i = 0; i < wheels.size(); ++i) {
-    WheelCollider& w = *wheels[i];
+  for (WheelCollider* wp : wheels) {
+    WheelCollider& w = *wp;
     WheelHit& hit = w.hit_;
     const Quat steerRot = glm::angleAxis(glm::radians(w.steerAngle), w.up_);
     const Vec3 forward = steerRot * (bodyRot * kForward);
@@ -106,36 +140,37 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, RigidBody& bod
     w.driveImpulse_ = 0;
     w.maxImpulse_ = 0;
     w.brakeLimit_ = 0;
+    w.invF_ = w.invS_ = 0;
+    w.saturated_ = false;
     if (!w.grounded_ || kinematic) continue;
     w.driveImpulse_ = w.power ? w.motorTorque / std::max(w.radius, 0.05f) * dt : 0.0f;
     w.maxImpulse_ = hit.force * dt;
     w.brakeLimit_ = (std::max(w.brakeTorque, 0.0f) / std::max(w.radius, 0.05f) + w.rollingResistance * hit.force) * dt;
-    scratch[i].invF = body.inverseMassAt(hit.point, f);
-    scratch[i].invS = body.inverseMassAt(hit.point, s);
+    w.invF_ = push.inverseMassAt(hit.point, f);
+    w.invS_ = push.inverseMassAt(hit.point, s);
   }
 
   // Friction: sequential impulses over all grounded wheels, each clamped to the
   // tyre's friction ellipse. Velocities are aimed at where gravity would leave
   // them after the step, so a braked truck holds still on a slope.
-  std::vector<char> saturated(wheels.size(), 0);
   if (!kinematic) {
     for (int iter = 0; iter < kFrictionIterations; ++iter) {
-      for (std::size_t i = 0; i < wheels.size(); ++i) {
-        WheelCollider& w = *wheels[i];
-        if (!w.grounded_ || w.maxImpulse_ <= 0 || scratch[i].invF <= 0 || scratch[i].invS <= 0) continue;
+      for (WheelCollider* wp : wheels) {
+        WheelCollider& w = *wp;
+        if (!w.grounded_ || w.maxImpulse_ <= 0 || w.invF_ <= 0 || w.invS_ <= 0) continue;
         const WheelHit& hit = w.hit_;
-        const Vec3 v = body.pointVelocity(hit.point) + g * dt;
+        const Vec3 v = push.pointVelocity(hit.point) + g * dt;
         const float vf = glm::dot(v, hit.forwardDir);
         const float vs = glm::dot(v, hit.sidewaysDir);
-        const float brake = std::clamp(w.brakeImpulse_ - vf / scratch[i].invF, -w.brakeLimit_, w.brakeLimit_);
+        const float brake = std::clamp(w.brakeImpulse_ - vf / w.invF_, -w.brakeLimit_, w.brakeLimit_);
         float lon = w.driveImpulse_ + brake;
-        float lat = w.latImpulse_ - vs / scratch[i].invS;
+        float lat = w.latImpulse_ - vs / w.invS_;
         const float limF = w.maxImpulse_ * std::max(w.forwardGrip, 0.0f);
         const float limS = w.maxImpulse_ * std::max(w.sidewaysGrip, 0.0f);
         const float a = limF > 0 ? lon / limF : 0.0f;
         const float b = limS > 0 ? lat / limS : 0.0f;
         const float r = std::sqrt(a * a + b * b);
-        saturated[i] = r > 1.0f;
+        w.saturated_ = r > 1.0f;
         if (r > 1.0f) {
           lon /= r;
           lat /= r;
@@ -143,7 +178,7 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, RigidBody& bod
         if (limF <= 0) lon = 0;
         if (limS <= 0) lat = 0;
         const Vec3 impulse = hit.forwardDir * (lon - w.longImpulse_) + hit.sidewaysDir * (lat - w.latImpulse_);
-        body.addForceAtPosition(impulse, hit.point, ForceMode::Impulse);
+        push.addImpulseAtPosition(impulse, hit.point);
         w.longImpulse_ = lon;
         w.latImpulse_ = lat;
         w.brakeImpulse_ = lon - w.driveImpulse_;
@@ -152,15 +187,15 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, RigidBody& bod
   }
 
   // Spin and slips.
-  for (std::size_t i = 0; i < wheels.size(); ++i) {
-    WheelCollider& w = *wheels[i];
+  for (WheelCollider* wp : wheels) {
+    WheelCollider& w = *wp;
     const float r = std::max(w.radius, 0.05f);
     if (w.grounded_) {
-      const Vec3 v = body.pointVelocity(w.hit_.point);
+      const Vec3 v = push.pointVelocity(w.hit_.point);
       const float vf = glm::dot(v, w.hit_.forwardDir);
       const float vs = glm::dot(v, w.hit_.sidewaysDir);
       float surface = vf;
-      if (saturated[i]) {
+      if (w.saturated_) {
         const float unused = w.driveImpulse_ - w.longImpulse_;
         if (w.power && std::abs(w.driveImpulse_) > std::abs(w.longImpulse_) && unused * w.driveImpulse_ > 0) {
           // Spinning: the share of the drive the tyre could not pass on, up to 10 m/s.

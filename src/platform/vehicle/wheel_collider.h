@@ -16,8 +16,11 @@
 
 namespace qm {
 
+class BodyPush;
 class Collider;
 class RigidBody;
+struct RaycastHit;
+struct RayQuery;
 
 // The wheel's ground contact after the last physics step.
 struct WheelHit {
@@ -86,11 +89,18 @@ class WheelCollider : public Component {
   // One step of a set of wheels on one body: suspension, then friction solved
   // together over all grounded wheels. `weightShare` is the body's weight per wheel.
   static void simulate(std::vector<WheelCollider*>& wheels, RigidBody& body, float dt);
+  // The same through a push the caller holds (and finishes) for the body.
+  static void simulate(std::vector<WheelCollider*>& wheels, BodyPush& push, float dt);
 
   static void reflect(TypeBuilder<WheelCollider>& t);
 
  private:
-  void sense(RigidBody& body, float dt, float weightShare);
+  // The strut's ray along the body's down axis (sets up_), the ray cast and its
+  // result taken as the strut's state (g: gravity's magnitude).
+  RayQuery groundRay(const Quat& bodyRot);
+  void sense(RigidBody& body, const Quat& bodyRot, float g, float dt, float weightShare);
+  void land(const RayQuery& ray, bool grounded, const RaycastHit& hit, const RigidBody& body, float g, float dt,
+            float weightShare);
   void placeVisual(float dt);
 
   bool driven_ = false;
@@ -106,6 +116,8 @@ class WheelCollider : public Component {
   // Solver scratch.
   float longImpulse_ = 0, latImpulse_ = 0, brakeImpulse_ = 0;
   float driveImpulse_ = 0, maxImpulse_ = 0, brakeLimit_ = 0;
+  float invF_ = 0, invS_ = 0;  // inverse mass at the contact, forward and sideways
+  bool saturated_ = false;     // the tyre's force reached its friction ellipse
 };
 
 }  // namespace qm
