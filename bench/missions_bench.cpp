@@ -1,6 +1,6 @@
 // A free-roam world at full size: 40 bin stops with their loader cut-scenes, 4
 // junkyard drop-off points, 20 fuel pickups and 100 obstacles, with the truck on
-// autopilot round a loop that passes the stops. Measures one 60 Hz frame of the
+// autopilot round a loop that passes beside the stops. Measures one 60 Hz frame of the
 // game's components plus physics.
 //
 // Target: under 1 ms per frame on one core.
@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "session/MConstants.h"
 #include "session/game_types.h"
 
@@ -134,7 +135,8 @@ Value world() {
   objects.push(route);
   for (int i = 0; i < 40; ++i) {
     const double a = 2 * 3.14159265358979 * (i + 0.5) / 40;
-    children.push(binStop(i, 150 * std::cos(a), 150 * std::sin(a)));
+    // Beside the road: the truck keeps driving while every stop waits for it.
+    children.push(binStop(i, 172 * std::cos(a), 172 * std::sin(a)));
   }
   for (int i = 0; i < 4; ++i) {
     const double a = 2 * 3.14159265358979 * i / 4 + 0.3;
@@ -214,8 +216,17 @@ void BM_FreeRoamFrame(benchmark::State& state) {
   driver->FollowRoute(Ref<SceneObject>(engine.find("Route")));
   driver->StartDriving();
   for (int i = 0; i < 120; ++i) engine.frame(1.0 / 60.0);  // up to speed
-  for (auto _ : state) engine.frame(1.0 / 60.0);
+  const Vec3 before = truck->position();
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    engine.frame(1.0 / 60.0);
+    ++frames;
+  }
   state.counters["objects_with_colliders"] = 40 + 4 + 20 + 100 + 1;
+  // Proof that the truck drove: its speed at the end (km/h).
+  if (auto* v = truck->getComponent<VehicleController>()) state.counters["truck_kmh"] = v->speed();
+  (void)before;
+  state.counters["game_seconds"] = static_cast<double>(frames) / 60.0;
 }
 BENCHMARK(BM_FreeRoamFrame)->Unit(benchmark::kMicrosecond);
 
