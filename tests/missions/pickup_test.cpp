@@ -11,7 +11,9 @@
 #include "platform/render/camera.h"
 #include "platform/ui/image.h"
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_kit.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
 
@@ -103,6 +105,21 @@ TEST_F(PickUpStop, HoldingStillFillsTheRingAndTheStopHandsTheTruckToTheCutSceneF
   runUntil([&] { return objectAt(*engine, "LevelEnd").shown(); }, 60);
   EXPECT_TRUE(MConstants::isPlayerWin);
   EXPECT_FALSE(MConstants::isPassengerMissed);
+}
+
+TEST_F(PickUpStop, AStopTakesTheCameraOutOfFirstPersonAndGivesItBackWithControl) {
+  VehicleCamera& camera = *engine->system<VehicleKit>().camera();
+  camera.SetTarget(Ref<SceneObject>(truck()));
+  camera.SetView(static_cast<std::int32_t>(CameraView::FirstPerson));
+  ASSERT_TRUE(camera.isFirstPerson());
+  driveTo({"Levels/PickUp/Stop"});
+  const double fired = runUntil([&] { return stop("Stop").check; }, 30);
+  EXPECT_FALSE(camera.isFirstPerson());
+  EXPECT_TRUE(stop("Stop").camChanged);
+  runUntil([&] { return engine->time() >= fired + 13.05; }, 14);
+  engine->frame(1.0 / 60.0);
+  EXPECT_TRUE(camera.isFirstPerson());
+  EXPECT_FALSE(stop("Stop").camChanged);
 }
 
 TEST_F(PickUpStop, UnderThePauseScaleTheStopStillEndsAfter13GameSeconds) {
