@@ -15,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<Engine> engineOn(const fs::path& dataDir) {
-  EngineConfig cfg;
-  cfg.contentDir = testDataDir();
-  cfg.dataDir = dataDir;
-  return std::make_unique<Engine>(cfg);
-}
-
 PromoDataController& createOwner(Engine& engine) {
   SceneObject& o = engine.instantiate(engine.templateAsset("TestPromoOwner"));
   return *o.getComponent<PromoDataController>();
@@ -54,12 +47,12 @@ TEST(PromoData, FirstRunCreatesTheFileWithTheDefaultList) {
 TEST(PromoData, ClickedGamesStayClickedAfterARestart) {
   const fs::path dir = freshDataDir();
   {
-    auto engine = engineOn(dir);
+    auto engine = makeEngineOn(dir);
     PromoDataController& owner = createOwner(*engine);
     owner.playerData.PromoListList[0].isPromoClicked = true;
     owner.Save();
   }
-  auto engine = engineOn(dir);
+  auto engine = makeEngineOn(dir);
   PromoDataController& owner = createOwner(*engine);
   EXPECT_EQ(clicked(owner.playerData), (std::vector<bool>{true, true, false}));
   EXPECT_TRUE(engine->log().contains(LogLevel::Info, "Path " + (dir / "Promodata.Gd").string()));
@@ -70,7 +63,7 @@ TEST(PromoData, AForeignFileIsKeptAsideAndTheDefaultsAreUsed) {
   const std::vector<std::uint8_t> profile = readWholeFile(testDataDir() / "saves/profile-typical.Gd");
   std::ofstream(dir / "Promodata.Gd", std::ios::binary)
       .write(reinterpret_cast<const char*>(profile.data()), static_cast<std::streamsize>(profile.size()));
-  auto engine = engineOn(dir);
+  auto engine = makeEngineOn(dir);
   PromoDataController& owner = createOwner(*engine);
   EXPECT_EQ(clicked(owner.playerData), (std::vector<bool>{false, true, false}));
   EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "a PromoDataSrialized object was expected"));

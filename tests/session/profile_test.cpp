@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<Engine> engineOn(const fs::path& dataDir) {
-  EngineConfig cfg;
-  cfg.contentDir = testDataDir();
-  cfg.dataDir = dataDir;
-  return std::make_unique<Engine>(cfg);
-}
-
 PlayerDataController& createOwner(Engine& engine) {
   SceneObject& o = engine.instantiate(engine.templateAsset("TestProfileOwner"));
   PlayerDataController* c = o.getComponent<PlayerDataController>();
@@ -91,7 +84,7 @@ TEST(Profile, TheOwnerAndItsRecordOutliveSceneLoads) {
 TEST(Profile, ANewRunReadsWhatWasSavedAndNothingElse) {
   const fs::path dir = freshDataDir();
   {
-    auto engine = engineOn(dir);
+    auto engine = makeEngineOn(dir);
     PlayerDataController& owner = createOwner(*engine);
     owner.playerData.PlayerGold = 4321;
     owner.playerData.CarsList[2].isLocked = false;
@@ -99,7 +92,7 @@ TEST(Profile, ANewRunReadsWhatWasSavedAndNothingElse) {
     owner.playerData.CurrentSelectedVehicle = 3;  // browsing the garage: not saved
   }
   EXPECT_FALSE(PlayerDataController::Instance) << "gone with its engine";
-  auto engine = engineOn(dir);
+  auto engine = makeEngineOn(dir);
   PlayerDataController& owner = createOwner(*engine);
   EXPECT_TRUE(engine->log().contains(LogLevel::Info, "Path " + (dir / "GameState.Gd").string()));
   EXPECT_EQ(owner.playerData.PlayerGold, 4321);
@@ -117,7 +110,7 @@ TEST(Profile, ListsLongerThanTheirEntriesLoadAndSaveAsTheyWere) {
   const std::vector<std::uint8_t> bytes = nrbf::encode(PlayerDataSerializeable::recordType(), earlier);
   writeBytes(dir / "GameState.Gd", bytes);
 
-  auto engine = engineOn(dir);
+  auto engine = makeEngineOn(dir);
   PlayerDataController& owner = createOwner(*engine);
   EXPECT_EQ(owner.playerData.CarsList.size(), 2u) << "exactly _size entries";
   EXPECT_EQ(owner.playerData.CarsList.capacity(), 16);
@@ -143,7 +136,7 @@ TEST(Profile, AFileThatCannotBeReadIsKeptAsideAndAFreshProfileIsUsed) {
     SCOPED_TRACE(c.name);
     const fs::path dir = freshDataDir();
     writeBytes(dir / "GameState.Gd", c.bytes);
-    auto engine = engineOn(dir);
+    auto engine = makeEngineOn(dir);
     PlayerDataController& owner = createOwner(*engine);
 
     EXPECT_EQ(owner.playerData.PlayerGold, 250) << "a fresh profile from the default data";

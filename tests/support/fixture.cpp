@@ -43,6 +43,13 @@ std::unique_ptr<Engine> makeEngine(std::uint64_t seed) {
   return std::make_unique<Engine>(cfg);
 }
 
+std::unique_ptr<Engine> makeEngineOn(const std::filesystem::path& dataDir) {
+  EngineConfig cfg;
+  cfg.contentDir = testDataDir();
+  cfg.dataDir = dataDir;
+  return std::make_unique<Engine>(cfg);
+}
+
 void loadScene(Engine& engine, const std::string& json, const std::string& name) {
   const std::string error = engine.loadSceneFromValue(name, Value::parseJson(json));
   ASSERT_EQ(error, "");

@@ -20,6 +20,10 @@ std::filesystem::path freshDataDir();
 // An engine on tests/data with a fixed seed and a silent log.
 std::unique_ptr<Engine> makeEngine(std::uint64_t seed = 1);
 
+// An engine on tests/data whose persistent data lives in `dataDir` (to restart
+// the game on the same saved files).
+std::unique_ptr<Engine> makeEngineOn(const std::filesystem::path& dataDir);
+
 // Loads a scene written as JSON text; fails the test on a load error.
 void loadScene(Engine& engine, const std::string& json, const std::string& name = "Inline");
 
