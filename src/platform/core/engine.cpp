@@ -116,8 +116,10 @@ SceneObject& Engine::instantiate(const SceneObject& original, const Vec3& positi
   SceneObject& ref = *copy;
   // Place before attaching, so onCreate already sees the final transform.
   copy->parent_ = parent;
+  copy->transformChanged();
   copy->setPositionAndRotation(position, rotation);
   copy->parent_ = nullptr;
+  copy->transformChanged();
   attachToScene(std::move(copy), parent);
   return ref;
 }
@@ -126,6 +128,7 @@ void Engine::attachToScene(std::unique_ptr<SceneObject> obj, SceneObject* parent
   if (parent && !parent->inScene_) throw std::logic_error("parent '" + parent->path() + "' is not in the scene");
   SceneObject& ref = *obj;
   ref.parent_ = parent;
+  ref.transformChanged();
   (parent ? parent->children_ : roots_).push_back(std::move(obj));
   std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
     o.inScene_ = true;
@@ -541,6 +544,7 @@ void Engine::replaceScene(const std::string& name, std::vector<std::unique_ptr<S
   for (auto& r : built) {
     added.push_back(r.get());
     r->parent_ = nullptr;
+    r->transformChanged();
     roots_.push_back(std::move(r));
   }
   for (SceneObject* o : added) {

@@ -91,6 +91,7 @@ std::unique_ptr<SceneObject> SceneBuilder::buildObject(const Value& v, SceneObje
     }
     if (obj->name().find('/') != std::string::npos) fail(at, "object names cannot contain '/'");
     obj->parent_ = parent;
+    obj->transformChanged();
     where = "object '" + obj->path() + "'";
     if (const Value* t = v.find("tag")) obj->setTag(t->asString());
     if (const Value* l = v.find("layer")) {
@@ -248,6 +249,7 @@ std::unique_ptr<SceneObject> SceneBuilder::copyTree(Engine& engine, const SceneO
         obj->localPosition_ = src.localPosition_;
         obj->localRotation_ = src.localRotation_;
         obj->localScale_ = src.localScale_;
+        obj->transformChanged();
         map[asTracked(&src)] = obj.get();
         for (const auto& sc : src.components_) {
           const TypeInfo& info = sc->type();

@@ -57,6 +57,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   if (!self) throw std::logic_error("object '" + name_ + "' is not where its parent says");
 
   parent_ = newParent;
+  transformChanged();
   (newParent ? newParent->children_ : engine_->roots_).push_back(std::move(self));
   if (!newParent) persistent_ = false;
   if (keepWorld) setPositionAndRotation(worldPos, worldRot);
@@ -90,31 +91,55 @@ std::string SceneObject::path() const {
 
 // ---- transform ------------------------------------------------------------------------
 
+void SceneObject::clearTransformCache() {
+  cached_ = 0;
+  for (const auto& c : children_) c->transformChanged();
+}
+
 glm::mat4 SceneObject::worldMatrix() const {
+  if (cached_ & kCachedMatrix) return worldMatrix_;
   glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(glm::mat4(1.0f), localScale_);
-  return parent_ ? parent_->worldMatrix() * local : local;
+  worldMatrix_ = parent_ ? parent_->worldMatrix() * local : local;
+  cached_ |= kCachedMatrix;
+  return worldMatrix_;
 }
 
 Vec3 SceneObject::position() const {
-  if (!parent_) return localPosition_;
-  return Vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f));
+  if (!parent_) {
+    cached_ |= kCachedPosition;
+    return localPosition_;
+  }
+  if (cached_ & kCachedPosition) return worldPosition_;
+  worldPosition_ = Vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f));
+  cached_ |= kCachedPosition;
+  return worldPosition_;
 }
 
 Quat SceneObject::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (!parent_) {
+    cached_ |= kCachedRotation;
+    return localRotation_;
+  }
+  if (cached_ & kCachedRotation) return worldRotation_;
+  worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+  cached_ |= kCachedRotation;
+  return worldRotation_;
 }
 
 void SceneObject::setPosition(const Vec3& world) {
   if (!parent_) {
     localPosition_ = world;
+    transformChanged();
     return;
   }
   localPosition_ = Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f));
+  transformChanged();
 }
 
 void SceneObject::setRotation(const Quat& world) {
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+  transformChanged();
 }
 
 void SceneObject::setPositionAndRotation(const Vec3& p, const Quat& q) {

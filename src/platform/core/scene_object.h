@@ -8,6 +8,7 @@
 #include "platform/core/ref.h"
 #include "platform/core/reflection.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -62,11 +63,23 @@ class SceneObject : public Tracked {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    transformChanged();
+  }
+  void setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    transformChanged();
+  }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    transformChanged();
+  }
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(const Vec3& e) { localRotation_ = quatFromEuler(e); }
+  void setLocalEulerAngles(const Vec3& e) {
+    localRotation_ = quatFromEuler(e);
+    transformChanged();
+  }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -111,6 +124,18 @@ class SceneObject : public Tracked {
   void collectComponents(std::type_index type, bool includeHidden, std::vector<Component*>& out,
                          bool firstOnly) const;
 
+  // World transform cache. Each world value is computed the same way as without
+  // the cache and kept until the local transform or the parent of this object or
+  // of any object above it changes. Every write of localPosition_, localRotation_,
+  // localScale_ or parent_ must call transformChanged(). A value is only ever
+  // cached after the parent's value it is built from, so an object with nothing
+  // cached has nothing cached below it either, which lets the clearing stop there.
+  enum : std::uint8_t { kCachedMatrix = 1, kCachedPosition = 2, kCachedRotation = 4 };
+  void transformChanged() {
+    if (cached_) clearTransformCache();
+  }
+  void clearTransformCache();
+
   Engine* engine_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -127,6 +152,10 @@ class SceneObject : public Tracked {
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
+  mutable std::uint8_t cached_ = 0;
+  mutable glm::mat4 worldMatrix_{1.0f};
+  mutable Vec3 worldPosition_{0, 0, 0};
+  mutable Quat worldRotation_{1, 0, 0, 0};
 };
 
 // ---- template definitions -----------------------------------------------------------

@@ -187,6 +187,7 @@ struct FoundPoint {
   Vec3 normal;  // towards key.a
   float distance;
   float impulse;
+  std::size_t order;  // place of discovery, so that sorting keeps discovery order within a pair
 };
 
 }  // namespace
@@ -786,6 +787,8 @@ struct PhysicsWorld::Impl {
   static bool dynamicSide(const ColliderEntry& c) { return c.body && !c.body->body->isKinematic(); }
 
   std::vector<FoundPoint> foundPoints;  // scratch of collect
+  std::vector<PairState> nowPairs;      // scratch of collect
+  std::vector<std::pair<std::size_t, std::size_t>> nowRanges;  // each pair's points in foundPoints
 
   void collect() {
     std::vector<FoundPoint>& found = foundPoints;
@@ -819,37 +822,48 @@ struct PhysicsWorld::Impl {
         f.normal = normal;
         f.distance = d;
         f.impulse = pt.getAppliedImpulse();
+        f.order = found.size();
         found.push_back(f);
       }
     }
-    std::stable_sort(found.begin(), found.end(), [](const FoundPoint& x, const FoundPoint& y) { return x.key < y.key; });
+    // Ordered by pair, and within a pair in discovery order (the order is a total
+    // one, so an unstable sort gives the same sequence a stable one would).
+    std::sort(found.begin(), found.end(), [](const FoundPoint& x, const FoundPoint& y) {
+      if (x.key < y.key) return true;
+      if (y.key < x.key) return false;
+      return x.order < y.order;
+    });
 
-    std::vector<PairState> now;
-    std::vector<std::shared_ptr<ContactData>> contacts;
+    std::vector<PairState>& now = nowPairs;
+    now.clear();
+    nowRanges.clear();
     for (std::size_t i = 0; i < found.size();) {
       std::size_t j = i;
       PairState p = found[i].key;
       p.bodyA = p.a->body ? Ref<RigidBody>(p.a->body->body) : Ref<RigidBody>();
       p.bodyB = p.b->body ? Ref<RigidBody>(p.b->body->body) : Ref<RigidBody>();
-      std::shared_ptr<ContactData> data;
-      if (!p.trigger) data = std::make_shared<ContactData>();
-      while (j < found.size() && found[j].key.sameKey(p)) {
-        if (data) {
-          data->points.push_back(
-              ContactPoint{found[j].point, found[j].normal, found[j].distance, p.a->collider, p.b->collider});
-          data->impulse += found[j].normal * found[j].impulse;
-        }
-        ++j;
-      }
-      if (data) {
-        const Vec3 va = p.a->body ? p.a->body->preStepVelocity : Vec3(0);
-        const Vec3 vb = p.b->body ? p.b->body->preStepVelocity : Vec3(0);
-        data->relativeVelocity = vb - va;
-      }
+      while (j < found.size() && found[j].key.sameKey(p)) ++j;
       now.push_back(p);
-      contacts.push_back(std::move(data));
+      nowRanges.emplace_back(i, j);
       i = j;
     }
+    // The contact of a solid pair, needed only by the step the pair starts touching.
+    auto contactOf = [&](std::size_t pairIndex) {
+      const PairState& p = now[pairIndex];
+      std::shared_ptr<ContactData> data;
+      if (p.trigger) return data;
+      data = std::make_shared<ContactData>();
+      const auto [from, to] = nowRanges[pairIndex];
+      for (std::size_t j = from; j < to; ++j) {
+        data->points.push_back(
+            ContactPoint{found[j].point, found[j].normal, found[j].distance, p.a->collider, p.b->collider});
+        data->impulse += found[j].normal * found[j].impulse;
+      }
+      const Vec3 va = p.a->body ? p.a->body->preStepVelocity : Vec3(0);
+      const Vec3 vb = p.b->body ? p.b->body->preStepVelocity : Vec3(0);
+      data->relativeVelocity = vb - va;
+      return data;
+    };
 
     // Compare with the pairs of the previous step (both sorted).
     std::size_t i = 0, k = 0;
@@ -859,7 +873,7 @@ struct PhysicsWorld::Impl {
       if (takeNew) {
         const PairState& p = now[i];
         queue.push_back(Event{p.trigger ? TriggerPhase::kEnter : TriggerPhase::kCollide,
-                              Side{p.a->collider, p.bodyA}, Side{p.b->collider, p.bodyB}, contacts[i]});
+                              Side{p.a->collider, p.bodyA}, Side{p.b->collider, p.bodyB}, contactOf(i)});
         ++i;
       } else if (takeOld) {
         const PairState& p = pairs[k];
@@ -874,7 +888,7 @@ struct PhysicsWorld::Impl {
         ++k;
       }
     }
-    pairs = std::move(now);
+    pairs.swap(now);
   }
 
   // --- delivery -------------------------------------------------------------------
@@ -913,11 +927,20 @@ struct PhysicsWorld::Impl {
     }
     for (SceneObject* target : targets) {
       if (!target) continue;
-      std::vector<Ref<Component>> receivers;
-      receivers.reserve(target->components().size());
-      for (const auto& c : target->components()) receivers.emplace_back(c.get());
-      for (const Ref<Component>& r : receivers) {
-        Component* c = r.get();
+      // The receivers as they are before the first call (a component added by a
+      // call waits for the next event); most objects have few, kept on the stack.
+      constexpr std::size_t kInlineReceivers = 8;
+      Ref<Component> inlineReceivers[kInlineReceivers];
+      std::vector<Ref<Component>> heapReceivers;
+      const std::size_t count = target->components().size();
+      Ref<Component>* receivers = inlineReceivers;
+      if (count > kInlineReceivers) {
+        heapReceivers.resize(count);
+        receivers = heapReceivers.data();
+      }
+      for (std::size_t i = 0; i < count; ++i) receivers[i] = Ref<Component>(target->components()[i].get());
+      for (std::size_t i = 0; i < count; ++i) {
+        Component* c = receivers[i].get();
         if (!c || !c->isActive()) continue;
         Collider* otherNow = other.collider.get();
         if (!otherNow) return;

@@ -23,6 +23,12 @@ float angleBetween(Vec3 a, Vec3 b) {
 
 std::vector<Vec3> WaypointRoute::positions() const {
   std::vector<Vec3> out;
+  positions(out);
+  return out;
+}
+
+void WaypointRoute::positions(std::vector<Vec3>& out) const {
+  out.clear();
   if (!points.empty()) {
     for (const Ref<SceneObject>& p : points) {
       if (p) out.push_back(p->position());
@@ -30,7 +36,6 @@ std::vector<Vec3> WaypointRoute::positions() const {
   } else {
     for (const auto& c : object().children()) out.push_back(c->position());
   }
-  return out;
 }
 
 void WaypointRoute::reflect(TypeBuilder<WaypointRoute>& t) {
@@ -39,13 +44,15 @@ void WaypointRoute::reflect(TypeBuilder<WaypointRoute>& t) {
 
 // ---- the driver -------------------------------------------------------------------------
 
-std::vector<Vec3> AIDriver::points() const {
-  if (route) return route->positions();
-  std::vector<Vec3> out;
+void AIDriver::points(std::vector<Vec3>& out) const {
+  if (route) {
+    route->positions(out);
+    return;
+  }
+  out.clear();
   for (const Ref<SceneObject>& t : targets) {
     if (t) out.push_back(t->position());
   }
-  return out;
 }
 
 bool AIDriver::looped() const { return route ? route->loop : loopTargets; }
@@ -108,7 +115,8 @@ void AIDriver::onTriggerExit(Collider& other) {
 DrivingInput AIDriver::drive(VehicleController& vehicle, float) {
   std::erase_if(zones_, [](const Ref<AIBrakeZone>& z) { return !z || !z->isActive(); });
   DrivingInput in;
-  const std::vector<Vec3> pts = points();
+  points(points_);
+  const std::vector<Vec3>& pts = points_;
   const SceneObject& car = vehicle.object();
   const Vec3 pos = car.position();
   const float speed = vehicle.speed();

@@ -27,6 +27,8 @@ class WaypointRoute : public Component {
   std::vector<Ref<SceneObject>> points;
   bool loop = false;  // after the last point comes the first
   std::vector<Vec3> positions() const;
+  // The same into `out` (cleared first), reusing its storage.
+  void positions(std::vector<Vec3>& out) const;
   static void reflect(TypeBuilder<WaypointRoute>& t);
 };
 
@@ -76,12 +78,14 @@ class AIDriver : public Component {
   static void reflect(TypeBuilder<AIDriver>& t);
 
  private:
-  std::vector<Vec3> points() const;
+  // The points to follow into `out` (cleared first).
+  void points(std::vector<Vec3>& out) const;
   bool looped() const;
   std::int32_t nearestAhead(const std::vector<Vec3>& pts, const SceneObject& car) const;
   std::vector<Ref<AIBrakeZone>> zones_;
   bool started_ = false;
   std::int32_t firstWaypoint_ = 0;
+  std::vector<Vec3> points_;  // scratch of drive, kept to reuse its storage
 };
 
 // An AI opponent car of a race. Its AIDriver (on the same object) starts disabled

@@ -154,35 +154,86 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
   // tyre's friction ellipse. Velocities are aimed at where gravity would leave
   // them after the step, so a braked truck holds still on a slope.
   if (!kinematic) {
+    // The rows of the grounded wheels, gathered once; each iteration works on
+    // the same values in the same order as reading them from the wheels.
+    struct Row {
+      WheelCollider* w;
+      Vec3 point, forwardDir, sidewaysDir;
+      float massF, massS;        // 1 / inverse mass at the contact, forward and sideways
+      float inLimF, inLimS;      // 1 / the friction limits (0 without grip)
+      bool gripF, gripS;
+      float drive, brakeLimit;
+      float lon, lat, brake;
+      bool saturated;
+    };
+    constexpr std::size_t kRows = 16;
+    Row local[kRows];
+    std::vector<Row> heap;
+    Row* rows = local;
+    if (wheels.size() > kRows) {
+      heap.resize(wheels.size());
+      rows = heap.data();
+    }
+    std::size_t n = 0;
+    for (WheelCollider* wp : wheels) {
+      WheelCollider& w = *wp;
+      if (!w.grounded_ || w.maxImpulse_ <= 0 || w.invF_ <= 0 || w.invS_ <= 0) continue;
+      const WheelHit& hit = w.hit_;
+      const float limF = w.maxImpulse_ * std::max(w.forwardGrip, 0.0f);
+      const float limS = w.maxImpulse_ * std::max(w.sidewaysGrip, 0.0f);
+      rows[n++] = Row{&w,
+                      hit.point,
+                      hit.forwardDir,
+                      hit.sidewaysDir,
+                      1.0f / w.invF_,
+                      1.0f / w.invS_,
+                      limF > 0 ? 1.0f / limF : 0.0f,
+                      limS > 0 ? 1.0f / limS : 0.0f,
+                      limF > 0,
+                      limS > 0,
+                      w.driveImpulse_,
+                      w.brakeLimit_,
+                      w.longImpulse_,
+                      w.latImpulse_,
+                      w.brakeImpulse_,
+                      w.saturated_};
+    }
+    const Vec3 gdt = g * dt;
     for (int iter = 0; iter < kFrictionIterations; ++iter) {
-      for (WheelCollider* wp : wheels) {
-        WheelCollider& w = *wp;
-        if (!w.grounded_ || w.maxImpulse_ <= 0 || w.invF_ <= 0 || w.invS_ <= 0) continue;
-        const WheelHit& hit = w.hit_;
-        const Vec3 v = push.pointVelocity(hit.point) + g * dt;
-        const float vf = glm::dot(v, hit.forwardDir);
-        const float vs = glm::dot(v, hit.sidewaysDir);
-        const float brake = std::clamp(w.brakeImpulse_ - vf / w.invF_, -w.brakeLimit_, w.brakeLimit_);
-        float lon = w.driveImpulse_ + brake;
-        float lat = w.latImpulse_ - vs / w.invS_;
-        const float limF = w.maxImpulse_ * std::max(w.forwardGrip, 0.0f);
-        const float limS = w.maxImpulse_ * std::max(w.sidewaysGrip, 0.0f);
-        const float a = limF > 0 ? lon / limF : 0.0f;
-        const float b = limS > 0 ? lat / limS : 0.0f;
-        const float r = std::sqrt(a * a + b * b);
-        w.saturated_ = r > 1.0f;
+      for (std::size_t i = 0; i < n; ++i) {
+        Row& row = rows[i];
+        const Vec3 v = push.pointVelocity(row.point) + gdt;
+        const float vf = glm::dot(v, row.forwardDir);
+        const float vs = glm::dot(v, row.sidewaysDir);
+        const float brake = std::clamp(row.brake - vf * row.massF, -row.brakeLimit, row.brakeLimit);
+        float lon = row.drive + brake;
+        float lat = row.lat - vs * row.massS;
+        const float a = row.gripF ? lon * row.inLimF : 0.0f;
+        const float b = row.gripS ? lat * row.inLimS : 0.0f;
+        const float r2 = a * a + b * b;
+        // sqrt(r2) <= 1 whenever r2 <= 1, so the root is only needed above that.
+        const float r = r2 > 1.0f ? std::sqrt(r2) : 1.0f;
+        row.saturated = r > 1.0f;
         if (r > 1.0f) {
-          lon /= r;
-          lat /= r;
+          const float shrink = 1.0f / r;
+          lon *= shrink;
+          lat *= shrink;
         }
-        if (limF <= 0) lon = 0;
-        if (limS <= 0) lat = 0;
-        const Vec3 impulse = hit.forwardDir * (lon - w.longImpulse_) + hit.sidewaysDir * (lat - w.latImpulse_);
-        push.addImpulseAtPosition(impulse, hit.point);
-        w.longImpulse_ = lon;
-        w.latImpulse_ = lat;
-        w.brakeImpulse_ = lon - w.driveImpulse_;
+        if (!row.gripF) lon = 0;
+        if (!row.gripS) lat = 0;
+        const Vec3 impulse = row.forwardDir * (lon - row.lon) + row.sidewaysDir * (lat - row.lat);
+        push.addImpulseAtPosition(impulse, row.point);
+        row.lon = lon;
+        row.lat = lat;
+        row.brake = lon - row.drive;
       }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const Row& row = rows[i];
+      row.w->longImpulse_ = row.lon;
+      row.w->latImpulse_ = row.lat;
+      row.w->brakeImpulse_ = row.brake;
+      row.w->saturated_ = row.saturated;
     }
   }
 
