@@ -68,14 +68,14 @@ class SnowController : public Component {
 // Settings for scattering copies of an object over terrain; the game reads none.
 class TerrainRand : public Component {
  public:
-  Ref<SceneObject> prefab;
+  Ref<SceneObject> templateObject;
   std::int32_t count = 1000;
   float randomRotationX = 0;
   float randomRotationY = 0;
   float randomRotationZ = 0;
 
   static void reflect(TypeBuilder<TerrainRand>& t) {
-    t.field("prefab", &TerrainRand::prefab)
+    t.field("templateObject", &TerrainRand::templateObject)
         .field("count", &TerrainRand::count)
         .field("randomRotationX", &TerrainRand::randomRotationX)
         .field("randomRotationY", &TerrainRand::randomRotationY)

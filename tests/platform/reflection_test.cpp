@@ -39,7 +39,7 @@ TEST(Reflection, FieldsLoadFromSceneDataAndSaveTheSameValues) {
   auto engine = makeEngine();
   const char* holder = R"({"type": "Holder", "flag": true, "count": -12, "amount": 0.1, "label": "Bin \"7\"",
       "offset": [1.5, -2, 3], "turn": [0, 90, 0], "weights": [0.25, 4], "target": "Depot/Yard",
-      "peer": "Depot", "targets": ["Depot", "Depot/Yard", null], "prefab": {"template": "TestBin"}})";
+      "peer": "Depot", "targets": ["Depot", "Depot/Yard", null], "blueprint": {"template": "TestBin"}})";
   loadScene(*engine, std::string(R"({"objects": [{"name": "Depot", "components": [)") + holder +
                          R"(], "children": [{"name": "Yard"}]}]})");
   const Value input = Value::parseJson(holder);

@@ -31,9 +31,9 @@ TEST(Scenes, TemplateInstancesInSceneDataAreDeepCopiesWithTheirOwnReferences) {
   EXPECT_EQ(h.targets[0].get(), &objectAt(*engine, "Truck/Body"));
   EXPECT_EQ(h.targets[1].get(), &truck);
   // A reference to another template stays a template reference.
-  ASSERT_TRUE(h.prefab);
-  EXPECT_EQ(h.prefab->templateName(), "TestBin");
-  EXPECT_FALSE(h.prefab->inScene());
+  ASSERT_TRUE(h.blueprint);
+  EXPECT_EQ(h.blueprint->templateName(), "TestBin");
+  EXPECT_FALSE(h.blueprint->inScene());
   // Overrides and references from the scene into the copy.
   EXPECT_EQ(holderAt(*engine, "Truck/Body/Arm").count, 7);
   EXPECT_EQ(holderAt(*engine, "Gate").target.get(), &objectAt(*engine, "Truck/Body/Arm"));
@@ -152,7 +152,7 @@ TEST(Scenes, SceneDataErrorsNameThePlace) {
       {R"({"objects": [{"name": "A", "template": "TestLoopA"}]})", "template 'TestLoopA' contains itself"},
       {R"({"objects": [{"name": "A", "template": "../scenes/TestMenu"}]})",
        "'../scenes/TestMenu' is not a valid template name"},
-      {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "prefab": {"template": "TestBin", "x": 1}}]}]})",
+      {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "blueprint": {"template": "TestBin", "x": 1}}]}]})",
        "unknown key 'x' in a template reference"},
       {R"({"objs": []})", "unknown key 'objs'"},
   };

@@ -57,7 +57,7 @@ class Holder : public Component {
   Ref<SceneObject> target;
   Ref<Holder> peer;
   std::vector<Ref<SceneObject>> targets;
-  Ref<SceneObject> prefab;
+  Ref<SceneObject> blueprint;
 
   std::int32_t Add(std::int32_t a, std::int32_t b) { return a + b; }
   void Bump() { ++count; }
@@ -73,7 +73,7 @@ class Holder : public Component {
         .field("target", &Holder::target)
         .field("peer", &Holder::peer)
         .field("targets", &Holder::targets)
-        .field("prefab", &Holder::prefab)
+        .field("blueprint", &Holder::blueprint)
         .op("Add", &Holder::Add)
         .op("Bump", &Holder::Bump);
   }
