@@ -27,8 +27,8 @@ void registerPlatformTypes() {
   r.add<Animator>("Animator");
   r.add<ParticleSystem>("ParticleSystem");
   r.add<Camera>("Camera");
-  r.add<Renderer>("Renderer");
-  r.add<MeshRenderer>("MeshRenderer");
+  r.add<Renderer>();
+  r.add<MeshRenderer>();
   registerPhysicsTypes();
   registerVehicleTypes();
 }

@@ -117,5 +117,39 @@ TEST(Reflection, RegistrationRejectsReservedAndRepeatedFieldNames) {
   EXPECT_EQ(Registry::global().find("BadEnabled"), nullptr);
 }
 
+// Declared types name themselves once; registration takes the name from the class
+// and includes every base's fields and operations, the nearest base's first.
+struct DeclaredBase : Component {
+  QM_COMPONENT(DeclaredBase, Component)
+  int baseValue = 0;
+  void bump() { ++baseValue; }
+};
+void DeclaredBase::reflect(TypeBuilder<DeclaredBase>& t) { t.field("baseValue", &DeclaredBase::baseValue).op("bump", &DeclaredBase::bump); }
+struct DeclaredMiddle : DeclaredBase {
+  QM_COMPONENT(DeclaredMiddle, DeclaredBase)
+  float middleValue = 0;
+};
+void DeclaredMiddle::reflect(TypeBuilder<DeclaredMiddle>& t) { t.field("middleValue", &DeclaredMiddle::middleValue); }
+struct DeclaredLeaf : DeclaredMiddle {
+  QM_COMPONENT(DeclaredLeaf, DeclaredMiddle)
+  bool leafValue = false;
+};
+void DeclaredLeaf::reflect(TypeBuilder<DeclaredLeaf>& t) { t.field("leafValue", &DeclaredLeaf::leafValue); }
+
+TEST(Reflection, DeclaredTypesRegisterUnderTheirOwnNameWithEveryBaseField) {
+  const TypeInfo& info = Registry::global().add<DeclaredLeaf>();
+  EXPECT_EQ(info.name, "DeclaredLeaf");
+  std::vector<std::string> names;
+  for (const FieldInfo& f : info.fields) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"baseValue", "middleValue", "leafValue"}));
+  ASSERT_NE(info.op("bump"), nullptr);
+  EXPECT_EQ(Registry::global().find("DeclaredLeaf"), &info);
+
+  const TypeInfo* renderer = Registry::global().find("MeshRenderer");
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_NE(renderer->field("material"), nullptr);
+  EXPECT_NE(renderer->op("setMaterial"), nullptr);
+}
+
 }  // namespace
 }  // namespace qm::test

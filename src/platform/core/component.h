@@ -23,6 +23,26 @@
 #include <string>
 #include <string_view>
 
+// Declares a component type at the top of its class body: the name it is
+// registered under (written once, here) and the base whose fields and operations
+// its registration includes first. The type defines `reflect` in its .cpp and is
+// registered with `Registry::global().add<Type>()`.
+//
+//   class Timer : public Component {
+//     QM_COMPONENT(Timer, Component)
+//    public:
+//     ...
+//   };
+//   void Timer::reflect(TypeBuilder<Timer>& t) { t.field("timerLabel", &Timer::timerLabel); }
+#define QM_COMPONENT(Type, Base)                       \
+ public:                                               \
+  using ReflectBase = Base;                            \
+  using ReflectSelf = Type;                            \
+  static constexpr std::string_view kTypeName = #Type; \
+  static void reflect(::qm::TypeBuilder<Type>& t);     \
+                                                       \
+ public:
+
 namespace qm {
 
 class Engine;

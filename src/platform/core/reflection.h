@@ -366,6 +366,14 @@ Value callWith(T& self, Fn fn, const std::vector<Value>& args, BindContext& ctx,
 
 }  // namespace detail
 
+// A type that states its registered name and base with QM_COMPONENT.
+template <class T>
+concept DeclaresComponent = requires {
+  typename T::ReflectBase;
+  typename T::ReflectSelf;
+  { T::kTypeName } -> std::convertible_to<std::string_view>;
+};
+
 template <class T>
 class TypeBuilder {
  public:
@@ -425,10 +433,15 @@ class TypeBuilder {
     });
   }
 
-  // Includes the fields and operations of a registered base class.
+  // Includes the fields and operations of a base class, and of its own declared
+  // bases first. Types declared with QM_COMPONENT get their base's fields without it.
   template <class B>
     requires std::derived_from<T, B>
   TypeBuilder& inherit() {
+    if constexpr (DeclaresComponent<B>) {
+      using Up = typename B::ReflectBase;
+      if constexpr (!std::is_same_v<Up, Component>) inherit<Up>();
+    }
     TypeBuilder<B> base(info_);
     B::reflect(base);
     return *this;
@@ -505,6 +518,17 @@ class Registry {
  public:
   static Registry& global();
 
+  // Registers T under the name its QM_COMPONENT declaration gives, with the fields
+  // and operations of its bases first (idempotent).
+  template <class T>
+    requires DeclaresComponent<T>
+  const TypeInfo& add() {
+    static_assert(std::is_same_v<typename T::ReflectSelf, T>,
+                  "a component derived from a declared one needs its own QM_COMPONENT(Type, Base)");
+    static_assert(std::is_base_of_v<typename T::ReflectBase, T>, "QM_COMPONENT names a base the type does not derive from");
+    return add<T>(std::string(T::kTypeName));
+  }
+
   // Registers T under `name` (idempotent for the same type and name).
   template <class T>
   const TypeInfo& add(std::string name) {
@@ -520,6 +544,10 @@ class Registry {
       info->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }
     TypeBuilder<T> builder(*info);
+    if constexpr (DeclaresComponent<T>) {
+      using Base = typename T::ReflectBase;
+      if constexpr (!std::is_same_v<Base, Component>) builder.template inherit<Base>();
+    }
     T::reflect(builder);
     return insert(std::move(info));
   }

@@ -8,6 +8,6 @@ void Renderer::reflect(TypeBuilder<Renderer>& t) {
   t.field("material", &Renderer::material).op("setMaterial", &Renderer::setMaterial);
 }
 
-void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) { t.inherit<Renderer>().field("mesh", &MeshRenderer::mesh); }
+void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) { t.field("mesh", &MeshRenderer::mesh); }
 
 }  // namespace qm

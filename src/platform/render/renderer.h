@@ -11,21 +11,19 @@ namespace qm {
 
 // Registered for references and look-ups; only derived renderers are placed.
 class Renderer : public Component {
- public:
+  QM_COMPONENT(Renderer, Component)
+
   ~Renderer() override = 0;
 
   std::string material;  // material asset name
 
   void setMaterial(const std::string& name) { material = name; }
-
-  static void reflect(TypeBuilder<Renderer>& t);
 };
 
 class MeshRenderer : public Renderer {
- public:
-  std::string mesh;  // mesh asset name
+  QM_COMPONENT(MeshRenderer, Renderer)
 
-  static void reflect(TypeBuilder<MeshRenderer>& t);
+  std::string mesh;  // mesh asset name
 };
 
 }  // namespace qm
