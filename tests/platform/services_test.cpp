@@ -75,6 +75,22 @@ TEST(Device, AddressesAreRecordedAndOnlyWebAddressesWouldLaunch) {
   EXPECT_TRUE(engine->device().quitRequested);
 }
 
+TEST(Device, ScreenCapturesGoToTheRendererOrAreOnlyLogged) {
+  auto engine = makeEngine();
+  EXPECT_FALSE(engine->captureScreenshot("shot.png", 4));  // no renderer: nothing written
+  EXPECT_TRUE(engine->log().contains("no renderer is running"));
+
+  std::vector<std::pair<std::string, int>> asked;
+  engine->setScreenCaptureHandler([&](const std::filesystem::path& f, int size) {
+    asked.emplace_back(f.string(), size);
+    return true;
+  });
+  EXPECT_TRUE(engine->captureScreenshot("shot.png", 4));
+  EXPECT_FALSE(engine->captureScreenshot("bad.png", 0));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], (std::pair<std::string, int>{"shot.png", 4}));
+}
+
 // Runs the depot demo with a seed and returns everything it logged.
 std::string demoRun(std::uint64_t seed) {
   EngineConfig cfg;

@@ -79,6 +79,20 @@ void Engine::setTimeScale(double scale) {
   clock_.timeScale = std::isfinite(scale) && scale > 0 ? scale : 0.0;
 }
 
+bool Engine::captureScreenshot(const std::filesystem::path& file, int superSize) {
+  if (superSize < 1) {
+    log_.error("screen capture of " + file.string() + ": size multiple " + std::to_string(superSize) +
+               " is not a positive whole number");
+    return false;
+  }
+  if (!captureHandler_) {
+    log_.info("screen capture asked (" + file.string() + ", " + std::to_string(superSize) +
+              "x) but no renderer is running; nothing written");
+    return false;
+  }
+  return captureHandler_(file, superSize);
+}
+
 void Engine::openUrl(const std::string& url) {
   device_.openedUrls.push_back(url);
   log_.info("open address " + url);

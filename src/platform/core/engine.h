@@ -109,6 +109,13 @@ class Engine {
   void openUrl(const std::string& url);
   void vibrate() { ++device_.vibrations; }
   void quit() { device_.quitRequested = true; }
+  // Screen capture: writes a PNG of the next rendered frame at `superSize` times the
+  // window's size. The renderer installs the handler; without one (headless runs)
+  // the request is logged at information level and nothing is written. Returns
+  // whether the capture was accepted.
+  using ScreenCaptureHandler = std::function<bool(const std::filesystem::path& file, int superSize)>;
+  void setScreenCaptureHandler(ScreenCaptureHandler handler) { captureHandler_ = std::move(handler); }
+  bool captureScreenshot(const std::filesystem::path& file, int superSize = 1);
   const std::filesystem::path& dataDirectory() const { return config_.dataDir; }
 
   // --- the frame ---------------------------------------------------------------------
@@ -190,6 +197,8 @@ class Engine {
   friend class Component;
   friend class SceneObject;
   friend class SceneBuilder;
+
+  ScreenCaptureHandler captureHandler_;
 
   struct Scheduled {
     double due;
