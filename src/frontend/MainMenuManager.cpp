@@ -60,6 +60,7 @@ void MainMenuManager::reflect(TypeBuilder<MainMenuManager>& t) {
       .op("OpenPrivacyPolicy", &MainMenuManager::OpenPrivacyPolicy)
       .op("ShowLeaderBoard", &MainMenuManager::ShowLeaderBoard)
       .op("AdGold", &MainMenuManager::AdGold)
+      .op("FreeGoldVideo", &MainMenuManager::FreeGoldVideo)
       .op("shareText", &MainMenuManager::shareText)
       .op("refreshPromoData", &MainMenuManager::refreshPromoData)
       .op("PromoteGame", &MainMenuManager::PromoteGame)
@@ -102,7 +103,7 @@ SceneObject* MainMenuManager::popup(SubMenuNames p, bool report) {
 
 void MainMenuManager::makeOwner(const Ref<SceneObject>& templ, const char* what) {
   if (!templ) {
-    engine().log().error(describeComponent(*this) + ": no template for the " + what + "; none is made");
+    engine().log().warning(describeComponent(*this) + ": no template for the " + what + "; none is made");
     return;
   }
   engine().instantiate(*templ);
@@ -117,7 +118,7 @@ void MainMenuManager::onCreate() {
   if (!PlayerDataController::Instance) makeOwner(dataManager, "profile owner");
   if (!PromoDataController::Instance) makeOwner(promoData, "promotion owner");
   if (!AdsManager::instance) makeOwner(adManager, "ad manager");
-  if (!AnalyticsScript::instance && analyticsSender) engine().instantiate(*analyticsSender);
+  if (!AnalyticsScript::instance) makeOwner(analyticsSender, "analytics sender");
 }
 
 void MainMenuManager::onStart() {
@@ -342,6 +343,11 @@ void MainMenuManager::ShowLeaderBoard() { AnalyticsScript::Send("Leaderboard"); 
 void MainMenuManager::AdGold() {
   showSubMenu(SubMenuNames::FREE_GOLD_POPUP);
   AnalyticsScript::Send("FreeGold", {{"position", "MainMenu"}});
+}
+
+void MainMenuManager::FreeGoldVideo() {
+  AdsManager::isUnLockLevel = false;
+  if (AdsManager::instance) AdsManager::instance->ShowRewardedAdd();
 }
 
 void MainMenuManager::shareText() {

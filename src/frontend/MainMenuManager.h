@@ -81,6 +81,9 @@ class MainMenuManager : public Component {
   void OpenPrivacyPolicy();
   void ShowLeaderBoard();
   void AdGold();
+  // The free-gold offer's watch button: a rewarded video whose reward is the gold
+  // popup.
+  void FreeGoldVideo();
   void shareText();
   void refreshPromoData();
   void PromoteGame();
