@@ -146,6 +146,10 @@ void MainMenuManager::onEnable() {
   }
   if (isModeScreen) {
     isModeScreen = false;
+    // The level end sets a mode's request beside this one after the last level;
+    // it is spent here too, so it cannot steer a later return.
+    isGoToMountain = false;
+    isGoToCampaign = false;
     showMenu(MenuNames::MODE_SELCT_MENU);
   }
   if (isRankUp) {
