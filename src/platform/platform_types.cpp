@@ -5,6 +5,7 @@
 #include "platform/core/reflection.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/button.h"
