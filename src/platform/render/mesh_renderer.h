@@ -7,6 +7,7 @@
 
 namespace qm {
 
+// Draws a mesh asset with the renderer's material.
 class MeshRenderer : public Renderer {
   QM_COMPONENT(MeshRenderer, Renderer)
 
