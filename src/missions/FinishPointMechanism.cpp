@@ -3,12 +3,8 @@
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
 #include "missions/FinishLineController.h"
-#include "platform/core/engine.h"
 #include "platform/physics/collider.h"
-#include "platform/ui/text.h"
-#include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/ai_opponent.h"
-#include "session/MConstants.h"
 
 namespace qm {
 
@@ -18,7 +14,6 @@ void endLevel() {
   if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
 }
 }  // namespace
-
 
 void FinishPointMechanism::onTriggerEnter(Collider& other) {
   if (other.object().compareTag("PlayerCollider")) {

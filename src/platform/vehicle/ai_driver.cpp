@@ -1,13 +1,8 @@
 #include "platform/vehicle/ai_driver.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/rigid_body.h"
-#include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/ai_opponent.h"
-#include "platform/vehicle/waypoint_route.h"
 
 #include <algorithm>
 #include <cmath>
