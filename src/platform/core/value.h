@@ -68,8 +68,13 @@ class Value {
   std::string toJson() const;
   // Indented JSON text.
   std::string toPrettyJson() const;
-  // Parses JSON text. Throws DataError with the line and column on bad input.
-  static Value parseJson(std::string_view text);
+  // Parses JSON text. Throws DataError with the line and column on bad input, which
+  // includes a key given twice in one object, a number beyond a double's range and
+  // arrays and objects nested deeper than `mostDepth`.
+  static Value parseJson(std::string_view text, std::size_t mostDepth = kMostJsonDepth);
+
+  // How deeply arrays and objects nest in JSON that is read, unless told otherwise.
+  static constexpr std::size_t kMostJsonDepth = 512;
 
  private:
   std::variant<std::monostate, bool, std::int64_t, double, std::string, Array, Object> data_;
