@@ -220,6 +220,38 @@ std::size_t depthExceededAt(std::string_view text, std::size_t mostDepth) {
 
 }  // namespace
 
+Value::~Value() {
+  if (isArray() || isObject()) releaseNested();
+}
+
+void Value::releaseNested() noexcept {
+  // Moves every nested, non-empty array or object into one flat list, so that each
+  // value destroyed here holds only scalars and emptied containers.
+  std::vector<Value> pending;
+  auto detach = [&pending](Value& v) {
+    auto nested = [](const Value& e) {
+      if (const auto* a = std::get_if<Array>(&e.data_)) return !a->empty();
+      if (const auto* o = std::get_if<Object>(&e.data_)) return !o->empty();
+      return false;
+    };
+    if (auto* a = std::get_if<Array>(&v.data_)) {
+      for (Value& e : *a) {
+        if (nested(e)) pending.push_back(std::move(e));
+      }
+    } else if (auto* o = std::get_if<Object>(&v.data_)) {
+      for (auto& [k, e] : *o) {
+        if (nested(e)) pending.push_back(std::move(e));
+      }
+    }
+  };
+  detach(*this);
+  while (!pending.empty()) {
+    Value v = std::move(pending.back());
+    pending.pop_back();
+    detach(v);
+  }
+}
+
 bool Value::asBool() const {
   if (const bool* b = std::get_if<bool>(&data_)) return *b;
   mismatch(*this, "a boolean");

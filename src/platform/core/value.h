@@ -33,6 +33,13 @@ class Value {
   Value(Array a) : data_(std::move(a)) {}
   Value(Object o) : data_(std::move(o)) {}
 
+  Value(const Value&) = default;
+  Value(Value&&) noexcept = default;
+  Value& operator=(const Value&) = default;
+  Value& operator=(Value&&) noexcept = default;
+  // Takes deep documents apart without recursion.
+  ~Value();
+
   static Value array() { return Value(Array{}); }
   static Value object() { return Value(Object{}); }
 
@@ -77,6 +84,8 @@ class Value {
   static constexpr std::size_t kMostJsonDepth = 512;
 
  private:
+  void releaseNested() noexcept;
+
   std::variant<std::monostate, bool, std::int64_t, double, std::string, Array, Object> data_;
 };
 
