@@ -276,8 +276,11 @@ int run(int argc, char** argv) {
   const std::filesystem::path dataDir = o.dataDir ? *o.dataDir : defaultDataDir();
   std::filesystem::create_directories(dataDir, ec);
   if (ec || !std::filesystem::is_directory(dataDir)) {
-    std::fprintf(stderr, "quillmoor: cannot use data directory '%s': %s\n", dataDir.string().c_str(),
-                 ec ? ec.message().c_str() : "not a directory");
+    const std::string why = ec ? ec.message() : std::string("it is not a directory");
+    // A directory named on the command line is a bad command line; the default one
+    // failing is the machine's problem.
+    if (o.dataDir) usageError("--data-dir: cannot use '" + dataDir.string() + "': " + why);
+    std::fprintf(stderr, "quillmoor: cannot use data directory '%s': %s\n", dataDir.string().c_str(), why.c_str());
     return 1;
   }
 
