@@ -8,6 +8,7 @@
 #include "platform/vehicle/skid_marks.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/vehicle_spawner.h"
 #include "platform/vehicle/wheel_collider.h"
 
@@ -74,6 +75,7 @@ void registerVehicleTypes() {
   r.add<FollowTarget>("FollowTarget");
   r.add<Minimap>("Minimap");
   r.add<WaypointRoute>("WaypointRoute");
+  r.add<WaypointStop>();
   r.add<AIBrakeZone>("AIBrakeZone");
   r.add<AIDriver>("AIDriver");
   r.add<AIOpponent>("AIOpponent");
