@@ -4,9 +4,12 @@
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
 #include "level/PlayerVehicleSpawner.h"
+#include "level/ReadyToGO.h"
 #include "missions/CheckPoint.h"
 #include "missions/CheckPointController.h"
 #include "missions/FinishLineController.h"
+#include "missions/FinishPointMechanism.h"
+#include "missions/FreeModeSpawnpoint.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/ParkingPoints.h"
 #include "platform/core/log.h"
@@ -16,6 +19,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/ai_opponent.h"
+#include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 #include <algorithm>
