@@ -13,6 +13,7 @@
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/vehicle_spawner.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/wheel_collider.h"
@@ -80,6 +81,7 @@ void registerVehicleTypes() {
   r.add<FollowTarget>("FollowTarget");
   r.add<Minimap>("Minimap");
   r.add<WaypointRoute>("WaypointRoute");
+  r.add<WaypointStop>();
   r.add<AIBrakeZone>("AIBrakeZone");
   r.add<AIDriver>("AIDriver");
   r.add<AIOpponent>("AIOpponent");
