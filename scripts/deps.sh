@@ -13,6 +13,8 @@ PACKAGES=(
     libgmock-dev
     libbenchmark-dev
     libbullet-dev
+    # events, game controllers and the audio device
+    libsdl2-dev
     # the save-file oracle: the runtime's binary formatter
     mono-mcs
     mono-runtime
