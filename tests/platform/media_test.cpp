@@ -55,7 +55,7 @@ TEST(StateComponents, EveryFieldReadsBackWhatTheSceneSetAndSurvivesACopy) {
       {"type": "Slider", "minValue": -2, "maxValue": 8.5, "wholeNumbers": true, "interactable": false,
        "value": 3, "onValueChanged": [{"target": "All", "call": "Slider.setValue"}]},
       {"type": "AudioSource", "clip": "engine_idle", "volume": 0.3, "loop": true, "playOnAwake": false,
-       "mute": true},
+       "mute": true, "pitch": 1.25, "spatialBlend": 1, "minDistance": 3, "maxDistance": 80},
       {"type": "Animator", "controller": "ArmController", "speed": 1.5},
       {"type": "ParticleSystem", "playOnAwake": false, "emission": false},
       {"type": "Camera", "fieldOfView": 45, "nearClip": 0.1, "farClip": 750, "depth": -1,

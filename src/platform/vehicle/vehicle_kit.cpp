@@ -8,6 +8,7 @@
 #include "platform/vehicle/skid_marks.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_sounds.h"
 #include "platform/vehicle/vehicle_spawner.h"
 #include "platform/vehicle/wheel_collider.h"
 
@@ -78,6 +79,7 @@ void registerVehicleTypes() {
   r.add<AIDriver>("AIDriver");
   r.add<AIOpponent>("AIOpponent");
   r.add<VehicleSpawnPoint>("VehicleSpawnPoint");
+  r.add<VehicleSounds>();
 }
 
 }  // namespace qm
