@@ -13,7 +13,7 @@ PACKAGES=(
     libgmock-dev
     libbenchmark-dev
     libbullet-dev
-    # the window, GL 3.3 core, fonts and images (rendering runs headless on Mesa llvmpipe)
+    # the window, events, game controllers, audio device, GL 3.3 core, fonts and images (rendering runs headless on Mesa llvmpipe)
     libsdl2-dev
     libepoxy-dev
     libstb-dev

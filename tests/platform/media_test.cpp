@@ -66,7 +66,7 @@ TEST(StateComponents, EveryFieldReadsBackWhatTheSceneSetAndSurvivesACopy) {
       {"type": "UILayout", "anchorMin": [0, 0.5], "anchorMax": [1, 1], "offsetMin": [10, -20],
        "offsetMax": [-10, 20], "pivot": [0, 1]},
       {"type": "AudioSource", "clip": "engine_idle", "volume": 0.3, "loop": true, "playOnAwake": false,
-       "mute": true},
+       "mute": true, "pitch": 1.25, "spatialBlend": 1, "minDistance": 3, "maxDistance": 80},
       {"type": "Animator", "controller": "ArmController", "speed": 1.5},
       {"type": "ParticleSystem", "playOnAwake": false, "emission": false},
       {"type": "Camera", "fieldOfView": 45, "nearClip": 0.1, "farClip": 750, "depth": -1,
