@@ -30,6 +30,11 @@ class AdsManager : public Component {
   virtual void ShowPlacementAd() { ++count; }
   virtual void ShowPauseVideoAd() {}
   virtual bool ShowPlacementAdForReset() { return false; }
+  // Menu moments: the mode screen's arrival ad, the menu interstitial and the
+  // rewarded video (a finished one unlocks a level or opens the gold reward).
+  virtual bool isMenuAdReadyToShow() { return false; }
+  virtual void showChartBoostInterstial() {}
+  virtual void ShowRewardedAdd() {}
 
   void onCreate() override { instance = this; }
   void onStart() override;
@@ -45,7 +50,10 @@ class AdsManager : public Component {
         .op("isGamePlayAdReadyToShow", &AdsManager::isGamePlayAdReadyToShow)
         .op("ShowPlacementAd", &AdsManager::ShowPlacementAd)
         .op("ShowPauseVideoAd", &AdsManager::ShowPauseVideoAd)
-        .op("ShowPlacementAdForReset", &AdsManager::ShowPlacementAdForReset);
+        .op("ShowPlacementAdForReset", &AdsManager::ShowPlacementAdForReset)
+        .op("isMenuAdReadyToShow", &AdsManager::isMenuAdReadyToShow)
+        .op("showChartBoostInterstial", &AdsManager::showChartBoostInterstial)
+        .op("ShowRewardedAdd", &AdsManager::ShowRewardedAdd);
   }
 };
 

@@ -1,5 +1,27 @@
 #include "session/game_types.h"
 
+#include "frontend/MainMenuManager.h"
+#include "frontend/BackController.h"
+#include "frontend/OnBack.h"
+#include "frontend/MenuManager.h"
+#include "frontend/Loading.h"
+#include "frontend/LoadingFill.h"
+#include "frontend/BlinkText.h"
+#include "frontend/BlinkImage.h"
+#include "frontend/MenuScript.h"
+#include "frontend/ModeSelectionMenu.h"
+#include "frontend/LevelSelectionMenuManager.h"
+#include "frontend/LevelUIController.h"
+#include "frontend/EnviornmentSelectionMenu.h"
+#include "frontend/EnvironmentLockController.h"
+#include "frontend/EnvironmentPopupManager.h"
+#include "frontend/VehicleMenuManager.h"
+#include "frontend/VehicleMenuManagerOffRoad.h"
+#include "frontend/CarUnlockPopupMenu.h"
+#include "frontend/OutOfCashMenu.h"
+#include "frontend/CongratsPopup.h"
+#include "frontend/LevelUpMenuManager.h"
+#include "frontend/MenuNames.h"
 #include "frontend/OrbitCameraMenu.h"
 #include "level/DepotDemo.h"
 #include "level/DirectionalArrow.h"
@@ -57,6 +79,8 @@
 #include "session/MConstants.h"
 #include "session/PlayerData.h"
 #include "session/PlayerDataController.h"
+#include "settings/SenstivityController.h"
+#include "settings/SettingMenuManger.h"
 
 namespace qm {
 
@@ -108,6 +132,33 @@ void registerGameTypes() {
   r.add<SnowController>("SnowController");
   r.add<TerrainRand>("TerrainRand");
   r.add<OrbitCameraMenu>("OrbitCameraMenu");
+  // The front end and the settings.
+  registerMenuNames();
+  r.add<MainMenuManager>();
+  r.add<BackController>();
+  r.add<OnBack>();
+  r.add<MenuManager>();
+  r.add<Loading>();
+  r.add<LoadingFill>();
+  r.add<BlinkText>();
+  r.add<BlinkImage>();
+  r.add<MenuScript>();
+  r.add<ModeSelectionMenu>();
+  r.add<LevelSelectionMenuManager>();
+  r.add<LevelUIController>();
+  r.add<EnviornmentSelectionMenu>();
+  r.add<EnvironmentLockController>();
+  r.add<EnvironmentPopupManager>();
+  r.add<VehicleMenuManager>();
+  r.add<VehicleMenuManagerOffRoad>();
+  r.add<CarUnlockPopupMenu>();
+  r.add<OutOfCashMenu>();
+  r.add<CongratsPopup>();
+  r.add<LevelUpMenuManager>();
+  r.add<SettingMenuManger>();
+  r.add<SenstivityController>();
+  MainMenuManager::Register();
+  OutOfCashMenu::Register();
   r.add<HurdleCollider>("HurdleCollider");
   r.add<CrateController>("CrateController");
   r.add<ExplosionController>("ExplosionController");
