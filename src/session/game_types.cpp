@@ -1,5 +1,7 @@
 #include "session/game_types.h"
 
+#include "frontend/LevelSelectionMenuManager.h"
+#include "frontend/MainMenuManager.h"
 #include "frontend/OrbitCameraMenu.h"
 #include "level/DepotDemo.h"
 #include "level/GameOverMenuManager.h"
@@ -11,7 +13,6 @@
 #include "missions/CheckPointController.h"
 #include "missions/FinishLineController.h"
 #include "missions/ParkingPoints.h"
-#include "monetisation/AdsManager.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/GarbageAmount.h"
 #include "missions/GarbageCollector.h"
@@ -24,6 +25,8 @@
 #include "missions/PickPassengers.h"
 #include "missions/SceneEffects.h"
 #include "missions/VehicleEffects.h"
+#include "monetisation/AdmobAds.h"
+#include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
 #include "monetisation/PromoData.h"
 #include "monetisation/PromoDataController.h"
@@ -49,7 +52,12 @@ void registerGameTypes() {
   r.add<IndicatorController>("IndicatorController");
   r.add<GameOverMenuManager>("GameOverMenuManager");
   r.add<PauseMenuManager>("PauseMenuManager");
-  r.add<AdsManager>("AdsManager");
+  r.add<AdsManager>();
+  r.add<AdmobAds>();
+  AdsManager::Register();
+  MainMenuManager::Register();
+  r.add<MainMenuManager>();
+  r.add<LevelSelectionMenuManager>();
   r.add<CheckPointController>("CheckPointController");
   r.add<ParkingPoints>("ParkingPoints");
   r.add<FreeModeSpawnpoint>("FreeModeSpawnpoint");
