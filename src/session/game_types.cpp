@@ -28,6 +28,16 @@
 #include "monetisation/AdmobAds.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
+#include "monetisation/AdsData.h"
+#include "monetisation/AdsList.h"
+#include "monetisation/CrossPromotion.h"
+#include "monetisation/CrossPromotionData.h"
+#include "monetisation/MoreGames.h"
+#include "monetisation/PromoButton.h"
+#include "monetisation/PromoClickController.h"
+#include "monetisation/PromoController.h"
+#include "monetisation/RateUIMenuManager.h"
+#include "monetisation/ScreenShotTaker.h"
 #include "monetisation/PromoData.h"
 #include "monetisation/PromoDataController.h"
 #include "platform/core/reflection.h"
@@ -70,6 +80,16 @@ void registerGameTypes() {
   r.add<PromoData>("PromoData");
   r.add<PromoDataController>("PromoDataController");
   r.add<AnalyticsScript>("AnalyticsScript");
+  r.add<AdsList>();
+  r.add<PromoController>();
+  r.add<AdsData>();
+  r.add<CrossPromotionData>();
+  r.add<PromoClickController>();
+  r.add<PromoButton>();
+  r.add<CrossPromotion>();
+  r.add<MoreGames>();
+  r.add<RateUIMenuManager>();
+  r.add<ScreenShotTaker>();
   r.add<GarbageStart>("GarbageStart");
   r.add<GarbageCollector>("GarbageCollector");
   r.add<GarbageInfo>("GarbageInfo");
