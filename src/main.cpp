@@ -1,6 +1,7 @@
 // The quillmoor executable: plays the game (for now a headless demo of a scene,
 // until rendering lands) or runs an automation script (docs/automation.md).
 
+#include "platform/ads/ad_simulator.h"
 #include "platform/automation/console.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
@@ -56,6 +57,7 @@ struct Options {
   std::uint64_t seed = 1;
   std::optional<std::filesystem::path> dataDir;
   std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
+  std::optional<std::string> ads;
   bool verbose = false;
   bool help = false;
   bool version = false;
@@ -76,6 +78,7 @@ constexpr OptionHelp kOptions[] = {
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
     {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default " QM_DEFAULT_CONTENT_DIR ")"},
+    {"--ads", "SPEC", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
@@ -173,6 +176,10 @@ Options parseOptions(int argc, char** argv) {
       o.dataDir = value;
     } else if (arg == "--content-dir") {
       o.contentDir = value;
+    } else if (arg == "--ads") {
+      qm::AdSettings check;
+      if (const std::string error = check.applyOption(value); !error.empty()) usageError("--ads: " + error);
+      o.ads = value;
     } else if (arg == "--verbose") {
       o.verbose = true;
     } else if (arg == "--help") {
@@ -526,6 +533,9 @@ int run(int argc, char** argv) {
   config.deterministicLoads = headless;
   config.launchBrowser = !headless && !scripted;
   qm::Engine engine(config);
+  qm::AdSimulator& ads = engine.system<qm::AdSimulator>();
+  ads.setInteractive(!headless);
+  if (o.ads) (void)ads.settings().applyOption(*o.ads);
 
   return scripted ? runScript(engine, o) : runDemo(engine, o);
 }

@@ -1,5 +1,7 @@
 #include "platform/platform_types.h"
 
+#include "platform/ads/ad_overlay_controls.h"
+#include "platform/ads/ad_simulator.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
@@ -34,6 +36,8 @@ void registerPlatformTypes() {
   r.add<Animator>("Animator");
   r.add<ParticleSystem>("ParticleSystem");
   r.add<Camera>("Camera");
+  r.add<AdOverlayControls>();
+  registerAdStatics();
   r.add<Renderer>();
   r.add<MeshRenderer>();
   r.add<RoadRenderer>();

@@ -44,6 +44,7 @@
 #include "missions/ExplosionController.h"
 #include "missions/FinishLineController.h"
 #include "missions/FinishPointMechanism.h"
+#include "missions/ParkingPoints.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/FreeModeSpawnpoint.h"
 #include "missions/FuelTrigger.h"
@@ -71,8 +72,19 @@
 #include "missions/truck/LightsController.h"
 #include "missions/truck/SmokeIntanition.h"
 #include "missions/truck/WaterWheel.h"
+#include "monetisation/AdmobAds.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
+#include "monetisation/AdsData.h"
+#include "monetisation/AdsList.h"
+#include "monetisation/CrossPromotion.h"
+#include "monetisation/CrossPromotionData.h"
+#include "monetisation/MoreGames.h"
+#include "monetisation/PromoButton.h"
+#include "monetisation/PromoClickController.h"
+#include "monetisation/PromoController.h"
+#include "monetisation/RateUIMenuManager.h"
+#include "monetisation/ScreenShotTaker.h"
 #include "monetisation/PromoData.h"
 #include "monetisation/PromoDataController.h"
 #include "platform/core/reflection.h"
@@ -99,7 +111,9 @@ void registerGameTypes() {
   r.add<IndicatorController>("IndicatorController");
   r.add<GameOverMenuManager>("GameOverMenuManager");
   r.add<PauseMenuManager>("PauseMenuManager");
-  r.add<AdsManager>("AdsManager");
+  r.add<AdsManager>();
+  r.add<AdmobAds>();
+  AdsManager::Register();
   r.add<CheckPointController>("CheckPointController");
   r.add<ParkingPoints>("ParkingPoints");
   r.add<FreeModeSpawnpoint>("FreeModeSpawnpoint");
@@ -112,6 +126,16 @@ void registerGameTypes() {
   r.add<PromoData>("PromoData");
   r.add<PromoDataController>("PromoDataController");
   r.add<AnalyticsScript>("AnalyticsScript");
+  r.add<AdsList>();
+  r.add<PromoController>();
+  r.add<AdsData>();
+  r.add<CrossPromotionData>();
+  r.add<PromoClickController>();
+  r.add<PromoButton>();
+  r.add<CrossPromotion>();
+  r.add<MoreGames>();
+  r.add<RateUIMenuManager>();
+  r.add<ScreenShotTaker>();
   r.add<GarbageStart>("GarbageStart");
   r.add<GarbageCollector>("GarbageCollector");
   r.add<GarbageInfo>("GarbageInfo");
