@@ -13,6 +13,8 @@ PACKAGES=(
     libgmock-dev
     libbenchmark-dev
     libbullet-dev
+    # tools/scenegen, the generator of the gameplay scenes
+    python3
     # the save-file oracle: the runtime's binary formatter
     mono-mcs
     mono-runtime

@@ -20,6 +20,8 @@ Component* findExplosionRig(const Engine& engine) {
   return nullptr;
 }
 
+constexpr std::int32_t kPodiumPlaces = 3;
+
 void endLevel() {
   if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
 }
@@ -94,6 +96,11 @@ void FinishPointMechanism::playerCrossed() {
   if (levels->PlayerLaps > levels->currentLevelsNumbersOfLaps) {
     levels->PlayerPosition = levels->totalVehicleReachedBeforePlayer + 1;
     levels->endTime = static_cast<float>(engine().time());
+    // The race is judged here: a place on the podium wins. Without this the level
+    // end would show whatever outcome the previous level left behind.
+    MConstants::isPlayerWin = levels->PlayerPosition <= kPodiumPlaces;
+    MConstants::isPassengerMissed = false;
+    MConstants::isTimeOver = false;
     endLevel();
   }
 }

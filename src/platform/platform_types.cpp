@@ -1,5 +1,6 @@
 #include "platform/platform_types.h"
 
+#include "platform/anim/animation_event.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
@@ -25,6 +26,7 @@ void registerPlatformTypes() {
   r.add<Slider>("Slider");
   r.add<AudioSource>("AudioSource");
   r.add<Animator>("Animator");
+  r.add<AnimationEvent>();
   r.add<ParticleSystem>("ParticleSystem");
   r.add<Camera>("Camera");
   r.add<Renderer>();
