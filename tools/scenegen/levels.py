@@ -18,51 +18,36 @@ FINISH_SECONDS = 11.0
 
 
 class Track:
-    """A driven path: samples (x, z, corner) with a height per sample."""
+    """A driven path: samples (x, z, corner) and the road height as a function of
+    the distance along it."""
 
-    def __init__(self, corners, radius=10.0, closed=False, height=None, step=6.0):
+    def __init__(self, corners, radius=10.0, closed=False, profile=None, step=6.0):
         self.samples, self.arcs = rounded(corners, radius, step, closed)
         self.closed = closed
         if closed:
             self.samples = self.samples + [self.samples[0]]
-        self.height = height or (lambda x, z: 0.0)
-        self.length = path_length(self.samples)
+        self.profile = profile or (lambda s: 0.0)
+        self.dist = [0.0]
+        for i in range(1, len(self.samples)):
+            self.dist.append(self.dist[-1] + length(sub(self.samples[i][:2], self.samples[i - 1][:2])))
+        self.length = self.dist[-1]
 
     def pos(self, s):
         p, d = along(self.samples, s)
-        return (p[0], self.height(p[0], p[1]), p[1]), d
+        return (p[0], self.profile(s), p[1]), d
 
     def points(self, s0=0.0, s1=None):
-        """Samples between two distances (as (x, y, z, corner))."""
+        """Samples between two distances (as (x, y, z, corner)), the ends included."""
         s1 = self.length if s1 is None else s1
         out = []
-        acc = 0.0
-        first = True
-        for i, smp in enumerate(self.samples):
-            if i > 0:
-                acc += length(sub(smp[:2], self.samples[i - 1][:2]))
-            if s0 <= acc <= s1:
-                if first and acc > s0 + 0.5:
-                    p, _ = self.pos(s0)
-                    out.append((p[0], p[1], p[2], -1))
-                first = False
-                out.append((smp[0], self.height(smp[0], smp[1]), smp[1], smp[2]))
-        if not out or s1 - 0.5 > acc_of(self, out[-1]):
-            p, _ = self.pos(s1)
-            out.append((p[0], p[1], p[2], -1))
+        p, _ = self.pos(s0)
+        out.append((p[0], p[1], p[2], -1))
+        for smp, acc in zip(self.samples, self.dist):
+            if s0 + 0.5 < acc < s1 - 0.5:
+                out.append((smp[0], self.profile(acc), smp[1], smp[2]))
+        p, _ = self.pos(s1)
+        out.append((p[0], p[1], p[2], -1))
         return out
-
-
-def acc_of(track, pt):
-    """Distance along the track of the sample nearest a point (coarse)."""
-    best, best_s, acc = 1e18, 0.0, 0.0
-    for i, smp in enumerate(track.samples):
-        if i > 0:
-            acc += length(sub(smp[:2], track.samples[i - 1][:2]))
-        d = length(sub(smp[:2], (pt[0], pt[2])))
-        if d < best:
-            best, best_s = d, acc
-    return best_s
 
 
 def corner_speed(radius):
@@ -115,12 +100,13 @@ def brake_zones(prefix, track, width, s0=0.0, s1=None, closed=False):
 
 def waypoints(name, track, s0, s1, loop=False, gap=12.0):
     pts = track.points(s0, s1)
+    heights = {(round(p[0], 3), round(p[2], 3)): p[1] for p in pts}
     pts = thin([(p[0], p[2], p[3]) for p in pts], gap)
     kids = []
     for i, p in enumerate(pts):
         if loop and i == len(pts) - 1 and len(pts) > 2 and length(sub(p[:2], pts[0][:2])) < 3:
             break
-        kids.append(obj(f"P{i}", pos=(p[0], track.height(p[0], p[1]), p[1])))
+        kids.append(obj(f"P{i}", pos=(p[0], heights.get((round(p[0], 3), round(p[1], 3)), 0.0), p[1])))
     return obj(name, comps=[comp("WaypointRoute", loop=loop)], children=kids)
 
 
@@ -194,8 +180,11 @@ def destination(name, pos, yaw, note=None):
         children=[obj(f"U{n}", template=f"Unload{n}") for n in range(1, TRUCKS + 1)])
 
 
-def estimate(track, s0, s1, speed=32.0):
+def estimate(track, s0, s1, speed=None):
     """Seconds an unhurried driver needs from s0 to s1 (bends at their speed)."""
+    if speed is None:
+        climb = track.profile(s1) - track.profile(s0)
+        speed = 32.0 if climb < 5 else 25.0
     t = (s1 - s0) / (speed / 3.6)
     for corner, (a, b, c, rr, a0, da) in track.arcs.items():
         turn = abs(math.degrees(da))
