@@ -35,9 +35,9 @@ TEST_F(FrontMenuTest, FirstEntryMakesTheOwnersFromTheirTemplatesAndShowsTheProfi
   EXPECT_THAT(menu().menusStack, ElementsAre(M::MAIN_MENU));
 
   // A second entry finds the owners and makes no others.
-  const AdsManager* ads0 = AdsManager::instance;
+  const AdsManager* ads0 = AdsManager::instance.get();
   enter();
-  EXPECT_EQ(AdsManager::instance, ads0);
+  EXPECT_EQ(AdsManager::instance.get(), ads0);
   EXPECT_EQ(engine->findObjectsOfType<PlayerDataController>(true).size(), 1u);
   EXPECT_EQ(engine->findObjectsOfType<AdsManager>(true).size(), 1u);
 }
