@@ -177,6 +177,28 @@ TEST_F(FrontMenuTest, ReturnRequestsOpenTheScreenThatFits) {
   }
 }
 
+TEST_F(FrontMenuTest, EnoughExperienceOffersTheRankUp) {
+  struct Case {
+    int rank, xpoints;
+    bool offered;
+  };
+  const Case cases[] = {{1, 999, false}, {1, 1000, true}, {5, 14999, false}, {2, 2999, false}, {2, 3000, true}};
+  for (const Case& c : cases) {
+    engine.reset();
+    resetStatics();
+    enter([&](PlayerDataSerializeable& p) {
+      p.Rank = c.rank;
+      p.xpoints = c.xpoints;
+    });
+    EXPECT_EQ(shown("Canvas/Popups/LevelUp"), c.offered) << c.rank << " " << c.xpoints;
+  }
+  // Collected, the next entry does not offer it again.
+  click("Canvas/Popups/LevelUp/Panel/Collect");
+  enter();
+  EXPECT_FALSE(shown("Canvas/Popups/LevelUp"));
+  EXPECT_EQ(profile().Rank, 3);
+}
+
 TEST_F(FrontMenuTest, EntryAppliesTheSavedSoundQualityAndSteering) {
   struct Case {
     bool sound, high;
