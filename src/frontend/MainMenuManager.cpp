@@ -127,6 +127,8 @@ void MainMenuManager::onCreate() {
 
 void MainMenuManager::onStart() {
   if (AdsManager::instance) AdsManager::instance->setPosition(false);
+  // The promotion icon starts on a game not yet clicked (or hidden when there is none).
+  if (promoImage) refreshPromoData();
 }
 
 void MainMenuManager::onEnable() {
