@@ -179,7 +179,7 @@ def main_menu_screen():
         obj("Promo", [at(1, 0, -90, 150, 120, 120)], [
             obj("Icon", [fill(), image(WHITE, "textures/ui/promo1.png"), button([bind(MENU, MM + ".PromoteGame")])]),
         ]),
-        push("Exit", "EXIT", at(1, 0, -80, 32, 120, 48), [bind(MENU, MM + ".handleBackMenu")], color=GREY, size=20),
+        push("Exit", "EXIT", at(0, 0, 90, 112, 140, 56), [bind(MENU, MM + ".handleBackMenu")], color=GREY, size=20),
     ] + row)
 
 
