@@ -710,7 +710,17 @@ def reference(doc):
             "PRIVACY_POLICY", "MORE_GAMES"]
     for i, (n, v) in enumerate(zip(POPUP_NAMES, subs)):
         lines.append("| %d | `%s` | `Canvas/Popups/%s` |" % (i, v, n))
-    lines += ["", "The exit confirmation `Canvas/ExitMenu` is outside the popup list (`exitMenu`).", ""]
+    lines += ["", "The exit confirmation `Canvas/ExitMenu` is outside the popup list (`exitMenu`).", "",
+              "## Entering the scene and the back key", "",
+              "Each entry shows the main menu with the back stack holding it alone, re-applies the saved sound, "
+              "quality and steering, and then follows the return requests that the level end and the pause menu "
+              "set (the console's static class `MainMenuManager`: `isGoToGrage` with `isGoToCampaign` or "
+              "`isGoToMountain` opens the level grid of that mode, `isModeScreen` the mode screen, `isRankUp` the "
+              "rank-up popup, which also opens once the profile's experience reaches the next rank). The back key "
+              "(Escape) closes the open popup first, then steps back through the screens visited, and on the main "
+              "menu alone shows the exit confirmation.", "",
+              "The level buttons call `LevelUIController.Click` on themselves, which hands the button to the level "
+              "grid (`LevelSelectionMenuManager.onLevelClick`).", ""]
     sections = [("Main menu", "Canvas/MainMenu"), ("Mode selection", "Canvas/ModeSelection"),
                 ("Level and environment selection", "Canvas/LevelSelection"), ("Garage", "Canvas/Garage")]
     sections += [("Popup " + n, "Canvas/Popups/" + n) for n in POPUP_NAMES]
