@@ -55,6 +55,9 @@ class HudMenuManager : public Component {
 
   static void reflect(TypeBuilder<HudMenuManager>& t);
 
+  // Ends the level as lost (isPlayerWin false) through the scene's HUD, if it has one.
+  static void LoseLevel();
+
  private:
   void FreezVehicle();
   void disableLevelAudio();

@@ -12,11 +12,6 @@ namespace qm {
 
 namespace {
 
-void loseLevel() {
-  MConstants::isPlayerWin = false;
-  if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
-}
-
 // The root of the hierarchy an object belongs to.
 const SceneObject& rootOf(const SceneObject& o) {
   const SceneObject* r = &o;
@@ -62,6 +57,6 @@ Routine HurdleCollider::Blink() {
   }
 }
 
-void HurdleCollider::gameOver() { loseLevel(); }
+void HurdleCollider::gameOver() { HudMenuManager::LoseLevel(); }
 
 }  // namespace qm

@@ -16,11 +16,6 @@ namespace qm {
 
 namespace {
 
-void loseLevel() {
-  MConstants::isPlayerWin = false;
-  if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
-}
-
 bool taggedContact(const Collision& c, std::string_view tag) {
   if (c.collider && c.collider->object().compareTag(tag)) return true;
   return c.rigidbody && c.rigidbody->object().compareTag(tag);
@@ -38,7 +33,7 @@ void TruckRules::onTrigger(VehicleController& v, Collider& other, VehicleTrigger
   if (phase != VehicleTriggerPhase::Enter) return;
   const SceneObject& volume = other.object();
   if (volume.compareTag("Water")) {
-    loseLevel();
+    HudMenuManager::LoseLevel();
     return;
   }
   if (MConstants::CurrentGameMode != MConstants::GAME_MODES::TRUCK_PARKING) return;
@@ -70,7 +65,7 @@ void TruckRules::hurdleHit(VehicleController& v) {
     hud->damageCountText->text = std::to_string(MConstants::DemageCount) + " / " + std::to_string(kMaxDamage);
   if (MConstants::DemageCount == kMaxDamage) {
     engine_.vibrate();
-    loseLevel();
+    HudMenuManager::LoseLevel();
   }
 }
 
