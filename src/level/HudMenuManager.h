@@ -17,7 +17,7 @@ namespace qm {
 
 class HudMenuManager : public Component {
  public:
-  static inline HudMenuManager* instance = nullptr;
+  static inline Ref<HudMenuManager> instance;
   // Camera orbit sensitivity chosen in the settings; the vehicle camera multiplies
   // its horizontal drag by it.
   static inline float sensitivity = 1;

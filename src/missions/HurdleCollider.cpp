@@ -35,7 +35,7 @@ void HurdleCollider::onCollisionEnter(const Collision& collision) {
   log.info("collide");
   if (MConstants::collisionCount < MConstants::maxCollisions) return;
   log.info("Game over");
-  PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance;
+  PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance.get();
   if (spawner && spawner->killedCam) {
     startRoutine(Blink());
     if (SceneObject* mainCamera = engine().findWithTag("MainCamera")) mainCamera->setShown(false);

@@ -17,7 +17,7 @@ namespace qm {
 
 class AdsManager : public Component {
  public:
-  static inline AdsManager* instance = nullptr;
+  static inline Ref<AdsManager> instance;
   static inline std::string Zone_ID = "rewardedVideo";
   static inline std::int32_t count = 2;  // placement-ad turn: even = video network, odd = the banner network
   static inline bool isUnLockLevel = false;

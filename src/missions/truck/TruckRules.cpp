@@ -40,7 +40,7 @@ void TruckRules::onTrigger(VehicleController& v, Collider& other, VehicleTrigger
   if (volume.compareTag("hurdle")) {
     hurdleHit(v);
   } else if (volume.compareTag("Fuel")) {
-    HudMenuManager* hud = HudMenuManager::instance;
+    HudMenuManager* hud = HudMenuManager::instance.get();
     if (hud && hud->FuelImage) hud->FuelImage->setFillAmount(hud->FuelImage->fillAmount() + kFuelPerPickup);
   }
 }
@@ -58,9 +58,9 @@ void TruckRules::hurdleHit(VehicleController& v) {
   }
   engine_.vibrate();
   ++MConstants::DemageCount;
-  if (LevelsManager* levels = LevelsManager::instance; levels && levels->winSoundSource)
+  if (LevelsManager* levels = LevelsManager::instance.get(); levels && levels->winSoundSource)
     levels->winSoundSource->PlayOneShot(levels->crash);
-  HudMenuManager* hud = HudMenuManager::instance;
+  HudMenuManager* hud = HudMenuManager::instance.get();
   if (hud && hud->damageCountText)
     hud->damageCountText->text = std::to_string(MConstants::DemageCount) + " / " + std::to_string(kMaxDamage);
   if (MConstants::DemageCount == kMaxDamage) {
