@@ -953,6 +953,7 @@ struct GlRenderer::Impl : public EngineSystem {
       return m;
     }();
     bindMaterial(kMark);
+    glDisable(GL_CULL_FACE);  // a strip's winding follows the way the tyre went
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -967,6 +968,7 @@ struct GlRenderer::Impl : public EngineSystem {
     ++stats.drawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
   }
   std::size_t identityOffset = 0;
 
