@@ -48,6 +48,7 @@ struct Options {
   bool sceneGiven = false;
   std::optional<std::filesystem::path> screenshot;
   int frames = 0;
+  std::optional<int> quality;
   double seconds = 12.0;
   double frameDt = 1.0 / 60.0;
   std::uint64_t seed = 1;
@@ -70,6 +71,7 @@ constexpr OptionHelp kOptions[] = {
     {"--scene", "NAME", "scene to play (default DrivingYard; Demo when headless); with --script, loaded first"},
     {"--seconds", "S", "game seconds the headless demo runs (default 12)"},
     {"--frames", "N", "in the window, stop after N frames of --frame-dt each"},
+    {"--quality", "N", "graphics quality level from 0 (Very Low) to 5 (Ultra) for this run"},
     {"--screenshot", "FILE", "write the last frame as a PNG (with --frames, default 1; works without a display)"},
     {"--frame-dt", "S", "real seconds of one frame (default 1/60)"},
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
@@ -165,6 +167,12 @@ Options parseOptions(int argc, char** argv) {
       if (ec != std::errc() || ptr != value.data() + value.size() || n < 1)
         usageError("--frames takes a whole number of frames from 1 up, not '" + value + "'");
       o.frames = n;
+    } else if (arg == "--quality") {
+      int n = -1;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || ptr != value.data() + value.size() || n < 0 || n > 5)
+        usageError("--quality takes a level from 0 to 5, not '" + value + "'");
+      o.quality = n;
     } else if (arg == "--screenshot") {
       o.screenshot = value;
     } else if (arg == "--frame-dt") {
@@ -360,6 +368,7 @@ int run(int argc, char** argv) {
   config.deterministicLoads = headless;
   config.launchBrowser = !headless && !scripted;
   qm::Engine engine(config);
+  if (o.quality) engine.device().qualityLevel = *o.quality;
 
   if (scripted) return runScript(engine, o);
   return window ? runWindow(engine, *window, o) : runDemo(engine, o);

@@ -8,12 +8,12 @@ namespace qm {
 
 QualityPreset qualityPreset(int level) {
   static const QualityPreset kPresets[] = {
-      {0, 0.4f, 0.5f, 0, false},  // Very Low
-      {0, 0.6f, 0.75f, 0, true},  // Low
-      {1024, 0.8f, 1, 0, true},   // Medium
-      {2048, 1, 1, 0, true},      // High
-      {2048, 1, 1, 2, true},      // Very High
-      {2048, 1, 1, 4, true},      // Ultra
+      {0, 0.4f, 0.5f, 0, false, false},  // Very Low
+      {0, 0.6f, 0.75f, 0, true, false},  // Low
+      {1024, 0.8f, 1, 0, true, false},   // Medium
+      {2048, 1, 1, 0, true, false},      // High
+      {2048, 1, 1, 2, true, true},       // Very High
+      {2048, 1, 1, 4, true, true},       // Ultra
   };
   return kPresets[std::clamp(level, 0, 5)];
 }

@@ -15,6 +15,7 @@ struct QualityPreset {
   float resolutionScale = 1;  // share of the window's pixels the 3D view draws
   int antiAliasing = 0;       // multisamples; 0 for none
   bool particles = true;
+  bool softShadows = false;   // nine shadow samples instead of one
 };
 QualityPreset qualityPreset(int level);
 

@@ -41,6 +41,9 @@ namespace {
 
 // ---- shaders ------------------------------------------------------------------------
 
+// Point and spot lights are worked out per vertex: llvmpipe pays for every
+// instruction of the fragment shader on every pixel. The sun, its shadow, the
+// texture and the fog (big ground triangles) stay per pixel.
 constexpr const char* kMeshVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -53,53 +56,71 @@ layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec2 uTiling;
-out vec3 vWorld;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+uniform vec4 uLightDir[8];
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
 out vec4 vColor;
+out vec3 vPointLight;
+out vec3 vWorld;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
+  vNormal = n;
   vUv = aUv * uTiling;
   vLight = uLightViewProj * w;
   vColor = aColor;
+  vec3 add = vec3(0.0);
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 d = uLightPos[i].xyz - w.xyz;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+    fall *= fall;
+    if (uLightDir[i].w > -1.5) {
+      float cosA = dot(-l, uLightDir[i].xyz);
+      fall *= smoothstep(uLightDir[i].w, uLightDir[i].w + 0.05, cosA);
+    }
+    add += uLightColor[i].rgb * (abs(dot(n, l)) * 0.8 + 0.2) * fall;
+  }
+  vPointLight = add;
+  vWorld = w.xyz;
   gl_Position = uViewProj * w;
 }
 )";
 
 constexpr const char* kMeshFS = R"(#version 330 core
-in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLight;
 in vec4 vColor;
+in vec3 vPointLight;
+in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform int uUnlit;
 uniform int uHasTex;
 uniform sampler2D uTex;
 uniform int uShadows;
+uniform int uShadowSoft;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightDir[8];
-uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform vec3 uCamPos;
 out vec4 fragColor;
-float shadowAt(vec3 n) {
-  if (uShadows == 0) return 1.0;
+float shadowAt(float ndl) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  float bias = max(0.0025 * (1.0 - dot(n, -uSunDir)), 0.0008);
+  float bias = max(0.0025 * (1.0 - ndl), 0.0008);
+  if (uShadowSoft == 0) return texture(uShadow, vec3(p.xy, p.z - bias));
   float s = 0.0;
   for (int x = -1; x <= 1; ++x)
     for (int y = -1; y <= 1; ++y)
@@ -109,32 +130,17 @@ float shadowAt(vec3 n) {
 void main() {
   vec4 base = uColor * vColor;
   if (uHasTex != 0) base *= texture(uTex, vUv);
-  if (base.a < 0.003) discard;
   vec3 c;
   if (uUnlit != 0) {
     c = base.rgb + uEmissive;
   } else {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    float sun = max(dot(n, -uSunDir), 0.0) * shadowAt(n);
-    vec3 light = uAmbient + uSunColor * sun;
-    for (int i = 0; i < uLightCount; ++i) {
-      vec3 d = uLightPos[i].xyz - vWorld;
-      float dist = length(d);
-      vec3 l = d / max(dist, 1e-4);
-      float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
-      fall *= fall;
-      if (uLightDir[i].w > -1.5) {
-        float cosA = dot(-l, uLightDir[i].xyz);
-        fall *= smoothstep(uLightDir[i].w, uLightDir[i].w + 0.05, cosA);
-      }
-      light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall;
-    }
-    c = base.rgb * light + uEmissive;
-    if (uFog.y > uFog.x) {
-      float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-      c = mix(c, uFogColor, f);
-    }
+    float ndl = dot(n, -uSunDir);
+    float sun = max(ndl, 0.0);
+    if (uShadows != 0 && sun > 0.0) sun *= shadowAt(ndl);
+    c = base.rgb * (uAmbient + uSunColor * sun + vPointLight) + uEmissive;
+    if (uFog.y > uFog.x) c = mix(c, uFogColor, clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
   }
   fragColor = vec4(c, base.a);
 }
@@ -505,6 +511,7 @@ struct GlRenderer::Impl : public EngineSystem {
   std::optional<Capture> pendingCapture;
   glm::mat4 lightViewProj{1};
   bool shadowsOn = false;
+  bool softShadows = false;
   int lastWidth = 0, lastHeight = 0;
 
   explicit Impl(Engine& e) : engine(e) {
@@ -816,6 +823,7 @@ struct GlRenderer::Impl : public EngineSystem {
 
   void renderShadowMap(const View& v, const Sun& sun, const QualityPreset& q) {
     shadowsOn = sun.shadows && q.shadowMapSize > 0;
+    softShadows = q.softShadows;
     if (!shadowsOn) return;
     if (shadowSize != q.shadowMapSize) {
       if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
@@ -880,6 +888,7 @@ struct GlRenderer::Impl : public EngineSystem {
     mesh.set("uFog", fog ? Vec2(rs->fogStart, rs->fogEnd) : Vec2(0, 0));
     mesh.set("uShadows", withShadows && shadowsOn ? 1 : 0);
     mesh.set("uShadowTexel", shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+    mesh.set("uShadowSoft", softShadows ? 1 : 0);
     mesh.set("uTex", 0);
     mesh.set("uShadow", 1);
     glActiveTexture(GL_TEXTURE1);
@@ -910,8 +919,10 @@ struct GlRenderer::Impl : public EngineSystem {
   }
 
   void drawSky(const View& v, const RenderSettings* rs) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     sky.use();
     sky.set("uInvViewProj", glm::inverse(v.viewProj));
@@ -923,6 +934,7 @@ struct GlRenderer::Impl : public EngineSystem {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
     glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
   }
 
   void drawSkidMarks() {
@@ -1037,7 +1049,6 @@ struct GlRenderer::Impl : public EngineSystem {
 
   void drawView(const View& v, const Sun& sun, const std::vector<Light*>& others, const RenderSettings* rs,
                 bool full, const QualityPreset& q) {
-    drawSky(v, rs);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -1050,6 +1061,10 @@ struct GlRenderer::Impl : public EngineSystem {
       bindMaterial(*v.batches[i].material);
       drawBatch(v.batches[i]);
     }
+    // The sky after the opaque meshes, at the far plane: it shades only the pixels
+    // they left uncovered.
+    drawSky(v, rs);
+    mesh.use();
     if (full) drawSkidMarks();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -1210,17 +1225,27 @@ struct GlRenderer::Impl : public EngineSystem {
       uploadInstances();
     }
 
-    scene.ensure(sw, sh, q.resolutionScale == 1.0f ? q.antiAliasing : 0, false);
-    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+    // At full resolution without multisampling the view draws straight into the
+    // target; otherwise into its own buffer, then scaled or resolved across.
+    const int samples = q.resolutionScale == 1.0f ? q.antiAliasing : 0;
+    const bool direct = sw == width && sh == height && samples == 0;
+    if (direct) {
+      scene.release();
+    } else {
+      scene.ensure(sw, sh, samples, false);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, direct ? target : scene.fbo);
     glViewport(0, 0, sw, sh);
     const Vec3 clear = rs ? rs->skyHorizonColor : Vec3(0.78f, 0.85f, 0.92f);
     glClearColor(hasCamera ? clear.x : 0.05f, hasCamera ? clear.y : 0.05f, hasCamera ? clear.z : 0.06f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasCamera) drawView(v, sun, others, rs, true, q);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
+    if (!direct) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                        sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
+    }
     drawUI(width, height, target);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
   }
@@ -1295,6 +1320,8 @@ std::string GlRenderer::describeContext() {
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   return std::string(renderer ? renderer : "?") + ", OpenGL " + (version ? version : "?");
 }
+
+void GlRenderer::finish() { glFinish(); }
 
 bool GlRenderer::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
   width = impl_->lastWidth;

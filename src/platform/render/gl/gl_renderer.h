@@ -39,6 +39,9 @@ class GlRenderer {
   // GL_RENDERER and GL_VERSION of the context.
   static std::string describeContext();
 
+  // Waits until the GPU has finished every command given so far (for timing).
+  static void finish();
+
   // Reads back the last frame (RGBA, rows from the top) at the size it was drawn.
   bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
 
