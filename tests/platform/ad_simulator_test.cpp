@@ -5,6 +5,8 @@
 #include "platform/ads/ad_simulator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_system.h"
 #include "tests/support/fixture.h"
 
 #include <gmock/gmock.h>
@@ -208,6 +210,30 @@ TEST(AdSimulator, ThePlayerClosesAndSkipsOnTheOverlayButtons) {
   ASSERT_TRUE(skip->shown());
   skip->getComponent<Button>()->click();
   EXPECT_THAT(results, ::testing::ElementsAre(ShowResult::Skipped));
+}
+
+TEST(AdSimulator, TheOverlayCoversTheGamesInterfaceAndTakesThePointer) {
+  auto engine = makeEngine();
+  loadScene(*engine, R"({"objects": [{"name": "Hud", "components": [{"type": "UICanvas", "sortOrder": 10}],
+    "children": [{"name": "Pause", "components": [{"type": "UILayout", "anchorMin": [0, 0], "anchorMax": [1, 1],
+      "offsetMin": [0, 0], "offsetMax": [0, 0]}, {"type": "Image"}, {"type": "Button"}]}]}]})");
+  AdSimulator& sim = simulator(*engine, 1);
+  sim.setInteractive(true);
+  auto ad = sim.mobileAds().createInterstitial("u");
+  ad->loadAd(AdRequest{});
+  runFrames(*engine, 1);
+  ad->show();
+  runSeconds(*engine, 0.5);
+  UISystem& ui = engine->system<UISystem>();
+  SceneObject* hit = ui.targetAt({640, 360});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->isDescendantOf(*engine->find("AdOverlay"))) << hit->path();
+  runSeconds(*engine, 0.6);
+  UIRect close;
+  ASSERT_TRUE(ui.screenRect(*engine->find("AdOverlay/Close"), close));
+  Component* control = ui.controlAt(close.center());
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(&control->object(), engine->find("AdOverlay/Close"));
 }
 
 TEST(AdSimulator, AShowWaitsForTheOneOnScreen) {
