@@ -22,6 +22,8 @@ PACKAGES=(
     libgl1-mesa-dri
     libegl-mesa0
     libegl-dev
+    # tools/scenegen, the generator of the gameplay scenes
+    python3
     # the save-file oracle: the runtime's binary formatter
     mono-mcs
     mono-runtime

@@ -99,6 +99,13 @@ void AIDriver::onEnable() {
   if (AIOpponent* car = getComponent<AIOpponent>()) car->startTime = static_cast<float>(engine().time());
 }
 
+void AIDriver::onDisable() {
+  // While the driver is off (its truck hidden under a cut-scene, say) it hears no
+  // trigger exits; a zone kept from before would cap its speed for good. The
+  // truck's colliders enter the zones they overlap again when it is shown.
+  zones_.clear();
+}
+
 void AIDriver::onTriggerEnter(Collider& other) {
   if (AIBrakeZone* z = other.object().getComponent<AIBrakeZone>()) zones_.emplace_back(z);
 }

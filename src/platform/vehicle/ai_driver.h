@@ -61,6 +61,7 @@ class AIDriver : public Component {
   DrivingInput drive(VehicleController& vehicle, float dt);
 
   void onEnable() override;
+  void onDisable() override;
   void onTriggerEnter(Collider& other) override;
   void onTriggerExit(Collider& other) override;
 
