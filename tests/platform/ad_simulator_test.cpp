@@ -347,3 +347,29 @@ TEST(AdSettings, TheGamesOwnFileReads) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST(AdSimulator, TheConsoleReadsTheCountersAndSetsTheFill) {
+  auto engine = makeEngine();
+  AdSimulator& sim = simulator(*engine, 1);
+  auto ad = sim.mobileAds().createInterstitial("u");
+  ad->loadAd(AdRequest{});
+  runFrames(*engine, 1);
+  const StaticInfo* ads = Registry::global().findStatic("Ads");
+  ASSERT_NE(ads, nullptr);
+  EXPECT_EQ(ads->field("interstitialRequests")->save(), Value(1));
+  EXPECT_EQ(ads->field("interstitialFilled")->save(), Value(1));
+  EXPECT_EQ(ads->field("showing")->save(), Value("none"));
+  NoReferenceContext ctx;
+  EXPECT_THROW(ads->field("interstitialRequests")->load(Value(5), ctx), DataError);
+  ads->field("fill")->load(Value(0.25), ctx);
+  EXPECT_DOUBLE_EQ(sim.settings().video.fill, 0.25);
+  EXPECT_THROW(ads->field("viewer")->load(Value("nobody"), ctx), DataError);
+  ASSERT_NE(Registry::global().findStatic("AdsManager"), nullptr);
+  EXPECT_NE(Registry::global().findStatic("AdsManager")->field("count"), nullptr);
+}
+
+}  // namespace
+}  // namespace qm::test
