@@ -234,7 +234,7 @@ def build_level(idx, spec, width, kerb, dest_path, scene_levels="Levels"):
         drive = estimate(track, s_start, s_end)
         info["estimate"] = drive + len(stops) * STOP_SECONDS + FINISH_SECONDS
     if kind == "race":
-        kids += race_parts(path, track, width, spec)
+        kids += race_parts(path, track, width, dict(spec, path=spec.get("path") or spec["corners"]))
         level["smartCarList"] = [f"{path}/Rival{i}" for i in range(1, 4)]
         info["estimate"] = estimate(track, 0, track.length) * 3
     if kind == "survival":
@@ -266,12 +266,26 @@ def race_parts(path, track, width, spec):
                     children=[part("Flag", "cylinder", "finish_flag",
                                    (track.pos(line_s)[0][0], track.pos(line_s)[0][1] + 7, track.pos(line_s)[0][2]),
                                    (0.2, 3, 0.2))]))
-    # Rivals start just past the line, staggered in both lanes.
-    for i, (s, side) in enumerate(((line_s + 8, -1), (line_s + 16, 1), (line_s + 24, -1)), start=1):
-        p, d = track.pos(s)
-        r = right_of(d)
-        x, z = p[0] + r[0] * side * width * 0.25, p[2] + r[1] * side * width * 0.25
+    # Each rival keeps to a lane of its own (the player's way is the centre), so
+    # none is held up behind another, or behind one that has stopped after the
+    # finish; they start just past the line, the fastest in front.
+    for i, (s, off) in enumerate(((line_s + 30, 3.0), (line_s + 20, -4.0), (line_s + 10, 5.5)), start=1):
+        lane = Track(offset_loop(spec["path"], off), radius=11.0, closed=True)
+        kids.append(waypoints(f"Lane{i}", lane, 0, lane.length, loop=True))
+        p, d = lane.pos(s)
         kids.append(obj(f"Rival{i}", template=["RivalRed", "RivalBlue", "RivalYellow"][i - 1],
-                        pos=(x, p[1] + 0.3, z), rot=(0, heading(d), 0),
-                        overrides={"": {"AIDriver": {"route": f"{path}/AutoRoute"}}}))
+                        pos=(p[0], p[1] + 0.3, p[2]), rot=(0, heading(d), 0),
+                        overrides={"": {"AIDriver": {"route": f"{path}/Lane{i}"}}}))
     return kids
+
+
+def offset_loop(corners, off):
+    """A closed polyline moved `off` metres to the right of its direction."""
+    n = len(corners)
+    out = []
+    for i in range(n):
+        p, c, q = corners[i - 1], corners[i], corners[(i + 1) % n]
+        r1 = right_of((c[0] - p[0], c[1] - p[1]))
+        r2 = right_of((q[0] - c[0], q[1] - c[1]))
+        out.append((c[0] + (r1[0] + r2[0]) * off, c[1] + (r1[1] + r2[1]) * off))
+    return out

@@ -80,10 +80,10 @@ def obstacle(name, x, y, z, yaw=0.0, size=(3.0, 1.1, 0.6)):
         part("Stripe", "box", "hurdle_stripe", (0, 0.1, 0), (w * 1.01, h * 0.25, d * 1.02))])
 
 
-def fuel(name, x, y, z):
+def fuel(name, x, y, z, parent=None):
     """A fuel can in parking: the trigger tagged Fuel adds fuel; it hides for 5 s."""
     return obj(name, tag="Fuel", pos=(x, y + 1, z), comps=[
-        comp("BoxCollider", isTrigger=True, size=[2.5, 2, 2.5]), comp("FuelTrigger", FuelPoint=f"{name}/Can")],
+        comp("BoxCollider", isTrigger=True, size=[2.5, 2, 2.5]), comp("FuelTrigger", FuelPoint=f"{parent}/{name}/Can" if parent else f"{name}/Can")],
         children=[obj("Can", children=[part("Body", "box", "fuel", (0, 0, 0), (0.8, 1.1, 0.5)),
                                        part("Cap", "cylinder", "metal", (0.2, 0.65, 0), (0.2, 0.2, 0.2))])])
 
