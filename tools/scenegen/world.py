@@ -60,7 +60,7 @@ def lamp(name, x, y, z, light=False):
     kids = [part("Pole", "cylinder", "metal", (0, 3, 0), (0.2, 6, 0.2)),
             part("Head", "box", "lamp", (0, 6.1, 0), (0.6, 0.25, 0.6))]
     if light and RENDER:
-        kids.append(obj("Glow", pos=(0, 5.8, 0), comps=[comp("Light", type="point", color=[1, 0.9, 0.7],
+        kids.append(obj("Glow", pos=(0, 5.8, 0), comps=[comp("Light", lightType="point", color=[1, 0.9, 0.7],
                                                               intensity=0.6, range=14, castShadows=False)]))
     return obj(name, pos=(x, y, z), comps=comps, children=kids)
 
@@ -91,7 +91,7 @@ def fuel(name, x, y, z, parent=None):
 def lights_and_sky(ambient, top, horizon, fog, fog_start, fog_end, sun_rot=(50, 35, 0), sun=1.0):
     if not RENDER:
         return []
-    return [obj("Sun", rot=sun_rot, comps=[comp("Light", type="directional", color=[1, 0.96, 0.88], intensity=sun)]),
+    return [obj("Sun", rot=sun_rot, comps=[comp("Light", lightType="directional", color=[1, 0.96, 0.88], intensity=sun)]),
             obj("Sky", comps=[comp("RenderSettings", ambientColor=ambient, skyTopColor=top, skyHorizonColor=horizon,
                                    fogColor=fog, fogStart=fog_start, fogEnd=fog_end)])]
 
