@@ -21,7 +21,7 @@ def chain(k):
     sharper swerves for higher k."""
     x0, z0 = -220.0 + (k - 1) * 110.0, -130.0
     bays = 3 + (k - 1) // 2
-    lat = 5.0 + 1.8 * k
+    lat = 5.0 + 1.2 * k
     pts = []
     for j in range(1, bays + 1):
         pts.append((x0 + (lat if j % 2 else -lat), z0 + GAP * j))
@@ -69,7 +69,7 @@ def build():
     starts = [obj("S0", pos=(0, 0, -200))]
     for k in range(1, STARTS + 1):
         (x0, z0), pts, finish = chain(k)
-        gate_half = 5.5 - 0.2 * k
+        gate_half = 5.8 - 0.2 * k
         kids = []
         seq = [(x0, z0 + 12)] + pts + [finish]
         for j, p in enumerate(pts, start=1):
