@@ -554,7 +554,8 @@ class SceneCheck {
       const glm::mat4 m = c->object().worldMatrix();
       try {
         if (const FieldInfo* f = c->type().field("points")) {
-          for (const Value& v : f->save(*c).asArray()) {
+          const Value saved = f->save(*c);  // kept: the loop walks into it
+          for (const Value& v : saved.asArray()) {
             const auto& a = v.asArray();
             if (a.size() >= 3)
               road.points.push_back(transformPoint(m, Vec3(a[0].asDouble(), a[1].asDouble(), a[2].asDouble())));
