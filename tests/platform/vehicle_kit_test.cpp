@@ -26,6 +26,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_kit.h"
 #include "platform/vehicle/vehicle_spawner.h"
+#include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/wheel_collider.h"
 #include "tests/support/fixture.h"
@@ -256,6 +257,33 @@ TEST_F(Kit, AutopilotFollowsTargetsToTheLastAndStopsThere) {
   EXPECT_LT(glm::length(Vec2(p.x - end.x, p.z - end.z)), ai->reachRadius + 3);
   steps(100);
   EXPECT_LT(glm::length(truck().position() - p), 0.05f);  // stays put
+}
+
+TEST_F(Kit, AStopPointHoldsTheDriverOnItForItsTimeWithControlThenItDrivesOn) {
+  VehicleController& v = spawnTruck();
+  SceneObject& stop = objectAt(*engine, "Targets/T1");
+  stop.addComponent<WaypointStop>().holdSeconds = 2;
+  auto* ai = truck().getComponent<AIDriver>();
+  ai->FollowTargets({Ref<SceneObject>(stop), Ref<SceneObject>(objectAt(*engine, "Targets/T2"))});
+  runUntil(60, [&] { return ai->holding && std::abs(v.speed()) < 0.5f; });
+  ASSERT_TRUE(ai->holding);
+  const Vec3 at = truck().position();
+  EXPECT_LT(glm::length(Vec2(at.x - 0, at.z - 80)), 0.5f * ai->reachRadius + 1);
+  // Taken out of control (as a pick-up stop does): the hold waits.
+  v.canControl = false;
+  steps(200);
+  EXPECT_TRUE(ai->holding);
+  EXPECT_EQ(ai->passed, 0);
+  v.canControl = true;
+  steps(50);
+  EXPECT_TRUE(ai->holding);
+  // The hold counts only the time with control: about 1 s of the 2 is left.
+  const double left = runUntil(10, [&] { return !ai->holding; });
+  EXPECT_GT(left, 0.5);
+  EXPECT_LT(left, 1.5);
+  EXPECT_EQ(ai->passed, 1);
+  runUntil(30, [&] { return glm::length(truck().position() - at) > 10; });
+  EXPECT_GT(glm::length(truck().position() - at), 10);  // on its way to T2
 }
 
 TEST_F(Kit, AIBrakeZoneCapsTheDriversSpeedInsideIt) {
