@@ -411,7 +411,11 @@ int runProve(const std::vector<std::string>& args) {
         close(fds[0]);
         int status = 0;
         try {
-          auto engine = toolEngine(o, scratch.path);
+          // Each run its own data directory: the level end saves the profile.
+          const std::filesystem::path dir = scratch.path / std::to_string(next);
+          std::error_code ec;
+          std::filesystem::create_directories(dir, ec);
+          auto engine = toolEngine(o, dir);
           const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next])) + "\n";
           for (std::size_t off = 0; off < line.size();) {
             const ssize_t n = write(fds[1], line.data() + off, line.size() - off);

@@ -14,6 +14,9 @@ namespace qm {
 
 namespace {
 
+// Finishing in one of these places wins the race.
+constexpr std::int32_t kPodiumPlaces = 3;
+
 void endLevel() {
   if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
 }
@@ -48,6 +51,11 @@ void FinishPointMechanism::playerCrossed() {
   if (levels->PlayerLaps > levels->currentLevelsNumbersOfLaps) {
     levels->PlayerPosition = levels->totalVehicleReachedBeforePlayer + 1;
     levels->endTime = static_cast<float>(engine().time());
+    // The race is judged here: a place on the podium wins. Without this the level
+    // end would show whatever outcome the previous level left behind.
+    MConstants::isPlayerWin = levels->PlayerPosition <= kPodiumPlaces;
+    MConstants::isPassengerMissed = false;
+    MConstants::isTimeOver = false;
     endLevel();
   }
 }

@@ -22,6 +22,7 @@
 #include "platform/vehicle/ai_opponent.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "session/PlayerDataController.h"
 
 #include <algorithm>
 #include <chrono>
@@ -99,7 +100,10 @@ std::string lossReason() {
 
 class ProofRun {
  public:
-  ProofRun(Engine& engine, const ProofCase& c, const ProofOptions& o) : engine_(engine), case_(c), options_(o) {
+  // `asPlayed`: with the profile owner; otherwise without it and, in a lap level,
+  // only the opponents race.
+  ProofRun(Engine& engine, const ProofCase& c, const ProofOptions& o, bool asPlayed)
+      : engine_(engine), case_(c), options_(o), asPlayed_(asPlayed) {
     result_.label = c.label;
   }
 
@@ -114,6 +118,7 @@ class ProofRun {
   Engine& engine_;
   const ProofCase& case_;
   ProofOptions options_;
+  bool asPlayed_ = true;
   ProofResult result_;
 
   SceneObject* truck_ = nullptr;
@@ -157,7 +162,37 @@ class ProofRun {
     return true;
   }
 
+  // The profile owner of a new profile, kept across loads as the main menu keeps it;
+  // or none.
+  bool setUpOwner() {
+    PlayerDataController* owner = PlayerDataController::Instance ? PlayerDataController::Instance.get() : nullptr;
+    if (!asPlayed_ || options_.profileOwner.empty()) {
+      if (owner) {
+        engine_.destroy(owner->object());
+        engine_.frame(options_.frameSeconds);
+      }
+      return true;
+    }
+    if (!owner) {
+      try {
+        SceneObject& o = engine_.instantiate(engine_.templateAsset(options_.profileOwner));
+        engine_.keepAcrossLoads(o);
+      } catch (const std::exception& e) {
+        fail("no profile owner: " + std::string(e.what()));
+        return false;
+      }
+      owner = PlayerDataController::Instance ? PlayerDataController::Instance.get() : nullptr;
+      if (!owner) {
+        fail("the template '" + options_.profileOwner + "' made no PlayerDataController");
+        return false;
+      }
+    }
+    owner->playerData.CurrentSelectedVehicle = options_.truck;
+    return true;
+  }
+
   bool load() {
+    if (!setUpOwner()) return false;
     const bool parking = case_.mode == Mode::TRUCK_PARKING;
     for (int seed = 1; seed <= (parking ? kParkingSeeds : 1); ++seed) {
       MConstants::ResetToStartValues();
@@ -287,6 +322,7 @@ class ProofRun {
     if (!route_) return fail("no ProofRoute for this " + std::string(case_.mode == Mode::FREE ? "scene" : case_.mode == Mode::TRUCK_PARKING ? "start" : "level"));
     if (!route_->getComponent<WaypointRoute>()) return fail("'" + route_->path() + "' has no WaypointRoute");
 
+    if (!asPlayed_) return raceOpponents();
     if (!startLevel()) return;
     start_ = engine_.time() - 1e-9;
     autopilot_->FollowRoute(Ref<SceneObject>(*route_));
@@ -345,17 +381,20 @@ class ProofRun {
     LevelsManager* levels = LevelsManager::instance;
     const bool timed = level->isTimedMission;
     const bool survival = timed && level->isSurvivalMission;
-    const bool laps = !level->object().getComponentsInChildren<FinishPointMechanism>(true).empty();
+    const bool laps = isLapLevel(*level);
     result_.timeLimit = timed ? level->time : 0;
+    result_.survival = survival;
     const double cap = timed ? level->time + 20 : options_.untimedLimit;
     if (!runUntil(cap, "level", [&] { return levelEndShown(); })) return;
     result_.timeUsed = gameOverAt_ ? *gameOverAt_ : now();
 
-    if (laps) {
-      if (levels->PlayerLaps <= levels->currentLevelsNumbersOfLaps)
-        return fail("lost before the laps were done (" + std::to_string(levels->PlayerLaps) + " of " +
-                    std::to_string(levels->currentLevelsNumbersOfLaps + 1) + " crossings): " + lossReason());
-    } else if (!winShown()) {
+    if (laps && levels->PlayerLaps <= levels->currentLevelsNumbersOfLaps)
+      return fail("lost before the laps were done (" + std::to_string(levels->PlayerLaps) + " of " +
+                  std::to_string(levels->currentLevelsNumbersOfLaps + 1) + " crossings): " + lossReason());
+    if (!winShown()) {
+      if (laps)
+        return fail("the laps were done in place " + std::to_string(levels->PlayerPosition) +
+                    " but the level end shows a loss: " + lossReason());
       return fail("lost: " + lossReason() + " " + truckState());
     }
     if (timed && !survival) {
@@ -363,25 +402,35 @@ class ProofRun {
       if (margin < options_.requiredMargin * result_.timeLimit)
         return fail("won with only " + fixed(margin) + " s of " + fixed(result_.timeLimit) + " s left");
     }
-    if (laps && !opponentsFinish(*level, *levels)) return;
     pass(laps ? "won: " + std::to_string(levels->currentLevelsNumbersOfLaps) + " laps, place " +
                     std::to_string(levels->PlayerPosition)
               : survival ? "won: survived" : "won");
   }
 
-  // The opponents that raced must finish their laps too.
-  bool opponentsFinish(Level& level, LevelsManager& levels) {
+ public:
+  static bool isLapLevel(const Level& level) {
+    return !level.object().getComponentsInChildren<FinishPointMechanism>(true).empty();
+  }
+
+ private:
+  // A lap level started on its own: the opponents race; the player's truck is taken
+  // off the track, and every opponent must finish its laps.
+  void raceOpponents() {
+    Level* level = LevelsManager::Current();
+    LevelsManager* levels = LevelsManager::instance;
+    truck_->setShown(false);
     std::vector<AIOpponent*> racing;
-    for (const Ref<SceneObject>& o : level.smartCarList) {
-      if (!o || !o->shown()) continue;
+    for (const Ref<SceneObject>& o : level->smartCarList) {
+      if (!o) continue;
+      if (!o->shown()) return fail("opponent '" + o->path() + "' is hidden in a level started without a profile");
       auto* car = o->getComponentInChildren<AIOpponent>(true);
-      if (!car) {
-        fail("opponent '" + o->path() + "' has no AIOpponent");
-        return false;
-      }
+      if (!car) return fail("opponent '" + o->path() + "' has no AIOpponent");
       racing.push_back(car);
     }
-    const double cap = now() + std::max(120.0, result_.timeUsed);
+    if (racing.empty()) return fail("the lap level has no opponents (Level.smartCarList)");
+    if (!startLevel()) return;
+    start_ = engine_.time() - 1e-9;
+    const double cap = options_.untimedLimit;
     while (true) {
       bool all = true;
       for (AIOpponent* car : racing) all = all && car->brakeToStop;
@@ -391,21 +440,20 @@ class ProofRun {
           if (car->brakeToStop) continue;
           AIDriver* d = car->driver();
           const bool started = d && (d->isActive() || car->startTime > 0);
-          fail("opponent '" + car->object().path() + "' " +
-               (started ? "did not finish: " + std::to_string(car->laps) + " of " +
-                              std::to_string(levels.currentLevelsNumbersOfLaps + 1) + " crossings, at " +
-                              where(car->object())
-                        : "never started (its AIDriver was not switched on: Level.DeActiveCameras)"));
-          return false;
+          return fail("opponent '" + car->object().path() + "' " +
+                      (started ? "did not finish in " + fixed(cap, 0) + " s: " + std::to_string(car->laps) + " of " +
+                                     std::to_string(levels->currentLevelsNumbersOfLaps + 1) + " crossings, at " +
+                                     where(car->object())
+                               : "never started (its AIDriver was not switched on: Level.DeActiveCameras)"));
         }
       }
-      if (!step()) return false;
-      if (!watchOthers()) return false;
+      if (!step()) return;
+      if (!watchOthers()) return;
     }
     double last = 0;
-    for (AIOpponent* car : racing) last = std::max(last, static_cast<double>(car->endTime) - start_);
-    result_.opponentsTime = racing.empty() ? 0 : last;
-    return true;
+    for (AIOpponent* car : racing) last = std::max(last, static_cast<double>(car->finishTime) - start_);
+    result_.opponentsTime = last;
+    pass(std::to_string(racing.size()) + " opponents finished");
   }
 
   void playFree() {
@@ -517,9 +565,29 @@ std::vector<ProofCase> proofCases(Engine& engine) {
 }
 
 ProofResult runProof(Engine& engine, const ProofCase& c, const ProofOptions& options) {
-  ProofRun run(engine, c, options);
-  ProofResult r = run.run();
+  ProofResult r = ProofRun(engine, c, options, true).run();
   MConstants::ResetToStartValues();
+  const bool levels = c.mode == Mode::LEVEL || c.mode == Mode::MOUNTAIN_LEVELS;
+  if (!r.passed || !levels) return r;
+  // A lap level: once more without the profile owner, for the opponents.
+  MConstants::CurrentGameMode = c.mode;
+  MConstants::CurrentLevelNumber = c.number;
+  bool laps = false;
+  if (engine.loadSceneNow(c.scene).empty()) {
+    if (Level* level = LevelsManager::Current()) laps = ProofRun::isLapLevel(*level);
+  }
+  engine.log().clear();
+  MConstants::ResetToStartValues();
+  if (!laps) return r;
+  const ProofResult opponents = ProofRun(engine, c, options, false).run();
+  MConstants::ResetToStartValues();
+  r.realSeconds += opponents.realSeconds;
+  if (!opponents.passed) {
+    r.passed = false;
+    r.result += "; without a profile: " + opponents.result;
+  } else {
+    r.opponentsTime = opponents.opponentsTime;
+  }
   return r;
 }
 
@@ -536,10 +604,10 @@ std::string proofTable(const std::vector<ProofResult>& results) {
     if (r.timeLimit > 0) {
       limit = fixed(r.timeLimit) + " s";
       const double m = r.timeLimit - r.timeUsed;
-      margin = fixed(m) + " s (" + fixed(100.0 * m / r.timeLimit, 0) + " %)";
+      if (!r.survival) margin = fixed(m) + " s (" + fixed(100.0 * m / r.timeLimit, 0) + " %)";
     }
     std::string details = r.result;
-    if (r.opponentsTime > 0) details += "; opponents done at " + fixed(r.opponentsTime) + " s";
+    if (r.opponentsTime > 0) details += "; opponents raced alone finish in " + fixed(r.opponentsTime) + " s";
     std::snprintf(line, sizeof line, "%-12s %-6s %7s s %9s %16s  %s\n", r.label.c_str(), r.passed ? "pass" : "FAIL",
                   fixed(r.timeUsed).c_str(), limit.c_str(), margin.c_str(), details.c_str());
     out << line;
@@ -555,8 +623,8 @@ std::string proofTable(const std::vector<ProofResult>& results) {
 std::string encodeProofResult(const ProofResult& r) {
   std::ostringstream out;
   out << escapeField(r.label) << '\t' << (r.passed ? 1 : 0) << '\t' << escapeField(r.result) << '\t'
-      << fixed(r.timeUsed, 3) << '\t' << fixed(r.timeLimit, 3) << '\t' << fixed(r.opponentsTime, 3) << '\t'
-      << fixed(r.realSeconds, 3);
+      << fixed(r.timeUsed, 3) << '\t' << fixed(r.timeLimit, 3) << '\t' << (r.survival ? 1 : 0) << '\t'
+      << fixed(r.opponentsTime, 3) << '\t' << fixed(r.realSeconds, 3);
   return out.str();
 }
 
@@ -572,15 +640,16 @@ bool decodeProofResult(const std::string& line, ProofResult& r) {
     }
   }
   f.push_back(cur);
-  if (f.size() != 7) return false;
+  if (f.size() != 8) return false;
   try {
     r.label = f[0];
     r.passed = f[1] == "1";
     r.result = f[2];
     r.timeUsed = std::stod(f[3]);
     r.timeLimit = std::stod(f[4]);
-    r.opponentsTime = std::stod(f[5]);
-    r.realSeconds = std::stod(f[6]);
+    r.survival = f[5] == "1";
+    r.opponentsTime = std::stod(f[6]);
+    r.realSeconds = std::stod(f[7]);
   } catch (const std::exception&) {
     return false;
   }

@@ -14,7 +14,9 @@ using Mode = MConstants::GAME_MODES;
 
 ProofResult prove(const std::string& scene, Mode mode, std::int32_t number) {
   auto engine = test::makeEngine();
-  return runProof(*engine, ProofCase{mode, scene, number, "case"});
+  ProofOptions options;
+  options.profileOwner = "TestProfileOwner";
+  return runProof(*engine, ProofCase{mode, scene, number, "case"}, options);
 }
 
 TEST(LevelProof, ABinLevelIsDrivenThroughItsStopToTheFinishInsideItsLimit) {
@@ -39,11 +41,13 @@ TEST(LevelProof, FailuresSayWhatWentWrong) {
   }
 }
 
-TEST(LevelProof, ALapLevelCountsThePlayersLapsAndWaitsForTheOpponent) {
+TEST(LevelProof, ALapLevelIsWonAsPlayedAndItsOpponentsFinishWhenTheyRace) {
+  // As played (a profile owner hides the opponents) the truck wins alone; started on
+  // its own the opponent races and must finish its laps too.
   const ProofResult r = prove("ProofLevels", Mode::LEVEL, 3);
   EXPECT_TRUE(r.passed) << r.result;
-  EXPECT_EQ(r.result.substr(0, 13), "won: 2 laps, ") << r.result;
-  EXPECT_GT(r.opponentsTime, 0);
+  EXPECT_EQ(r.result, "won: 2 laps, place 1");
+  EXPECT_GT(r.opponentsTime, 30) << proofTable({r});
 }
 
 TEST(LevelProof, ResultsSurviveTheTripBetweenProcessesAndMakeATable) {
