@@ -14,6 +14,8 @@
 #include "missions/ParkingPoints.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -53,6 +55,18 @@ std::string fixed(double v, int digits = 1) {
 std::string where(const SceneObject& o) {
   const Vec3 p = o.position();
   return "(" + fixed(p.x) + ", " + fixed(p.z) + ")";
+}
+
+// What stands in front of a vehicle (within 15 m), for a report on a stuck one.
+std::string blockedBy(Engine& engine, const SceneObject& vehicle, const RigidBody* own) {
+  RaycastHit hit;
+  QueryFilter filter;
+  filter.ignoreBody = own;
+  if (!raycast(engine, vehicle.position() + vehicle.up() * 1.0f, vehicle.forward(), 15, &hit, filter) || !hit.collider)
+    return "";
+  const SceneObject* o = &hit.collider->object();
+  if (hit.rigidbody) o = &hit.rigidbody->object();
+  return ", " + fixed(hit.distance) + " m behind '" + o->path() + "'";
 }
 
 // The button under `panel` whose click starts the mission (calls ReadyToGO.StartGame).
@@ -301,8 +315,10 @@ class ProofRun {
         p.passed = d->passed;
         p.since = now();
       } else if (now() - p.since > kTrafficStuckSeconds) {
+        auto* vc = d->getComponent<VehicleController>();
         fail(std::string(car ? "opponent" : "traffic") + " '" + d->object().path() + "' stuck at " + where(d->object()) +
-             " (no waypoint passed for " + fixed(kTrafficStuckSeconds, 0) + " s)");
+             blockedBy(engine_, d->object(), vc ? vc->rigidBody() : nullptr) + " (no waypoint passed for " +
+             fixed(kTrafficStuckSeconds, 0) + " s)");
         return false;
       }
     }
@@ -350,7 +366,8 @@ class ProofRun {
           lastPos = truck_->position();
           lastMove = now();
         } else if (now() - lastMove > kStuckSeconds) {
-          fail("stuck: " + truckState() + " (not moved for " + fixed(kStuckSeconds, 0) + " s)");
+          fail("stuck: " + truckState() + blockedBy(engine_, *truck_, vehicle_->rigidBody()) + " (not moved for " +
+               fixed(kStuckSeconds, 0) + " s)");
           return false;
         }
       } else {
