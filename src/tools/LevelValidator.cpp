@@ -580,6 +580,8 @@ class SceneCheck {
   void checkVolume(const SceneObject& o) {
     const std::string path = o.path();
     const auto v = triggerVolume(o);
+    // The finish area of a race is optional: its controller may stand alone.
+    if (!v && o.getComponent<FinishLineController>() && !o.getComponent<FinishPointMechanism>()) return;
     if (!v) {
       problem(path, "volume", "it has no trigger volume (a box or sphere collider with isTrigger)");
       return;
