@@ -356,11 +356,18 @@ class ProofRun {
   bool runUntil(double cap, const std::string& what, Done done) {
     Vec3 lastPos = truck_->position();
     double lastMove = now();
+    std::optional<double> routeEnded;
     while (true) {
       if (!step()) return false;
       if (done()) return true;
       if (!result_.result.empty()) return false;
       if (!watchOthers()) return false;
+      if (autopilot_->finished && !routeEnded) routeEnded = now();
+      if (routeEnded && now() - *routeEnded > kStuckSeconds) {
+        fail(what + " not done " + fixed(kStuckSeconds, 0) + " s after the end of the proof route: truck at " +
+             where(*truck_));
+        return false;
+      }
       if (truckDriving()) {
         if (glm::length(truck_->position() - lastPos) > 2.0f) {
           lastPos = truck_->position();

@@ -50,6 +50,27 @@ TEST(LevelProof, ALapLevelIsWonAsPlayedAndItsOpponentsFinishWhenTheyRace) {
   EXPECT_GT(r.opponentsTime, 30) << proofTable({r});
 }
 
+TEST(LevelProof, EveryParkingStartIsDrawnAndDrivenThroughItsWholeBayChain) {
+  struct Case {
+    std::int32_t start;
+    std::string result;
+  };
+  for (const Case& c : {Case{1, "2 bays, won"}, Case{2, "2 bays"}}) {
+    const ProofResult r = prove("ProofParking", Mode::TRUCK_PARKING, c.start);
+    EXPECT_TRUE(r.passed) << c.start << ": " << r.result;
+    EXPECT_EQ(r.result, c.result);
+    EXPECT_NEAR(r.timeLimit, 200, 0.1) << "a full fuel gauge lasts 200 s";
+  }
+}
+
+TEST(LevelProof, FreeRoamGoesFromEmptyToFullToADropOffAndEmptyAgain) {
+  const ProofResult r = prove("ProofFree", Mode::FREE, 0);
+  EXPECT_TRUE(r.passed) << r.result;
+  // 320 to 479 kg a stop: full after 7 to 10 stops.
+  EXPECT_EQ(r.result.substr(0, 16), "cycle done: full") << r.result;
+  EXPECT_EQ(r.timeLimit, 0);
+}
+
 TEST(LevelProof, ResultsSurviveTheTripBetweenProcessesAndMakeATable) {
   ProofResult r;
   r.label = "city 3";
