@@ -322,8 +322,11 @@ TEST_F(Kit, AIOpponentTimesItsRaceAndBrakesToAStopAtTheFinish) {
   car.laps += 1;
   car.brakeToStop = true;
   car.finishTime = static_cast<float>(engine->time());
+  const Vec3 at = truck().position(), right = truck().right();
   const double t = runUntil(20, [&] { return std::abs(v.speed()) < 0.3f; });
   EXPECT_LT(t, 10);
+  // It pulls over to the right as it stops, off the line of the cars behind.
+  EXPECT_GT(glm::dot(truck().position() - at, right), 2.0f);
   EXPECT_EQ(car.endTime, car.finishTime);
   EXPECT_GT(car.raceTime(), 1);
   steps(50);
