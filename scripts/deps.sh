@@ -13,8 +13,16 @@ PACKAGES=(
     libgmock-dev
     libbenchmark-dev
     libbullet-dev
-    # events, game controllers and the audio device
+    # the window, GL 3.3 core, fonts and images (rendering runs headless on Mesa llvmpipe);
+    # SDL also gives the game controllers and the audio device
     libsdl2-dev
+    libepoxy-dev
+    libstb-dev
+    libtinygltf-dev
+    fonts-dejavu-core
+    libgl1-mesa-dri
+    libegl-mesa0
+    libegl-dev
     # the save-file oracle: the runtime's binary formatter
     mono-mcs
     mono-runtime

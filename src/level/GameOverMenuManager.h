@@ -20,6 +20,7 @@ namespace qm {
 
 class DrivingControls;
 
+
 class GameOverMenuManager : public Component {
  public:
   Ref<SceneObject> racingModeUi;  // not used
@@ -73,24 +74,6 @@ class GameOverMenuManager : public Component {
   std::string winOrLose;
   std::int32_t index = 0;  // not used
   std::int32_t cash_ = 0, xp_ = 0, gold_ = 0;
-};
-
-class PauseMenuManager : public Component {
- public:
-  void Resume();
-  void Continue();
-  void Retry();
-
-  void onEnable() override;
-
-  static void reflect(TypeBuilder<PauseMenuManager>& t) {
-    t.op("Resume", &PauseMenuManager::Resume)
-        .op("Continue", &PauseMenuManager::Continue)
-        .op("Retry", &PauseMenuManager::Retry);
-  }
-
- private:
-  void restoreClock();
 };
 
 }  // namespace qm

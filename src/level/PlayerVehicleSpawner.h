@@ -19,9 +19,9 @@
 
 namespace qm {
 
-class DrivingControls;
 class FollowTarget;
 class Minimap;
+
 
 class PlayerVehicleSpawner : public Component {
  public:
@@ -50,26 +50,6 @@ class PlayerVehicleSpawner : public Component {
   }
 
   static void reflect(TypeBuilder<PlayerVehicleSpawner>& t);
-};
-
-class ReadyToGO : public Component {
- public:
-  static inline std::int32_t count = 5;  // the intro shot counter
-  std::vector<Ref<SceneObject>> TextArray;  // a caption per intro shot
-  Ref<SceneObject> blackImage;              // the fade
-  Ref<DrivingControls> rcMobileButton;
-  Ref<SceneObject> MissionInfo;             // the mission panel
-
-  void StartGame();
-  void readyToGo();
-  void Counter();
-
-  void onStart() override;
-
-  static void reflect(TypeBuilder<ReadyToGO>& t);
-
- private:
-  Routine NextShot();
 };
 
 }  // namespace qm

@@ -70,39 +70,4 @@ void Timer::onFixedUpdate(float dt) {
   show();
 }
 
-void DirectionalArrow::onStart() {
-  object().setShown(MConstants::CurrentGameMode == Mode::TRUCK_PARKING);
-}
-
-void DirectionalArrow::onUpdate(float) {
-  if (target) object().lookAt(target->position());
-}
-
-void IndicatorController::onStart() {
-  if (PlayerDataController::Instance && PlayerDataController::Instance->playerData.CurrentMode == 1)
-    object().setShown(false);
-}
-
-void MissionStatementController::SetMissionText() {
-  Level* level = LevelsManager::Current();
-  if (!level) return;
-  for (auto& label : missionText) {
-    if (label) label->text = level->MissionInfo;
-  }
-}
-
-void MissionStatementController::onStart() {
-  if (MConstants::CurrentGameMode != Mode::FREE) {
-    SetMissionText();
-    return;
-  }
-  const char* text = engine().random().range(0, 100) < 50
-                         ? "Collect garbage from multiple places and then go to the junkyard."
-                         : "Pick up the trash bin from different places until the truck is full then go to the junkyard "
-                           "for recycling.";
-  for (auto& label : missionText) {
-    if (label) label->text = text;
-  }
-}
-
 }  // namespace qm

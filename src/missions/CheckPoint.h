@@ -16,6 +16,15 @@
 
 namespace qm {
 
+// Truck control helpers shared by the finish points and the pick-up stops.
+namespace truck_hold {
+// Takes the truck out of the player's hands: control off, body kinematic with
+// position X, position Z and rotation X frozen.
+void freeze(SceneObject& truck);
+// Hands the truck back: control on, body dynamic with no constraints.
+void release(SceneObject& truck);
+}  // namespace truck_hold
+
 class CheckPoint : public Component {
  public:
   Ref<SceneObject> nextPoint;       // must carry a CheckPoint; none on the last point
@@ -60,38 +69,5 @@ class CheckPoint : public Component {
   void reachFinish();
   void reachPoint();
 };
-
-// Hides its own object when the truck first touches it.
-class StartHider : public Component {
- public:
-  void onTriggerEnter(Collider& other) override;
-  static void reflect(TypeBuilder<StartHider>&) {}
-};
-
-// Copies `clone` to the position of `transformPos`, under `parent`.
-class CreateCheckPoint : public Component {
- public:
-  Ref<SceneObject> parent;
-  Ref<SceneObject> clone;
-  Ref<SceneObject> transformPos;
-
-  void createObject();
-
-  static void reflect(TypeBuilder<CreateCheckPoint>& t) {
-    t.field("parent", &CreateCheckPoint::parent)
-        .field("clone", &CreateCheckPoint::clone)
-        .field("transformPos", &CreateCheckPoint::transformPos)
-        .op("createObject", &CreateCheckPoint::createObject);
-  }
-};
-
-// Truck control helpers shared by the finish points and the pick-up stops.
-namespace truck_hold {
-// Takes the truck out of the player's hands: control off, body kinematic with
-// position X, position Z and rotation X frozen.
-void freeze(SceneObject& truck);
-// Hands the truck back: control on, body dynamic with no constraints.
-void release(SceneObject& truck);
-}  // namespace truck_hold
 
 }  // namespace qm

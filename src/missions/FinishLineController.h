@@ -43,21 +43,4 @@ class FinishLineController : public Component {
   }
 };
 
-class FinishPointMechanism : public Component {
- public:
-  bool isfinishLineCorectChecker = false;  // the checker (true) or the lap line
-  Ref<SceneObject> hurdle;                 // hidden when the checker is passed
-
-  void onTriggerEnter(Collider& other) override;
-
-  static void reflect(TypeBuilder<FinishPointMechanism>& t) {
-    t.field("isfinishLineCorectChecker", &FinishPointMechanism::isfinishLineCorectChecker)
-        .field("hurdle", &FinishPointMechanism::hurdle);
-  }
-
- private:
-  void playerCrossed();
-  void aiCarCrossed(Collider& other);
-};
-
 }  // namespace qm

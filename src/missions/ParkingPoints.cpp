@@ -1,5 +1,6 @@
 #include "missions/ParkingPoints.h"
 
+#include "level/DirectionalArrow.h"
 #include "level/HudMenuManager.h"
 #include "level/Timer.h"
 #include "missions/CheckPointController.h"
@@ -10,11 +11,13 @@
 namespace qm {
 
 namespace {
+
 void setHeld(const Ref<SceneObject>& car, bool held) {
   if (!car) return;
   if (auto* body = car->getComponentInParent<RigidBody>()) body->setKinematic(held);
 }
 }  // namespace
+
 
 void ParkingPoints::onTriggerEnter(Collider& other) {
   if (!other.object().compareTag("PlayerCollider")) return;

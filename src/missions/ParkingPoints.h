@@ -37,13 +37,4 @@ class ParkingPoints : public Component {
   }
 };
 
-// A parking start: names the first bay of its chain.
-class FreeModeSpawnpoint : public Component {
- public:
-  Ref<SceneObject> parkingpoint;
-  static void reflect(TypeBuilder<FreeModeSpawnpoint>& t) {
-    t.field("parkingpoint", &FreeModeSpawnpoint::parkingpoint);
-  }
-};
-
 }  // namespace qm

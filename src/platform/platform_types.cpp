@@ -5,13 +5,20 @@
 #include "platform/core/reflection.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/light.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
+#include "platform/render/road_renderer.h"
+#include "platform/render/terrain_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/vehicle/vehicle_kit.h"
 
 namespace qm {
@@ -29,6 +36,12 @@ void registerPlatformTypes() {
   r.add<Camera>("Camera");
   r.add<Renderer>();
   r.add<MeshRenderer>();
+  r.add<RoadRenderer>();
+  r.add<TerrainRenderer>();
+  r.add<Light>();
+  r.add<RenderSettings>();
+  r.add<UICanvas>();
+  r.add<UILayout>();
   registerPhysicsTypes();
   registerVehicleTypes();
 }

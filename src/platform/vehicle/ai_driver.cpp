@@ -5,6 +5,9 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/vehicle/ai_brake_zone.h"
+#include "platform/vehicle/ai_opponent.h"
+#include "platform/vehicle/waypoint_route.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,7 @@
 namespace qm {
 
 namespace {
+
 Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
 float angleBetween(Vec3 a, Vec3 b) {
@@ -20,29 +24,6 @@ float angleBetween(Vec3 a, Vec3 b) {
   return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f)));
 }
 }  // namespace
-
-std::vector<Vec3> WaypointRoute::positions() const {
-  std::vector<Vec3> out;
-  positions(out);
-  return out;
-}
-
-void WaypointRoute::positions(std::vector<Vec3>& out) const {
-  out.clear();
-  if (!points.empty()) {
-    for (const Ref<SceneObject>& p : points) {
-      if (p) out.push_back(p->position());
-    }
-  } else {
-    for (const auto& c : object().children()) out.push_back(c->position());
-  }
-}
-
-void WaypointRoute::reflect(TypeBuilder<WaypointRoute>& t) {
-  t.field("points", &WaypointRoute::points).field("loop", &WaypointRoute::loop);
-}
-
-// ---- the driver -------------------------------------------------------------------------
 
 void AIDriver::points(std::vector<Vec3>& out) const {
   if (route) {
@@ -222,25 +203,6 @@ void AIDriver::reflect(TypeBuilder<AIDriver>& t) {
       .op("Restart", &AIDriver::Restart)
       .op("StartDriving", &AIDriver::StartDriving)
       .op("StopDriving", &AIDriver::StopDriving);
-}
-
-// ---- opponents ----------------------------------------------------------------------------
-
-AIDriver* AIOpponent::driver() const { return getComponent<AIDriver>(); }
-
-void AIOpponent::onFixedUpdate(float) {
-  if (!brakeToStop) return;
-  if (AIDriver* d = driver()) d->brakeToStop = true;
-  if (endTime == 0) endTime = finishTime > 0 ? finishTime : static_cast<float>(engine().time());
-}
-
-void AIOpponent::reflect(TypeBuilder<AIOpponent>& t) {
-  t.field("startTime", &AIOpponent::startTime)
-      .field("endTime", &AIOpponent::endTime)
-      .field("laps", &AIOpponent::laps)
-      .field("brakeToStop", &AIOpponent::brakeToStop)
-      .field("finishTime", &AIOpponent::finishTime)
-      .op("raceTime", &AIOpponent::raceTime);
 }
 
 }  // namespace qm

@@ -13,31 +13,14 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/reflection.h"
+#include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/waypoint_route.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace qm {
-
-// A route: its `points` in order, or, when the list is empty, the object's
-// children in order.
-class WaypointRoute : public Component {
- public:
-  std::vector<Ref<SceneObject>> points;
-  bool loop = false;  // after the last point comes the first
-  std::vector<Vec3> positions() const;
-  // The same into `out` (cleared first), reusing its storage.
-  void positions(std::vector<Vec3>& out) const;
-  static void reflect(TypeBuilder<WaypointRoute>& t);
-};
-
-// A trigger volume that caps the speed of AI drivers inside it.
-class AIBrakeZone : public Component {
- public:
-  float maxSpeed = 30;  // km/h
-  static void reflect(TypeBuilder<AIBrakeZone>& t) { t.field("maxSpeed", &AIBrakeZone::maxSpeed); }
-};
 
 class AIDriver : public Component {
  public:
@@ -86,25 +69,6 @@ class AIDriver : public Component {
   bool started_ = false;
   std::int32_t firstWaypoint_ = 0;
   std::vector<Vec3> points_;  // scratch of drive, kept to reuse its storage
-};
-
-// An AI opponent car of a race. Its AIDriver (on the same object) starts disabled
-// and is enabled when the car should start; the lap line writes `laps`,
-// `brakeToStop` and `finishTime`.
-class AIOpponent : public Component {
- public:
-  float startTime = 0;     // game time at which its driver was enabled (s)
-  float endTime = 0;       // game time of its finish (s); 0 until then
-  std::int32_t laps = 0;   // laps counted by the lap line
-  bool brakeToStop = false;  // set at the finish: the car brakes to a standstill
-  float finishTime = 0;    // written by the lap line at the finish (s)
-
-  AIDriver* driver() const;
-  float raceTime() const { return endTime - startTime; }
-
-  void onFixedUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<AIOpponent>& t);
 };
 
 }  // namespace qm

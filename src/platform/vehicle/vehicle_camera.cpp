@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
+#include "platform/vehicle/hood_view_handler.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_kit.h"
 
@@ -12,6 +13,7 @@
 namespace qm {
 
 namespace {
+
 float headingOf(const Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
 
 // The shortest way from one heading to another, in degrees.
@@ -24,6 +26,7 @@ float angleDelta(float from, float to) {
 
 float blend(float rate, float dt) { return rate > 0 ? 1.0f - std::exp(-rate * dt) : 1.0f; }
 }  // namespace
+
 
 Camera* VehicleCamera::cameraComponent() const {
   if (camera) return camera.get();

@@ -1,4 +1,4 @@
-#include "missions/TruckRules.h"
+#include "missions/truck/TruckRules.h"
 
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"

@@ -1,0 +1,46 @@
+#include "missions/truck/CustomSkidMarks.h"
+
+#include "level/LevelsManager.h"
+#include "level/PlayerVehicleSpawner.h"
+#include "missions/CheckPointController.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/image.h"
+#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/skid_marks.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_kit.h"
+#include "platform/vehicle/wheel_collider.h"
+#include "session/MConstants.h"
+
+#include <cstdio>
+
+namespace qm {
+
+void CustomSkidMarks::reflect(TypeBuilder<CustomSkidMarks>&) {}
+
+void CustomSkidMarks::onStart() {
+  wheelCollider = Ref<WheelCollider>(getComponent<WheelCollider>());
+  skidmarks = Ref<SkidMarks>(engine().system<VehicleKit>().skidMarks());
+  if (!skidmarks)
+    engine().log().info(describeComponent(*this) +
+                        ": no skid-mark manager in the scene; skid marks will not be drawn");
+}
+
+void CustomSkidMarks::onFixedUpdate(float dt) {
+  if (!skidmarks || !wheelCollider) return;
+  const WheelHit& hit = wheelCollider->groundHit();
+  wheelSlipAmountSideways = 1;
+  wheelSlipAmountForward = 1;
+  const Vec3 point = hit.point + Vec3(2, 2, 2) * dt;
+  char text[96];
+  std::snprintf(text, sizeof text, "Point (%.2f, %.2f, %.2f)", point.x, point.y, point.z);
+  engine().log().info(text);
+  const float intensity = wheelSlipAmountSideways * 0.5f + wheelSlipAmountForward / 2.5f;
+  lastSkidmark = skidmarks->AddSkidMark(point, hit.normal, intensity, lastSkidmark);
+}
+
+}  // namespace qm

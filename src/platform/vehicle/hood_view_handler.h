@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+
+#include <cstdint>
+
+namespace qm {
+
+// Implemented by vehicle parts that change with the first-person view.
+class HoodViewHandler : public Component {
+ public:
+  virtual void showHoodView() = 0;
+  virtual void hideHoodView() = 0;
+  static void reflect(TypeBuilder<HoodViewHandler>&) {}
+};
+
+}  // namespace qm
