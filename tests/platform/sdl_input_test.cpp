@@ -154,6 +154,24 @@ TEST_F(SdlInputTest, RemappedKeysReplaceTheDefaultsOfTheirAction) {
   EXPECT_TRUE(input.isDown(Key::S));
 }
 
+// The shipped file spells out the defaults, so a player can start from it.
+TEST_F(SdlInputTest, TheShippedBindingsAreTheDefaults) {
+  sdl.loadBindings(test::contentDir() / "bindings.json");
+  EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+  const InputBindings d = InputBindings::defaults();
+  for (std::size_t a = 0; a < InputBindings::kActions; ++a) {
+    SCOPED_TRACE(std::string(actionName(static_cast<InputAction>(a))));
+    EXPECT_EQ(sdl.bindings().keys[a], d.keys[a]);
+    EXPECT_EQ(sdl.bindings().buttons[a], d.buttons[a]);
+    ASSERT_EQ(sdl.bindings().axes[a].size(), d.axes[a].size());
+    for (std::size_t i = 0; i < d.axes[a].size(); ++i) {
+      EXPECT_EQ(sdl.bindings().axes[a][i].axis, d.axes[a][i].axis);
+      EXPECT_EQ(sdl.bindings().axes[a][i].positive, d.axes[a][i].positive);
+    }
+  }
+  EXPECT_FLOAT_EQ(sdl.bindings().deadZone, d.deadZone);
+}
+
 TEST_F(SdlInputTest, ABadBindingsFileWarnsOnceAndKeepsTheDefaults) {
   struct Case {
     const char* json;
