@@ -365,5 +365,40 @@ TEST_F(SdlInputTest, FingersAreTouchesInWindowPixels) {
   EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
 }
 
+// A controller plugged in while playing, through SDL itself: a virtual one is
+// attached, moved and pulled out again.
+TEST_F(SdlInputTest, AControllerPluggedInWhilePlayingDrivesAndIsLetGoWhenPulledOut) {
+  ASSERT_TRUE(sdl.openControllers());
+  auto pump = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl.handleEvent(e);
+  };
+  pump();
+  const std::size_t before = sdl.controllerCount();
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index));
+  pump();
+  EXPECT_EQ(sdl.controllerCount(), before + 1);
+  EXPECT_TRUE(log.contains(LogLevel::Info, "game controller connected"));
+
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickUpdate();
+  pump();
+  EXPECT_FLOAT_EQ(input.axis("Throttle"), 1.0f);
+  EXPECT_TRUE(input.isDown(Key::Space));
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  pump();
+  EXPECT_EQ(sdl.controllerCount(), before);
+  EXPECT_EQ(input.axis("Throttle"), 0.0f);
+  EXPECT_FALSE(input.isDown(Key::Space));
+}
+
 }  // namespace
 }  // namespace qm
