@@ -3,7 +3,6 @@
 // when it runs out, counts up otherwise. Shown as "MM : SS".
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/ui/text.h"
 
 #include <cstdint>

@@ -5,17 +5,12 @@
 #include "missions/CheckPointController.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/GarbageInfo.h"
-#include "missions/GoodsBehaviourController.h"
-#include "platform/core/engine.h"
 #include "platform/physics/box_collider.h"
-#include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/renderer.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_kit.h"
-#include "session/MConstants.h"
 
 namespace qm {
 
@@ -43,7 +38,6 @@ void release(SceneObject& truck) {
 }  // namespace truck_hold
 namespace {
 
-
 bool isFreeRoam() { return MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE; }
 
 // A route point's volume: its sphere if it has one, else its box.
@@ -68,7 +62,6 @@ void chaseViewIfFirstPerson(VehicleCamera& camera) {
   if (camera.isFirstPerson()) camera.ResetView();
 }
 }  // namespace
-
 
 void CheckPoint::onStart() {
   if (nextPoint && !isFinishPoint) enableVolume(*nextPoint);

@@ -2,16 +2,11 @@
 
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
-#include "platform/core/engine.h"
 #include "platform/physics/collider.h"
-#include "platform/ui/text.h"
-#include "platform/vehicle/ai_driver.h"
-#include "session/MConstants.h"
 
 namespace qm {
 
 namespace {
-
 
 // The scene's explosion rig, found by its registered name.
 Component* findExplosionRig(const Engine& engine) {
@@ -25,7 +20,6 @@ void endLevel() {
   if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
 }
 }  // namespace
-
 
 void FinishLineController::IncreamentRoundLaps() {
   ++currentRountLaps;

@@ -2,7 +2,6 @@
 
 #include "level/DirectionalArrow.h"
 #include "level/HudMenuManager.h"
-#include "level/Timer.h"
 #include "missions/CheckPointController.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -17,7 +16,6 @@ void setHeld(const Ref<SceneObject>& car, bool held) {
   if (auto* body = car->getComponentInParent<RigidBody>()) body->setKinematic(held);
 }
 }  // namespace
-
 
 void ParkingPoints::onTriggerEnter(Collider& other) {
   if (!other.object().compareTag("PlayerCollider")) return;

@@ -4,8 +4,6 @@
 // bay under the direction arrow.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 namespace qm {
 

@@ -14,6 +14,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_sounds.h"
+#include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/vehicle_spawner.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/wheel_collider.h"
@@ -81,6 +82,7 @@ void registerVehicleTypes() {
   r.add<FollowTarget>("FollowTarget");
   r.add<Minimap>("Minimap");
   r.add<WaypointRoute>("WaypointRoute");
+  r.add<WaypointStop>();
   r.add<AIBrakeZone>("AIBrakeZone");
   r.add<AIDriver>("AIDriver");
   r.add<AIOpponent>("AIOpponent");
