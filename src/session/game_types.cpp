@@ -1,5 +1,6 @@
 #include "session/game_types.h"
 
+#include "frontend/MainMenuManager.h"
 #include "frontend/OrbitCameraMenu.h"
 #include "level/DepotDemo.h"
 #include "level/GameOverMenuManager.h"
@@ -58,6 +59,16 @@ void registerGameTypes() {
   r.add<PlayerData>("PlayerData");
   r.add<PlayerDataController>("PlayerDataController");
   PlayerDataController::Register();
+  // Static state and pure helpers that scripts read and call by class name.
+  r.addStatic("MainMenuManager")
+      .field("isRankUp", &MainMenuManager::isRankUp)
+      .field("isGoToGrage", &MainMenuManager::isGoToGrage)
+      .field("isGoToMountain", &MainMenuManager::isGoToMountain)
+      .field("isGoToCampaign", &MainMenuManager::isGoToCampaign)
+      .field("isModeScreen", &MainMenuManager::isModeScreen)
+      .op("ResetReturnRequests", &MainMenuManager::ResetReturnRequests);
+  r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
+  r.addStatic("OrbitCameraMenu").op("ClampAngle", &OrbitCameraMenu::ClampAngle);
   r.add<PromoDataScript>("PromoDataScript");
   r.add<PromoData>("PromoData");
   r.add<PromoDataController>("PromoDataController");
