@@ -3,7 +3,7 @@
 #include "level/LevelsManager.h"
 #include "missions/CheckPointController.h"
 #include "missions/ParkingPoints.h"
-#include "missions/TruckRules.h"
+#include "missions/truck/TruckRules.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/physics/rigid_body.h"

@@ -1,7 +1,7 @@
 #include "missions/ParkingPoints.h"
 
+#include "level/DirectionalArrow.h"
 #include "level/HudMenuManager.h"
-#include "level/Timer.h"
 #include "missions/CheckPointController.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -10,6 +10,7 @@
 namespace qm {
 
 namespace {
+
 void setHeld(const Ref<SceneObject>& car, bool held) {
   if (!car) return;
   if (auto* body = car->getComponentInParent<RigidBody>()) body->setKinematic(held);

@@ -9,6 +9,7 @@
 #include "missions/PassengersSitting.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_kit.h"

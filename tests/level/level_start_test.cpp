@@ -2,9 +2,11 @@
 // is handed to, the start sequence, the parking drag rule, the reset, and the
 // freeze at the level end.
 
+#include "level/DirectionalArrow.h"
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
 #include "level/PlayerVehicleSpawner.h"
+#include "level/ReadyToGO.h"
 #include "level/Timer.h"
 #include "missions/CheckPointController.h"
 #include "monetisation/AdsManager.h"

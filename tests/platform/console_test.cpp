@@ -255,7 +255,7 @@ TEST_F(ConsoleRun, FailuresExplainThemselves) {
       {"click Canvs/Play", 2, "no object 'Canvs/Play' in scene 'ConsoleMenu' (roots: Canvas) - did you mean 'Canvas'?"},
       {"label Canvas/Title/Deeper", 2, "no object 'Canvas/Title/Deeper': 'Canvas/Title' has no children"},
       {"click Canvas/Title", 2, "'Canvas/Title' has no Button component (it has Text)"},
-      {"get Canvas/Title Text.txt", 2, "Text has no field 'txt' (fields: text) - did you mean 'text'?"},
+      {"get Canvas/Title Text.txt", 2, "Text has no field 'txt' (fields: text, fontSize, color, align, verticalAlign, bold) - did you mean 'text'?"},
       {"get Canvas/Title Txt.text", 2, "unknown component type 'Txt' - did you mean 'Text'?"},
       {"get Canvas/Title Text", 2, "expected Type.field, found 'Text'"},
       {"call Canvas/Play Button.press", 2, "Button has no operation 'press' (operations: click)"},

@@ -129,6 +129,14 @@ bool Engine::captureScreenshot(const std::filesystem::path& file, int superSize)
   return captureHandler_(file, superSize);
 }
 
+bool Engine::setClipboardText(const std::string& text) {
+  if (!clipboardHandler_) {
+    log_.info("clipboard: no window is running; " + std::to_string(text.size()) + " bytes of text not placed");
+    return false;
+  }
+  return clipboardHandler_(text);
+}
+
 void Engine::openUrl(const std::string& url) {
   device_.openedUrls.push_back(url);
   log_.info("open address " + url);

@@ -123,6 +123,12 @@ class Engine {
   using ScreenCaptureHandler = std::function<bool(const std::filesystem::path& file, int superSize)>;
   void setScreenCaptureHandler(ScreenCaptureHandler handler) { captureHandler_ = std::move(handler); }
   bool captureScreenshot(const std::filesystem::path& file, int superSize = 1);
+  // The system clipboard: the window installs the handler; without one (headless
+  // runs) the request is logged at information level and the text goes nowhere.
+  // Returns whether the text was placed.
+  using ClipboardHandler = std::function<bool(const std::string& text)>;
+  void setClipboardHandler(ClipboardHandler handler) { clipboardHandler_ = std::move(handler); }
+  bool setClipboardText(const std::string& text);
   const std::filesystem::path& dataDirectory() const { return config_.dataDir; }
 
   // --- the frame ---------------------------------------------------------------------
@@ -206,6 +212,7 @@ class Engine {
   friend class SceneBuilder;
 
   ScreenCaptureHandler captureHandler_;
+  ClipboardHandler clipboardHandler_;
 
   struct Scheduled {
     double due;

@@ -8,6 +8,4 @@ void Renderer::reflect(TypeBuilder<Renderer>& t) {
   t.field("material", &Renderer::material).op("setMaterial", &Renderer::setMaterial);
 }
 
-void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) { t.field("mesh", &MeshRenderer::mesh); }
-
 }  // namespace qm

@@ -3,7 +3,6 @@
 // swaps, for example to make a truck blink; MeshRenderer draws a mesh asset.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 
 #include <string>
 
@@ -18,12 +17,6 @@ class Renderer : public Component {
   std::string material;  // material asset name
 
   void setMaterial(const std::string& name) { material = name; }
-};
-
-class MeshRenderer : public Renderer {
-  QM_COMPONENT(MeshRenderer, Renderer)
-
-  std::string mesh;  // mesh asset name
 };
 
 }  // namespace qm

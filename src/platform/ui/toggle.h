@@ -3,6 +3,7 @@
 // (bindings without "args" receive it as their one argument).
 
 #include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui/binding.h"
 
 #include <vector>
@@ -13,6 +14,7 @@ class Toggle : public Component {
  public:
   bool interactable = true;
   std::vector<Binding> onValueChanged;
+  Ref<SceneObject> graphic;  // shown while on (the check mark); optional
 
   bool isOn() const { return isOn_; }
   // Fires onValueChanged only when the state changes, and only for a toggle in the
@@ -22,9 +24,12 @@ class Toggle : public Component {
   // disabled or non-interactable toggle, which ignores it).
   bool click();
 
+  void onEnable() override { showGraphic(); }
+
   static void reflect(TypeBuilder<Toggle>& t);
 
  private:
+  void showGraphic();
   bool isOn_ = false;
 };
 
