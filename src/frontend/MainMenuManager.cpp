@@ -78,7 +78,8 @@ void MainMenuManager::Register() {
       .field("isGoToGrage", &isGoToGrage)
       .field("isGoToMountain", &isGoToMountain)
       .field("isGoToCampaign", &isGoToCampaign)
-      .field("isModeScreen", &isModeScreen);
+      .field("isModeScreen", &isModeScreen)
+      .op("ResetReturnRequests", &ResetReturnRequests);
 }
 
 MainMenuManager::MainMenuManager() : body("Free Download Quillmoor from Google Play Store. " + MConstants::RATE_US) {}
