@@ -239,7 +239,8 @@ def level_screen():
             {"type": "LevelUIController", "levelID": n, "currentImage": path + "/Current",
              "freeLockedImage": path + "/FreeLocked", "lockImage": path + "/Lock", "levelButton": path,
              "levelNoText": path + "/Number"}], [
-            obj("Current", [fill(), image(ACCENT, raycast=False)], shown=False),
+            # The current level's own background is switched off: this picture takes the tap.
+            obj("Current", [fill(), image(ACCENT)], shown=False),
             label("Number", str(n), fill(), size=44, bold=True),
             obj("FreeLocked", [fill(), image([0.1, 0.1, 0.1, 0.6], raycast=False)], [
                 obj("Icon", [at(0.5, 0.5, 0, -8, 56, 56), image(WHITE, "textures/ui/video.png", raycast=False)]),
