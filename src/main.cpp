@@ -41,6 +41,20 @@ constexpr const char* kFallbackScene = "PracticeYard";
 
 constexpr int kExitBadUsage = 2;
 
+// The installed game's content lies beside its binary (<prefix>/bin/quillmoor ->
+// <prefix>/share/quillmoor); a build runs on the source tree's data/.
+std::filesystem::path defaultContentDir() {
+#ifdef QM_INSTALLED_CONTENT_DIR
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.parent_path().filename() == std::filesystem::path(QM_INSTALLED_BIN_DIR).filename()) {
+    const std::filesystem::path dir = exe.parent_path().parent_path() / QM_INSTALLED_CONTENT_DIR;
+    if (std::filesystem::is_directory(dir / "scenes", ec)) return dir;
+  }
+#endif
+  return QM_DEFAULT_CONTENT_DIR;
+}
+
 struct Options {
   bool headless = false;
   std::optional<std::string> script;
@@ -53,7 +67,7 @@ struct Options {
   double frameDt = 1.0 / 60.0;
   std::uint64_t seed = 1;
   std::optional<std::filesystem::path> dataDir;
-  std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
+  std::filesystem::path contentDir = defaultContentDir();
   bool verbose = false;
   bool help = false;
   bool version = false;
@@ -76,7 +90,7 @@ constexpr OptionHelp kOptions[] = {
     {"--frame-dt", "S", "real seconds of one frame (default 1/60)"},
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
-    {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default " QM_DEFAULT_CONTENT_DIR ")"},
+    {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default below)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
@@ -92,6 +106,7 @@ void printHelp() {
     std::string head = std::string(o.name) + (*o.value ? " " : "") + o.value;
     std::printf("  %-20s %s\n", head.c_str(), o.help);
   }
+  std::printf("\nContent directory: %s\n", defaultContentDir().string().c_str());
   std::printf("\nExit status: 0 success, 1 the game or a script expectation failed, 2 bad usage or script.\n");
 }
 
