@@ -10,6 +10,7 @@
 #include "platform/platform_types.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/waypoint_route.h"
 #include "session/MConstants.h"
 #include "session/game_types.h"
 

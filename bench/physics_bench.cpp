@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
@@ -16,6 +17,7 @@
 #include "platform/platform_types.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/waypoint_route.h"
 
 #include <benchmark/benchmark.h>
 

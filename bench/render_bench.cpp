@@ -9,7 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"
-#include "platform/render/renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/window/window.h"
 #include "session/game_types.h"
 

@@ -2,23 +2,18 @@
 
 #include "frontend/MainMenuManager.h"
 #include "level/HudMenuManager.h"
-#include "level/LevelsManager.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
-#include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/minimap.h"
 #include "session/MConstants.h"
 #include "session/PlayerDataController.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace qm {
 
 using Mode = MConstants::GAME_MODES;
-
 namespace {
 
 constexpr std::int32_t kSkipPrice = 4000;
@@ -33,7 +28,6 @@ std::string padded(float value, int digits) {
   if (static_cast<int>(digitsText.size()) < digits) digitsText.insert(0, static_cast<std::size_t>(digits) - digitsText.size(), '0');
   return (v < 0 ? "-" : "") + digitsText;
 }
-
 }  // namespace
 
 void GameOverMenuManager::reflect(TypeBuilder<GameOverMenuManager>& t) {
@@ -279,42 +273,6 @@ void GameOverMenuManager::NeverShoRateUS() {
 
 void GameOverMenuManager::closeRateUs() {
   if (RateUsUI) RateUsUI->setShown(false);
-}
-
-// ---- pause menu -------------------------------------------------------------------------
-
-void PauseMenuManager::onEnable() {
-  engine().setTimeScale(0.001);
-  setMasterVolume(engine(), 0);
-  if (AdsManager::instance) AdsManager::instance->ShowPauseVideoAd();
-}
-
-void PauseMenuManager::restoreClock() {
-  engine().setTimeScale(1);
-  // Without a profile the sound setting is the default, on.
-  const bool soundOn = !PlayerDataController::Instance || PlayerDataController::Instance->playerData.isSoundOn;
-  if (soundOn) setMasterVolume(engine(), 1);
-}
-
-void PauseMenuManager::Resume() {
-  object().setShown(false);
-  restoreClock();
-  AnalyticsScript::Send("PauseResume");
-}
-
-void PauseMenuManager::Continue() {
-  if (HudMenuManager::instance && HudMenuManager::instance->loading) HudMenuManager::instance->loading->setShown(true);
-  restoreClock();
-  MainMenuManager::isGoToGrage = false;
-  engine().loadScene("UIScene");
-  AnalyticsScript::Send("PauseExit");
-}
-
-void PauseMenuManager::Retry() {
-  if (HudMenuManager::instance && HudMenuManager::instance->loading) HudMenuManager::instance->loading->setShown(true);
-  restoreClock();
-  if (auto scene = GameOverMenuManager::RetryScene()) engine().loadSceneInBackground(*scene);
-  AnalyticsScript::Send("PauseRetry");
 }
 
 }  // namespace qm

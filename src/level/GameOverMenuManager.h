@@ -3,13 +3,8 @@
 // rewards, moves the level frontier, may offer skipping a failed frontier level or
 // ask for a rating, saves the profile and sends the level's analytics event. Its
 // buttons retry, return to the menu, go on to the next level or skip.
-//
-// The pause menu nearly stops the game clock and silences the sound; its buttons
-// resume, return to the menu or restart the level.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 #include "platform/ui/text.h"
 
 #include <cstdint>
@@ -73,24 +68,6 @@ class GameOverMenuManager : public Component {
   std::string winOrLose;
   std::int32_t index = 0;  // not used
   std::int32_t cash_ = 0, xp_ = 0, gold_ = 0;
-};
-
-class PauseMenuManager : public Component {
- public:
-  void Resume();
-  void Continue();
-  void Retry();
-
-  void onEnable() override;
-
-  static void reflect(TypeBuilder<PauseMenuManager>& t) {
-    t.op("Resume", &PauseMenuManager::Resume)
-        .op("Continue", &PauseMenuManager::Continue)
-        .op("Retry", &PauseMenuManager::Retry);
-  }
-
- private:
-  void restoreClock();
 };
 
 }  // namespace qm

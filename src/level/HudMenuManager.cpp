@@ -3,7 +3,7 @@
 #include "level/LevelsManager.h"
 #include "missions/CheckPointController.h"
 #include "missions/ParkingPoints.h"
-#include "missions/TruckRules.h"
+#include "missions/truck/TruckRules.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/physics/rigid_body.h"
@@ -112,6 +112,11 @@ void HudMenuManager::GameComplete() {
   if (fireWorks) fireWorks->setShown(true);
   invoke("FreezVehicle", 1.0);
   invoke("GameOver", 2.0);
+}
+
+void HudMenuManager::LoseLevel() {
+  MConstants::isPlayerWin = false;
+  if (instance) instance->GameOver();
 }
 
 void HudMenuManager::GameOver() {

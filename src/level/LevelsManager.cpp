@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/image.h"
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/ai_opponent.h"
 #include "session/PlayerDataController.h"
 
 #include <algorithm>

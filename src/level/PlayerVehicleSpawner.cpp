@@ -1,21 +1,16 @@
 #include "level/PlayerVehicleSpawner.h"
 
-#include "level/HudMenuManager.h"
+#include "level/DirectionalArrow.h"
 #include "level/LevelsManager.h"
-#include "level/Timer.h"
 #include "missions/CheckPointController.h"
+#include "missions/FreeModeSpawnpoint.h"
 #include "missions/GarbageAmount.h"
-#include "missions/ParkingPoints.h"
 #include "monetisation/AdsManager.h"
-#include "platform/core/engine.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/follow_target.h"
 #include "platform/vehicle/minimap.h"
 #include "platform/vehicle/vehicle_camera.h"
-#include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_kit.h"
-#include "session/MConstants.h"
 #include "session/PlayerDataController.h"
 
 namespace qm {
@@ -49,7 +44,7 @@ void PlayerVehicleSpawner::onStart() {
 
 void PlayerVehicleSpawner::Spawn() {
   MConstants::startGarbagePick = false;
-  LevelsManager* levels = LevelsManager::instance;
+  LevelsManager* levels = LevelsManager::instance.get();
   Log& log = engine().log();
   const Mode mode = MConstants::CurrentGameMode;
 
@@ -134,7 +129,7 @@ void PlayerVehicleSpawner::Spawn() {
 void PlayerVehicleSpawner::SetArrowTarget(std::int32_t r) {
   if (MConstants::CurrentGameMode != Mode::TRUCK_PARKING) return;
   schedule(0.5, [this, r] {
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     if (!levels || !levels->freeModeSpawnPoint || !DirectionalArrow::instance) return;
     SceneObject& starts = *levels->freeModeSpawnPoint;
     if (r < 0 || r >= static_cast<std::int32_t>(starts.childCount())) return;
@@ -152,7 +147,7 @@ void PlayerVehicleSpawner::onFixedUpdate(float) {
 }
 
 void PlayerVehicleSpawner::ResetCar() {
-  CheckPointController* points = CheckPointController::instance;
+  CheckPointController* points = CheckPointController::instance.get();
   if (!points || !points->resetPoint) return;
   VehicleKit& kit = engine().system<VehicleKit>();
   VehicleController* vehicle = kit.camera() && kit.camera()->target ? kit.camera()->target.get() : nullptr;
@@ -173,73 +168,6 @@ void PlayerVehicleSpawner::ResetCar() {
 
 void PlayerVehicleSpawner::PauseGame() {
   if (PauseMenu) PauseMenu->setShown(true);
-}
-
-// ---- start sequence ------------------------------------------------------------------------
-
-void ReadyToGO::reflect(TypeBuilder<ReadyToGO>& t) {
-  t.field("TextArray", &ReadyToGO::TextArray)
-      .field("blackImage", &ReadyToGO::blackImage)
-      .field("rcMobileButton", &ReadyToGO::rcMobileButton)
-      .field("MissionInfo", &ReadyToGO::MissionInfo)
-      .op("StartGame", &ReadyToGO::StartGame)
-      .op("readyToGo", &ReadyToGO::readyToGo)
-      .op("Counter", &ReadyToGO::Counter);
-}
-
-void ReadyToGO::onStart() {
-  count = 5;
-  MConstants::isGameStarted = false;
-  if (MissionInfo && MConstants::CurrentGameMode != Mode::TRUCK_PARKING) MissionInfo->setShown(true);
-  if (rcMobileButton) {
-    rcMobileButton->DisableControls();
-    rcMobileButton->setEnabled(false);
-  }
-}
-
-void ReadyToGO::StartGame() {
-  MConstants::isGameStarted = true;
-  if (MissionInfo) MissionInfo->setShown(false);
-  readyToGo();
-}
-
-void ReadyToGO::readyToGo() {
-  if (MConstants::CurrentGameMode != Mode::TRUCK_PARKING) MConstants::isGameStarted = true;
-  if (blackImage) blackImage->setShown(true);
-  Counter();
-}
-
-void ReadyToGO::Counter() {
-  auto hideCaptions = [this] {
-    for (auto& caption : TextArray) {
-      if (caption) caption->setShown(false);
-    }
-  };
-  if (count >= 4) {
-    hideCaptions();
-    if (rcMobileButton) {
-      rcMobileButton->setEnabled(true);
-      rcMobileButton->EnableControls();
-    }
-    if (blackImage) blackImage->setShown(false);
-    return;
-  }
-  // An intro shot: restart the fade, show its caption and camera.
-  if (blackImage) {
-    blackImage->setShown(false);
-    blackImage->setShown(true);
-  }
-  hideCaptions();
-  if (count >= 0 && count < static_cast<std::int32_t>(TextArray.size()) && TextArray[static_cast<std::size_t>(count)])
-    TextArray[static_cast<std::size_t>(count)]->setShown(true);
-  ++count;
-  if (Level* level = LevelsManager::Current()) level->ActiveCamera(count);
-  startRoutine(NextShot());
-}
-
-Routine ReadyToGO::NextShot() {
-  co_await waitRealSeconds(2.0);  // real time: the clock's time scale does not stretch the intro
-  Counter();
 }
 
 }  // namespace qm

@@ -1,17 +1,10 @@
 #pragma once
-// A gameplay scene's truck spawner and start sequence.
-//
-// The spawner places the selected truck at the level's start (a random free-roam
+// A gameplay scene's truck spawner. It places the selected truck at the level's start (a random free-roam
 // start, or a random parking start) and hands it to the camera, the on-screen
 // controls, the minimap and the follower; it also resets the truck to the last
-// reset point and opens the pause menu.
-//
-// The start sequence keeps the controls off while the mission panel is up, and
-// hands them over when the player starts the mission.
+// reset point and opens the pause menu. The start sequence is ReadyToGO.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 #include <cstdint>
 #include <string>
@@ -19,13 +12,12 @@
 
 namespace qm {
 
-class DrivingControls;
 class FollowTarget;
 class Minimap;
 
 class PlayerVehicleSpawner : public Component {
  public:
-  static inline PlayerVehicleSpawner* instance = nullptr;
+  static inline Ref<PlayerVehicleSpawner> instance;
   std::vector<Ref<SceneObject>> selectableVehicles;  // truck templates in garage order
   std::int32_t selectedCarIndex = 0;
   Ref<FollowTarget> PlayerFollower;
@@ -50,26 +42,6 @@ class PlayerVehicleSpawner : public Component {
   }
 
   static void reflect(TypeBuilder<PlayerVehicleSpawner>& t);
-};
-
-class ReadyToGO : public Component {
- public:
-  static inline std::int32_t count = 5;  // the intro shot counter
-  std::vector<Ref<SceneObject>> TextArray;  // a caption per intro shot
-  Ref<SceneObject> blackImage;              // the fade
-  Ref<DrivingControls> rcMobileButton;
-  Ref<SceneObject> MissionInfo;             // the mission panel
-
-  void StartGame();
-  void readyToGo();
-  void Counter();
-
-  void onStart() override;
-
-  static void reflect(TypeBuilder<ReadyToGO>& t);
-
- private:
-  Routine NextShot();
 };
 
 }  // namespace qm

@@ -2,9 +2,6 @@
 
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
-#include "platform/core/engine.h"
-#include "session/MConstants.h"
-#include "session/PlayerDataController.h"
 
 #include <cmath>
 #include <cstdio>
@@ -68,41 +65,6 @@ void Timer::onFixedUpdate(float dt) {
     tempTime = time;
   }
   show();
-}
-
-void DirectionalArrow::onStart() {
-  object().setShown(MConstants::CurrentGameMode == Mode::TRUCK_PARKING);
-}
-
-void DirectionalArrow::onUpdate(float) {
-  if (target) object().lookAt(target->position());
-}
-
-void IndicatorController::onStart() {
-  if (PlayerDataController::Instance && PlayerDataController::Instance->playerData.CurrentMode == 1)
-    object().setShown(false);
-}
-
-void MissionStatementController::SetMissionText() {
-  Level* level = LevelsManager::Current();
-  if (!level) return;
-  for (auto& label : missionText) {
-    if (label) label->text = level->MissionInfo;
-  }
-}
-
-void MissionStatementController::onStart() {
-  if (MConstants::CurrentGameMode != Mode::FREE) {
-    SetMissionText();
-    return;
-  }
-  const char* text = engine().random().range(0, 100) < 50
-                         ? "Collect garbage from multiple places and then go to the junkyard."
-                         : "Pick up the trash bin from different places until the truck is full then go to the junkyard "
-                           "for recycling.";
-  for (auto& label : missionText) {
-    if (label) label->text = text;
-  }
 }
 
 }  // namespace qm

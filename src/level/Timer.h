@@ -3,7 +3,6 @@
 // when it runs out, counts up otherwise. Shown as "MM : SS".
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/ui/text.h"
 
 #include <cstdint>
@@ -13,7 +12,7 @@ namespace qm {
 
 class Timer : public Component {
  public:
-  static inline Timer* Instance = nullptr;
+  static inline Ref<Timer> Instance;
   Ref<Text> timerLabel;
 
   void resetTime();
@@ -40,43 +39,6 @@ class Timer : public Component {
   void show();
   float time = 0;      // elapsed level time, s
   float tempTime = 0;  // the time shown: remaining in timed missions, else elapsed
-};
-
-// The 3-D arrow that points at the next parking bay.
-class DirectionalArrow : public Component {
- public:
-  static inline DirectionalArrow* instance = nullptr;
-  Ref<SceneObject> target;
-
-  void onCreate() override { instance = this; }
-  void onStart() override;
-  void onUpdate(float dt) override;
-  void onDestroy() override {
-    if (instance == this) instance = nullptr;
-  }
-
-  static void reflect(TypeBuilder<DirectionalArrow>& t) { t.field("target", &DirectionalArrow::target); }
-};
-
-// A marker that hides itself when the profile races without opponents.
-class IndicatorController : public Component {
- public:
-  void onStart() override;
-  static void reflect(TypeBuilder<IndicatorController>&) {}
-};
-
-// Puts the mission text into the mission panel's labels.
-class MissionStatementController : public Component {
- public:
-  std::vector<Ref<Text>> missionText;
-
-  void SetMissionText();
-  void onStart() override;
-
-  static void reflect(TypeBuilder<MissionStatementController>& t) {
-    t.field("missionText", &MissionStatementController::missionText)
-        .op("SetMissionText", &MissionStatementController::SetMissionText);
-  }
 };
 
 }  // namespace qm

@@ -5,16 +5,20 @@
 // loader) cut-scene plays, and the level completes 9 s later. In free roam the
 // finish points are the junkyard drop-offs: control comes back after 10 s and a
 // fresh set of bin stops goes out.
-//
-// Also here: StartHider (hides its object on the truck's first touch) and
-// CreateCheckPoint (a level-building aid that copies a point into place).
 
 #include "missions/GoodsBehaviourController.h"
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 namespace qm {
+
+// Truck control helpers shared by the finish points and the pick-up stops.
+namespace truck_hold {
+// Takes the truck out of the player's hands: control off, body kinematic with
+// position X, position Z and rotation X frozen.
+void freeze(SceneObject& truck);
+// Hands the truck back: control on, body dynamic with no constraints.
+void release(SceneObject& truck);
+}  // namespace truck_hold
 
 class CheckPoint : public Component {
  public:
@@ -60,38 +64,5 @@ class CheckPoint : public Component {
   void reachFinish();
   void reachPoint();
 };
-
-// Hides its own object when the truck first touches it.
-class StartHider : public Component {
- public:
-  void onTriggerEnter(Collider& other) override;
-  static void reflect(TypeBuilder<StartHider>&) {}
-};
-
-// Copies `clone` to the position of `transformPos`, under `parent`.
-class CreateCheckPoint : public Component {
- public:
-  Ref<SceneObject> parent;
-  Ref<SceneObject> clone;
-  Ref<SceneObject> transformPos;
-
-  void createObject();
-
-  static void reflect(TypeBuilder<CreateCheckPoint>& t) {
-    t.field("parent", &CreateCheckPoint::parent)
-        .field("clone", &CreateCheckPoint::clone)
-        .field("transformPos", &CreateCheckPoint::transformPos)
-        .op("createObject", &CreateCheckPoint::createObject);
-  }
-};
-
-// Truck control helpers shared by the finish points and the pick-up stops.
-namespace truck_hold {
-// Takes the truck out of the player's hands: control off, body kinematic with
-// position X, position Z and rotation X frozen.
-void freeze(SceneObject& truck);
-// Hands the truck back: control on, body dynamic with no constraints.
-void release(SceneObject& truck);
-}  // namespace truck_hold
 
 }  // namespace qm

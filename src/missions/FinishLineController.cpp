@@ -2,11 +2,7 @@
 
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
-#include "platform/core/engine.h"
 #include "platform/physics/collider.h"
-#include "platform/ui/text.h"
-#include "platform/vehicle/ai_driver.h"
-#include "session/MConstants.h"
 
 namespace qm {
 
@@ -23,13 +19,12 @@ Component* findExplosionRig(const Engine& engine) {
 void endLevel() {
   if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
 }
-
 }  // namespace
 
 void FinishLineController::IncreamentRoundLaps() {
   ++currentRountLaps;
   const std::int32_t laps = LevelsManager::instance ? LevelsManager::instance->currentLevelsNumbersOfLaps : 0;
-  if (HudMenuManager* hud = HudMenuManager::instance) {
+  if (HudMenuManager* hud = HudMenuManager::instance.get()) {
     for (auto& label : hud->lapText) {
       if (label) label->text = std::to_string(currentRountLaps) + "/" + std::to_string(laps) + " Lap";
     }
@@ -64,50 +59,6 @@ void FinishLineController::onTriggerStay(Collider& other) {
   if (!other.object().compareTag("PlayerCollider")) return;
   if (static_cast<float>(engine().time()) - enterTime > 2.0f && isValidFinishLineCrossing && cylinder)
     cylinder->setShown(false);
-}
-
-void FinishPointMechanism::onTriggerEnter(Collider& other) {
-  if (other.object().compareTag("PlayerCollider")) {
-    playerCrossed();
-  } else if (other.object().compareTag("AICarCollider") && !isfinishLineCorectChecker) {
-    aiCarCrossed(other);
-  }
-}
-
-void FinishPointMechanism::playerCrossed() {
-  FinishLineController* line = FinishLineController::instance;
-  if (!line) {
-    engine().log().error(describeComponent(*this) + ": the scene has no FinishLineController");
-    return;
-  }
-  if (isfinishLineCorectChecker) {
-    line->isValidFinishLineCrossing = true;
-    if (hurdle) hurdle->setShown(false);
-    return;
-  }
-  if (!line->isValidFinishLineCrossing) return;  // driving back over the line counts nothing
-  line->isValidFinishLineCrossing = false;
-  line->IncreamentRoundLaps();
-  LevelsManager* levels = LevelsManager::instance;
-  if (!levels) return;
-  ++levels->PlayerLaps;
-  if (levels->PlayerLaps > levels->currentLevelsNumbersOfLaps) {
-    levels->PlayerPosition = levels->totalVehicleReachedBeforePlayer + 1;
-    levels->endTime = static_cast<float>(engine().time());
-    endLevel();
-  }
-}
-
-void FinishPointMechanism::aiCarCrossed(Collider& other) {
-  auto* car = other.object().getComponentInParent<AIOpponent>();
-  if (!car) return;
-  ++car->laps;
-  LevelsManager* levels = LevelsManager::instance;
-  if (levels && car->laps > levels->currentLevelsNumbersOfLaps) {
-    ++levels->totalVehicleReachedBeforePlayer;
-    car->brakeToStop = true;
-    car->finishTime = static_cast<float>(engine().time());
-  }
 }
 
 }  // namespace qm

@@ -8,8 +8,6 @@
 // has one).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 #include <cstdint>
 
@@ -17,7 +15,7 @@ namespace qm {
 
 class FinishLineController : public Component {
  public:
-  static inline FinishLineController* instance = nullptr;
+  static inline Ref<FinishLineController> instance;
   bool isValidFinishLineCrossing = false;  // the next lap-line crossing counts
   std::int32_t currentRountLaps = 0;       // laps shown on the HUD
   Ref<SceneObject> cylinder;               // hidden once the truck has stayed in the finish area
@@ -41,23 +39,6 @@ class FinishLineController : public Component {
         .op("IncreamentRoundLaps", &FinishLineController::IncreamentRoundLaps)
         .op("gameOver", &FinishLineController::gameOver);
   }
-};
-
-class FinishPointMechanism : public Component {
- public:
-  bool isfinishLineCorectChecker = false;  // the checker (true) or the lap line
-  Ref<SceneObject> hurdle;                 // hidden when the checker is passed
-
-  void onTriggerEnter(Collider& other) override;
-
-  static void reflect(TypeBuilder<FinishPointMechanism>& t) {
-    t.field("isfinishLineCorectChecker", &FinishPointMechanism::isfinishLineCorectChecker)
-        .field("hurdle", &FinishPointMechanism::hurdle);
-  }
-
- private:
-  void playerCrossed();
-  void aiCarCrossed(Collider& other);
 };
 
 }  // namespace qm

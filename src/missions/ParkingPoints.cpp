@@ -1,7 +1,7 @@
 #include "missions/ParkingPoints.h"
 
+#include "level/DirectionalArrow.h"
 #include "level/HudMenuManager.h"
-#include "level/Timer.h"
 #include "missions/CheckPointController.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -10,6 +10,7 @@
 namespace qm {
 
 namespace {
+
 void setHeld(const Ref<SceneObject>& car, bool held) {
   if (!car) return;
   if (auto* body = car->getComponentInParent<RigidBody>()) body->setKinematic(held);
@@ -18,8 +19,8 @@ void setHeld(const Ref<SceneObject>& car, bool held) {
 
 void ParkingPoints::onTriggerEnter(Collider& other) {
   if (!other.object().compareTag("PlayerCollider")) return;
-  HudMenuManager* hud = HudMenuManager::instance;
-  CheckPointController* points = CheckPointController::instance;
+  HudMenuManager* hud = HudMenuManager::instance.get();
+  CheckPointController* points = CheckPointController::instance.get();
   if (hud && !hud->Fill) {
     if (points) points->PlayPickSound();
     if (hud->fillImage) {

@@ -4,14 +4,12 @@
 // bay under the direction arrow.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 namespace qm {
 
 class ParkingPoints : public Component {
  public:
-  static inline ParkingPoints* instance = nullptr;  // never set or read
+  static inline Ref<ParkingPoints> instance;  // never set or read
   bool isPickPoint = false;                         // not read
   Ref<SceneObject> target;                          // where the reset returns the truck once entered
   bool isResetPoint = false;                        // not read
@@ -34,15 +32,6 @@ class ParkingPoints : public Component {
         .field("CurrentCamera", &ParkingPoints::CurrentCamera)
         .op("TurnOnNextPoint", &ParkingPoints::TurnOnNextPoint)
         .op("FreezPlayerVehicle", &ParkingPoints::FreezPlayerVehicle);
-  }
-};
-
-// A parking start: names the first bay of its chain.
-class FreeModeSpawnpoint : public Component {
- public:
-  Ref<SceneObject> parkingpoint;
-  static void reflect(TypeBuilder<FreeModeSpawnpoint>& t) {
-    t.field("parkingpoint", &FreeModeSpawnpoint::parkingpoint);
   }
 };
 

@@ -9,6 +9,7 @@
 #include "missions/PassengersSitting.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_kit.h"
@@ -19,7 +20,7 @@ namespace qm {
 namespace {
 bool isFreeRoam() { return MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE; }
 SceneObject* hudObject(Ref<SceneObject> HudMenuManager::*member) {
-  HudMenuManager* hud = HudMenuManager::instance;
+  HudMenuManager* hud = HudMenuManager::instance.get();
   return hud && (hud->*member) ? (hud->*member).get() : nullptr;
 }
 }  // namespace

@@ -1,6 +1,9 @@
 // The small scene effects.
 
-#include "missions/SceneEffects.h"
+#include "missions/LayerCullingScript.h"
+#include "missions/Rotator.h"
+#include "missions/SelfDecativator.h"
+#include "missions/SnowController.h"
 #include "tests/support/fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "level/LevelsManager.h"
 #include "missions/CheckPoint.h"
+#include "missions/CreateCheckPoint.h"
 #include "missions/GarbageParticles.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"

@@ -3,11 +3,19 @@
 
 #include "level/LevelsManager.h"
 #include "missions/CheckPointController.h"
-#include "missions/VehicleEffects.h"
+#include "missions/CutSceneCamera.h"
+#include "missions/Helper.h"
+#include "missions/truck/CustomSkidMarks.h"
+#include "missions/truck/HoodCameraManager.h"
+#include "missions/truck/LightsController.h"
+#include "missions/truck/SmokeIntanition.h"
+#include "missions/truck/WaterWheel.h"
 #include "platform/audio/audio_source.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/image.h"
+#include "platform/vehicle/driving_button.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/skid_marks.h"
 #include "platform/vehicle/vehicle_camera.h"
@@ -193,7 +201,7 @@ TEST(VehicleEffects, TheArrowTurnsToTheTargetAndStaysUndrawnOnceItCameClose) {
   ]})");
   SceneObject& arrow = objectAt(*engine, "Arrow");
   auto* mesh = objectAt(*engine, "Arrow/Mesh").getComponent<MeshRenderer>();
-  auto* route = CheckPointController::instance;
+  auto* route = CheckPointController::instance.get();
   engine->frame(1.0 / 60.0);
   EXPECT_NEAR(glm::distance(arrow.forward(), Vec3(1, 0, 0)), 0.0f, 1e-4f);
   route->targetCheckPoint = Ref<SceneObject>(objectAt(*engine, "Near"));

@@ -4,6 +4,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/quality.h"
 #include "platform/render/renderer.h"
@@ -65,7 +66,7 @@ TEST(StateComponents, EveryFieldReadsBackWhatTheSceneSetAndSurvivesACopy) {
       {"type": "UILayout", "anchorMin": [0, 0.5], "anchorMax": [1, 1], "offsetMin": [10, -20],
        "offsetMax": [-10, 20], "pivot": [0, 1]},
       {"type": "AudioSource", "clip": "engine_idle", "volume": 0.3, "loop": true, "playOnAwake": false,
-       "mute": true},
+       "mute": true, "pitch": 1.25, "spatialBlend": 1, "minDistance": 3, "maxDistance": 80},
       {"type": "Animator", "controller": "ArmController", "speed": 1.5},
       {"type": "ParticleSystem", "playOnAwake": false, "emission": false, "rate": 40, "lifetime": 2.5,
        "startSpeed": 3, "spread": 10, "startSize": 0.25, "endSize": 2, "gravity": -0.5,

@@ -2,10 +2,15 @@
 // events, explosions, line casts, the character mover and determinism.
 
 #include "platform/core/scene_object.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_mover.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/height_field_collider.h"
+#include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/physics/trigger_probe.h"
 #include "tests/support/fixture.h"
 #include "tests/support/test_components.h"

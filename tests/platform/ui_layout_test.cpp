@@ -8,7 +8,7 @@
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_system.h"
-#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/driving_button.h"
 #include "tests/support/fixture.h"
 
 #include <gmock/gmock.h>

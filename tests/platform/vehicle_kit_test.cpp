@@ -5,21 +5,28 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/trigger_probe.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
+#include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/ai_opponent.h"
+#include "platform/vehicle/driving_button.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/follow_target.h"
+#include "platform/vehicle/hood_view_handler.h"
 #include "platform/vehicle/minimap.h"
 #include "platform/vehicle/skid_marks.h"
+#include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_kit.h"
 #include "platform/vehicle/vehicle_spawner.h"
+#include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/wheel_collider.h"
 #include "tests/support/fixture.h"
 #include "tests/support/test_components.h"
@@ -272,6 +279,33 @@ TEST_F(Kit, AIBrakeZoneCapsTheDriversSpeedInsideIt) {
   });
   EXPECT_GT(before, 40);
   EXPECT_LT(inside, 17);
+}
+
+// A truck hidden inside a brake zone (a pick-up stop's cut-scene) and shown
+// again outside it drives at full speed again.
+TEST_F(Kit, AIBrakeZoneIsForgottenWhenTheTruckIsHiddenInsideIt) {
+  VehicleController& v = spawnTruck();
+  SceneObject& zone = engine->createObject("Zone");
+  zone.setPosition(Vec3(0, 1, 60));
+  zone.addComponent<BoxCollider>().setSize(Vec3(20, 4, 100));
+  zone.getComponent<BoxCollider>()->setTrigger(true);
+  zone.addComponent<AIBrakeZone>().maxSpeed = 15;
+  SceneObject& far = engine->createObject("Far");
+  far.setPosition(Vec3(0, 0, 600));
+  auto* ai = truck().getComponent<AIDriver>();
+  ai->targetSpeed = 50;
+  ai->FollowTargets({Ref<SceneObject>(far)});
+  runUntil(60, [&] { return truck().position().z > 40; });
+  truck().setShown(false);
+  runFrames(*engine, 2);
+  truck().setPosition(Vec3(0, 1, 200));
+  truck().setShown(true);
+  float after = 0;
+  runUntil(60, [&] {
+    after = std::max(after, v.speed());
+    return truck().position().z > 330;
+  });
+  EXPECT_GT(after, 40);
 }
 
 TEST_F(Kit, AIOpponentTimesItsRaceAndBrakesToAStopAtTheFinish) {

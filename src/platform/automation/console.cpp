@@ -502,7 +502,11 @@ struct Console::Impl {
   }
 
   static Value cmdTimeScale(Console& con, const Words& a) {
-    con.engine_.setTimeScale(parseNonNegative(a[0], "the time scale"));
+    const double scale = parseNonNegative(a[0], "the time scale");
+    if (scale > Engine::kMostTimeScale)
+      scriptError("the time scale must be from 0 to " + std::to_string(static_cast<int>(Engine::kMostTimeScale)) +
+                  ", found " + a[0].text);
+    con.engine_.setTimeScale(scale);
     return {};
   }
 

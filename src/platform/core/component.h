@@ -121,3 +121,9 @@ class Component : public Tracked {
 };
 
 }  // namespace qm
+
+// The rest of what a component uses: its object (scene_object.h), the engine and its
+// services (engine.h, which also defines engine() above), and the reflection types
+// that reflect() fills in. Including this header alone is enough to write, register
+// and run a component.
+#include "platform/core/engine.h"  // IWYU pragma: export

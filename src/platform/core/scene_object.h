@@ -1,9 +1,13 @@
-#pragma once
 // Scene objects: a name, a tag, a layer, a shown flag, a transform, a parent with
 // children, and components. The engine owns every object of the running scene;
 // template assets own their own (never active) object trees.
 
+// component.h includes this header after defining Component, so whichever of the two
+// comes first, Component is complete here.
 #include "platform/core/component.h"
+
+#ifndef QM_PLATFORM_CORE_SCENE_OBJECT_H
+#define QM_PLATFORM_CORE_SCENE_OBJECT_H
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/reflection.h"
@@ -240,3 +244,5 @@ T* Component::getComponent() const {
 }
 
 }  // namespace qm
+
+#endif  // QM_PLATFORM_CORE_SCENE_OBJECT_H

@@ -1,8 +1,13 @@
 #include "platform/core/reflection.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_mover.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/height_field_collider.h"
+#include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/physics/trigger_probe.h"
 
 namespace qm {

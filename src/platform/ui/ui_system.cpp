@@ -5,7 +5,8 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_canvas.h"
-#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/driving_button.h"
+#include "platform/vehicle/steering_wheel_control.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,38 +6,25 @@
 // Along a route the driver aims at the next waypoint, slows for the turn at it
 // (and for AIBrakeZone volumes it is in, and for a body ahead of it), counts a
 // lap each time it passes the first point of a looped route again, and at the
-// end of an open route brakes to a stop on the last point and is finished.
+// end of an open route brakes to a stop on the last point and is finished. A
+// waypoint whose object carries a WaypointStop is a stop point: the driver brakes
+// to a standstill on it and drives on once it has stood there for the stop's hold
+// time with control over the vehicle (time without control, for example while a
+// pick-up stop has taken the truck away, does not count).
 //
 // Units: m, km/h, seconds of game time.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
+#include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/waypoint_route.h"
+#include "platform/vehicle/waypoint_stop.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace qm {
-
-// A route: its `points` in order, or, when the list is empty, the object's
-// children in order.
-class WaypointRoute : public Component {
- public:
-  std::vector<Ref<SceneObject>> points;
-  bool loop = false;  // after the last point comes the first
-  std::vector<Vec3> positions() const;
-  // The same into `out` (cleared first), reusing its storage.
-  void positions(std::vector<Vec3>& out) const;
-  static void reflect(TypeBuilder<WaypointRoute>& t);
-};
-
-// A trigger volume that caps the speed of AI drivers inside it.
-class AIBrakeZone : public Component {
- public:
-  float maxSpeed = 30;  // km/h
-  static void reflect(TypeBuilder<AIBrakeZone>& t) { t.field("maxSpeed", &AIBrakeZone::maxSpeed); }
-};
 
 class AIDriver : public Component {
  public:
@@ -58,6 +45,8 @@ class AIDriver : public Component {
   std::int32_t lap = 0;       // times the point it started from was passed again (looped routes)
   bool finished = false;      // reached the last point of an open route
   std::int32_t passed = 0;    // waypoints passed so far
+  bool holding = false;       // standing at a stop point
+  float heldSeconds = 0;      // time stood there so far
 
   // Starts along a route object (its WaypointRoute) from its first point.
   void FollowRoute(Ref<SceneObject> routeObject);
@@ -72,6 +61,7 @@ class AIDriver : public Component {
   DrivingInput drive(VehicleController& vehicle, float dt);
 
   void onEnable() override;
+  void onDisable() override;
   void onTriggerEnter(Collider& other) override;
   void onTriggerExit(Collider& other) override;
 
@@ -79,32 +69,14 @@ class AIDriver : public Component {
 
  private:
   // The points to follow into `out` (cleared first).
-  void points(std::vector<Vec3>& out) const;
+  void points(std::vector<Vec3>& out, std::vector<float>& holds) const;
   bool looped() const;
   std::int32_t nearestAhead(const std::vector<Vec3>& pts, const SceneObject& car) const;
   std::vector<Ref<AIBrakeZone>> zones_;
   bool started_ = false;
   std::int32_t firstWaypoint_ = 0;
   std::vector<Vec3> points_;  // scratch of drive, kept to reuse its storage
-};
-
-// An AI opponent car of a race. Its AIDriver (on the same object) starts disabled
-// and is enabled when the car should start; the lap line writes `laps`,
-// `brakeToStop` and `finishTime`.
-class AIOpponent : public Component {
- public:
-  float startTime = 0;     // game time at which its driver was enabled (s)
-  float endTime = 0;       // game time of its finish (s); 0 until then
-  std::int32_t laps = 0;   // laps counted by the lap line
-  bool brakeToStop = false;  // set at the finish: the car brakes to a standstill
-  float finishTime = 0;    // written by the lap line at the finish (s)
-
-  AIDriver* driver() const;
-  float raceTime() const { return endTime - startTime; }
-
-  void onFixedUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<AIOpponent>& t);
+  std::vector<float> holds_;  // the same for the hold times
 };
 
 }  // namespace qm

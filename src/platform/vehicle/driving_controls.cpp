@@ -1,9 +1,7 @@
 #include "platform/vehicle/driving_controls.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/input.h"
-#include "platform/core/scene_object.h"
-#include "platform/vehicle/vehicle_kit.h"
+#include "platform/vehicle/driving_button.h"
+#include "platform/vehicle/steering_wheel_control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,39 +42,6 @@ float tiltInput(const Input& in, float emulated) {
   const float pad = signedUnit(in.axis("Gamepad RightX"));
   if (pad != 0) return pad;
   return signedUnit(emulated);
-}
-
-// ---- steering wheel -------------------------------------------------------------------
-
-void SteeringWheelControl::SetAngle(float degrees) {
-  if (!std::isfinite(degrees)) return;
-  angle = std::clamp(degrees, -maxAngle, maxAngle);
-  held = true;
-}
-
-float SteeringWheelControl::value() const {
-  if (!isActive() || maxAngle <= 0) return 0;
-  return std::clamp(angle / maxAngle, -1.0f, 1.0f);
-}
-
-void SteeringWheelControl::onUpdate(float dt) {
-  if (held) return;
-  const float step = returnSpeed * dt;
-  angle = std::abs(angle) <= step ? 0.0f : angle - std::copysign(step, angle);
-}
-
-void SteeringWheelControl::onDisable() {
-  held = false;
-  angle = 0;
-}
-
-void SteeringWheelControl::reflect(TypeBuilder<SteeringWheelControl>& t) {
-  t.field("maxAngle", &SteeringWheelControl::maxAngle)
-      .field("returnSpeed", &SteeringWheelControl::returnSpeed)
-      .field("angle", &SteeringWheelControl::angle)
-      .field("held", &SteeringWheelControl::held)
-      .op("SetAngle", &SteeringWheelControl::SetAngle)
-      .op("Release", &SteeringWheelControl::Release);
 }
 
 // ---- controls -------------------------------------------------------------------------

@@ -14,44 +14,16 @@
 // nothing (only the handbrake-on-game-over flag still holds the vehicles).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 #include <vector>
 
 namespace qm {
 
-class Input;
-
-// A press-and-hold button (gas, brake, left, right, handbrake, nitro).
-class DrivingButton : public Component {
- public:
-  bool pressed = false;
-  void Press() { pressed = true; }
-  void Release() { pressed = false; }
-  // 1 while pressed on a shown, enabled button, else 0.
-  float value() const { return pressed && isActive() ? 1.0f : 0.0f; }
-  void onDisable() override { pressed = false; }
-  static void reflect(TypeBuilder<DrivingButton>& t) {
-    t.field("pressed", &DrivingButton::pressed).op("Press", &DrivingButton::Press).op("Release", &DrivingButton::Release);
-  }
-};
-
-// An on-screen steering wheel: turned by the player, back to the centre when let go.
-class SteeringWheelControl : public Component {
- public:
-  float maxAngle = 450;     // degrees of wheel turn for full steering
-  float returnSpeed = 900;  // degrees per second back to the centre when released
-  float angle = 0;          // degrees, right +
-  bool held = false;
-  void SetAngle(float degrees);
-  void Release() { held = false; }
-  // -1 .. 1 (0 while hidden or disabled).
-  float value() const;
-  void onUpdate(float dt) override;
-  void onDisable() override;
-  static void reflect(TypeBuilder<SteeringWheelControl>& t);
-};
+// The keyboard and gamepad part of the driving input.
+DrivingInput keyboardDrivingInput(const Input& input);
+// Tilt from the accelerometer axis or its stand-ins (gamepad, Q and E), -1 .. 1.
+float tiltInput(const Input& input, float emulated);
 
 class DrivingControls : public Component {
  public:
@@ -101,10 +73,5 @@ class DrivingControls : public Component {
   float emulatedTilt_ = 0;
   std::vector<Ref<VehicleController>> vehicles_;
 };
-
-// The keyboard and gamepad part of the driving input.
-DrivingInput keyboardDrivingInput(const Input& input);
-// Tilt from the accelerometer axis or its stand-ins (gamepad, Q and E), -1 .. 1.
-float tiltInput(const Input& input, float emulated);
 
 }  // namespace qm

@@ -1,10 +1,8 @@
 #include "platform/vehicle/vehicle_camera.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
+#include "platform/vehicle/hood_view_handler.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_kit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +10,7 @@
 namespace qm {
 
 namespace {
+
 float headingOf(const Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
 
 // The shortest way from one heading to another, in degrees.

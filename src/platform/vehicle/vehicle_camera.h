@@ -16,7 +16,6 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
 #include <cstdint>
 
@@ -24,14 +23,6 @@ namespace qm {
 
 class Camera;
 class VehicleController;
-
-// Implemented by vehicle parts that change with the first-person view.
-class HoodViewHandler : public Component {
- public:
-  virtual void showHoodView() = 0;
-  virtual void hideHoodView() = 0;
-  static void reflect(TypeBuilder<HoodViewHandler>&) {}
-};
 
 enum class CameraView : std::int32_t { Chase = 0, FirstPerson = 1, Orbit = 2, Top = 3 };
 

@@ -1,14 +1,22 @@
 #include "platform/vehicle/vehicle_kit.h"
 
 #include "platform/core/reflection.h"
+#include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/ai_opponent.h"
+#include "platform/vehicle/driving_button.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/follow_target.h"
+#include "platform/vehicle/hood_view_handler.h"
 #include "platform/vehicle/minimap.h"
 #include "platform/vehicle/skid_marks.h"
+#include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_sounds.h"
+#include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/vehicle_spawner.h"
+#include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/wheel_collider.h"
 
 #include <algorithm>
@@ -74,10 +82,12 @@ void registerVehicleTypes() {
   r.add<FollowTarget>("FollowTarget");
   r.add<Minimap>("Minimap");
   r.add<WaypointRoute>("WaypointRoute");
+  r.add<WaypointStop>();
   r.add<AIBrakeZone>("AIBrakeZone");
   r.add<AIDriver>("AIDriver");
   r.add<AIOpponent>("AIOpponent");
   r.add<VehicleSpawnPoint>("VehicleSpawnPoint");
+  r.add<VehicleSounds>();
 }
 
 }  // namespace qm

@@ -1,0 +1,17 @@
+#include "level/DirectionalArrow.h"
+
+#include "session/MConstants.h"
+
+namespace qm {
+
+using Mode = MConstants::GAME_MODES;
+
+void DirectionalArrow::onStart() {
+  object().setShown(MConstants::CurrentGameMode == Mode::TRUCK_PARKING);
+}
+
+void DirectionalArrow::onUpdate(float) {
+  if (target) object().lookAt(target->position());
+}
+
+}  // namespace qm

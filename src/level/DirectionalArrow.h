@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/core/component.h"
+
+namespace qm {
+
+// The 3-D arrow that points at the next parking bay.
+class DirectionalArrow : public Component {
+ public:
+  static inline Ref<DirectionalArrow> instance;
+  Ref<SceneObject> target;
+
+  void onCreate() override { instance = this; }
+  void onStart() override;
+  void onUpdate(float dt) override;
+  void onDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
+
+  static void reflect(TypeBuilder<DirectionalArrow>& t) { t.field("target", &DirectionalArrow::target); }
+};
+
+}  // namespace qm

@@ -1,0 +1,31 @@
+#include "level/MissionStatementController.h"
+
+#include "level/LevelsManager.h"
+
+namespace qm {
+
+using Mode = MConstants::GAME_MODES;
+
+void MissionStatementController::SetMissionText() {
+  Level* level = LevelsManager::Current();
+  if (!level) return;
+  for (auto& label : missionText) {
+    if (label) label->text = level->MissionInfo;
+  }
+}
+
+void MissionStatementController::onStart() {
+  if (MConstants::CurrentGameMode != Mode::FREE) {
+    SetMissionText();
+    return;
+  }
+  const char* text = engine().random().range(0, 100) < 50
+                         ? "Collect garbage from multiple places and then go to the junkyard."
+                         : "Pick up the trash bin from different places until the truck is full then go to the junkyard "
+                           "for recycling.";
+  for (auto& label : missionText) {
+    if (label) label->text = text;
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/core/component.h"
+
+#include <vector>
+
+namespace qm {
+
+class WaypointRoute;
+
+// Places one of its AI vehicle templates, drawn at random, 1 unit above itself and
+// sends it along its route.
+class EnemySelfCreater : public Component {
+ public:
+  std::vector<Ref<SceneObject>> eneyVehicle;  // each with the kit's AIDriver
+  Ref<WaypointRoute> waypointsContainer;
+
+  void onStart() override;
+
+  static void reflect(TypeBuilder<EnemySelfCreater>& t);
+};
+
+}  // namespace qm

@@ -1,0 +1,18 @@
+#include "missions/FuelTrigger.h"
+
+namespace qm {
+
+void FuelTrigger::reflect(TypeBuilder<FuelTrigger>& t) {
+  t.field("FuelPoint", &FuelTrigger::FuelPoint).op("ReActive", &FuelTrigger::ReActive);
+}
+
+void FuelTrigger::onTriggerEnter(Collider&) {
+  if (FuelPoint) FuelPoint->setShown(false);
+  invoke("ReActive", kReturnSeconds);
+}
+
+void FuelTrigger::ReActive() {
+  if (FuelPoint) FuelPoint->setShown(true);
+}
+
+}  // namespace qm

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/core/component.h"
+
+namespace qm {
+
+// A fuel pickup: anything entering the volume hides the pickup for 5 s. The fuel
+// itself comes from the truck's rule for volumes tagged "Fuel".
+class FuelTrigger : public Component {
+ public:
+  Ref<SceneObject> FuelPoint;  // the visible pickup
+
+  static constexpr double kReturnSeconds = 5;
+
+  void ReActive();
+
+  void onTriggerEnter(Collider& other) override;
+
+  static void reflect(TypeBuilder<FuelTrigger>& t);
+};
+
+}  // namespace qm

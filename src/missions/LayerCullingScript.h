@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/core/component.h"
+
+namespace qm {
+
+// Gives the camera on its object the game's draw distances: layer 9 at 100,
+// layer 14 at 150, every other layer at the far plane.
+class LayerCullingScript : public Component {
+ public:
+  void onStart() override;
+  static void reflect(TypeBuilder<LayerCullingScript>&) {}
+};
+
+}  // namespace qm

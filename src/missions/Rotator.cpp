@@ -1,0 +1,12 @@
+#include "missions/Rotator.h"
+
+#include <cmath>
+
+namespace qm {
+
+void Rotator::onUpdate(float dt) {
+  _Time += dt;
+  object().setLocalEulerAngles({0, 0, std::sin(_Time / _Period) * _Angle});
+}
+
+}  // namespace qm

@@ -1,0 +1,14 @@
+#include "missions/SelfDecativator.h"
+
+namespace qm {
+
+void SelfDecativator::onEnable() {
+  // A new showing starts a new countdown: a call left from an earlier showing
+  // would otherwise hide the object too early.
+  cancelScheduled("Deactive");
+  invoke("Deactive", deactiveTime);
+}
+
+void SelfDecativator::Deactive() { object().setShown(false); }
+
+}  // namespace qm

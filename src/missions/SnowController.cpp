@@ -1,0 +1,14 @@
+#include "missions/SnowController.h"
+
+namespace qm {
+
+void SnowController::onUpdate(float) {
+  if (!RainFallParticleSystem || !Camera) return;
+  SceneObject& rain = *RainFallParticleSystem;
+  const SceneObject& cam = Camera->object();
+  // Offsets along the effect's own axes, as it was turned last frame.
+  rain.setPosition(cam.position() + rain.up() * RainHeight + rain.forward() * RainForwardOffset);
+  rain.setEulerAngles({0, cam.eulerAngles().y, 0});
+}
+
+}  // namespace qm

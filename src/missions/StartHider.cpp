@@ -1,0 +1,11 @@
+#include "missions/StartHider.h"
+
+#include "platform/physics/collider.h"
+
+namespace qm {
+
+void StartHider::onTriggerEnter(Collider& other) {
+  if (other.object().compareTag("PlayerCollider")) object().setShown(false);
+}
+
+}  // namespace qm

@@ -1,0 +1,14 @@
+#include "platform/physics/box_collider.h"
+
+namespace qm {
+
+void BoxCollider::setSize(Vec3 s) {
+  size_ = glm::abs(s);
+  shapeChanged();
+}
+
+void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
+  t.inherit<Collider>().property("size", &BoxCollider::size, &BoxCollider::setSize);
+}
+
+}  // namespace qm

@@ -1,0 +1,14 @@
+#include "platform/physics/sphere_collider.h"
+
+namespace qm {
+
+void SphereCollider::setRadius(float r) {
+  radius_ = positive(r, 0.5f);
+  shapeChanged();
+}
+
+void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
+  t.inherit<Collider>().property("radius", &SphereCollider::radius, &SphereCollider::setRadius);
+}
+
+}  // namespace qm

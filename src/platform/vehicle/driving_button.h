@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/core/component.h"
+
+namespace qm {
+
+// A press-and-hold button (gas, brake, left, right, handbrake, nitro).
+class DrivingButton : public Component {
+ public:
+  bool pressed = false;
+  void Press() { pressed = true; }
+  void Release() { pressed = false; }
+  // 1 while pressed on a shown, enabled button, else 0.
+  float value() const { return pressed && isActive() ? 1.0f : 0.0f; }
+  void onDisable() override { pressed = false; }
+  static void reflect(TypeBuilder<DrivingButton>& t) {
+    t.field("pressed", &DrivingButton::pressed).op("Press", &DrivingButton::Press).op("Release", &DrivingButton::Release);
+  }
+};
+
+}  // namespace qm

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/core/component.h"
+
+namespace qm {
+
+// Implemented by vehicle parts that change with the first-person view.
+class HoodViewHandler : public Component {
+ public:
+  virtual void showHoodView() = 0;
+  virtual void hideHoodView() = 0;
+  static void reflect(TypeBuilder<HoodViewHandler>&) {}
+};
+
+}  // namespace qm

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/core/component.h"
+
+namespace qm {
+
+// An on-screen steering wheel: turned by the player, back to the centre when let go.
+class SteeringWheelControl : public Component {
+ public:
+  float maxAngle = 450;     // degrees of wheel turn for full steering
+  float returnSpeed = 900;  // degrees per second back to the centre when released
+  float angle = 0;          // degrees, right +
+  bool held = false;
+  void SetAngle(float degrees);
+  void Release() { held = false; }
+  // -1 .. 1 (0 while hidden or disabled).
+  float value() const;
+  void onUpdate(float dt) override;
+  void onDisable() override;
+  static void reflect(TypeBuilder<SteeringWheelControl>& t);
+};
+
+}  // namespace qm

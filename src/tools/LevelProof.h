@@ -1,0 +1,64 @@
+#pragma once
+// The autopilot proof: plays a level of a gameplay scene headless, the way a player
+// does (the real spawn, the mission panel's start button, the real triggers), with
+// the player's truck driven by its own autopilot along the route the level gives for
+// it (its "ProofRoute", docs/scene-format.md), and judges whether it was finished:
+//   - a numbered level: the level end shows the win (lap levels: the player's laps
+//     are done), within the time limit with at least a tenth of it to spare, and in
+//     a lap level every opponent that raced finishes its laps too;
+//   - free roam: one load cycle, from empty to full, the unload at a drop-off and
+//     empty again with the bin stops back;
+//   - parking: every bay of the start's chain counted, without a loss.
+// One case per engine; the session state is process-wide, so cases run one after
+// another in a process (or in processes of their own).
+
+#include "platform/core/engine.h"
+#include "session/MConstants.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+struct ProofCase {
+  MConstants::GAME_MODES mode = MConstants::GAME_MODES::LEVEL;
+  std::string scene;
+  std::int32_t number = 1;  // the level number, or the parking start; unused in free roam
+  std::string label;        // "city 3", "snow 4", "free roam", "parking 2"
+};
+
+struct ProofResult {
+  std::string label;
+  bool passed = false;
+  std::string result;      // "won", "cycle done", "5 bays", or what went wrong
+  double timeUsed = 0;     // game seconds of play
+  double timeLimit = 0;    // 0: none
+  double opponentsTime = 0;  // lap levels: when the last opponent finished (game s after the start), else 0
+  double realSeconds = 0;  // wall-clock time of the run
+};
+
+struct ProofOptions {
+  double frameSeconds = 0.04;  // each frame two physics steps
+  double untimedLimit = 900;   // game seconds an untimed case may take
+  double requiredMargin = 0.1;  // share of a time limit that must be left
+};
+
+// The cases of a content directory: the 15 campaign levels, the 15 mountain levels
+// (each in its scene by the session's rule), free roam, and every parking start
+// (counted by loading the parking scene in `engine`; when it cannot be loaded one
+// case stands for it, and fails).
+std::vector<ProofCase> proofCases(Engine& engine);
+
+// Plays one case in `engine` (its scene replaces whatever is loaded). Resets the
+// session state first.
+ProofResult runProof(Engine& engine, const ProofCase& c, const ProofOptions& options = {});
+
+// The result table: level, result, time used, time limit, margin.
+std::string proofTable(const std::vector<ProofResult>& results);
+
+// One result as one line of text and back (for results sent between processes).
+std::string encodeProofResult(const ProofResult& r);
+bool decodeProofResult(const std::string& line, ProofResult& r);
+
+}  // namespace qm
