@@ -112,7 +112,7 @@ constexpr OptionHelp kOptions[] = {
 void printHelp() {
   std::printf("Usage: quillmoor [options]\n       quillmoor save show FILE | save write JSON_FILE OUT_FILE\n");
   std::printf("       quillmoor validate [--content-dir DIR] [SCENE...]\n");
-  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [CASE...]\n\n");
+  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N] [CASE...]\n\n");
   std::printf("Plays Quillmoor in a 1280x720 window (F11 fullscreen). Without a display, or with\n");
   std::printf("--headless, it runs a headless demo of a scene and prints what happens. With --script\n");
   std::printf("it runs an automation script instead.\n\n");
@@ -355,6 +355,7 @@ int runScript(qm::Engine& engine, const Options& o) {
 struct ToolOptions {
   std::filesystem::path contentDir = defaultContentDir();
   int jobs = 0;  // 0: one per processor
+  int truck = 1;
   std::vector<std::string> words;
 };
 
@@ -381,6 +382,13 @@ ToolOptions parseToolOptions(const std::string& tool, const std::vector<std::str
       if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 64)
         usageError(tool + ": --jobs takes a whole number from 1 to 64, not '" + v + "'");
       o.jobs = n;
+    } else if (arg == "--truck" && takesJobs) {
+      const std::string v = take();
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 5)
+        usageError(tool + ": --truck takes a garage number from 1 to 5, not '" + v + "'");
+      o.truck = n;
     } else if (arg.rfind("-", 0) == 0) {
       usageError(tool + ": unknown option '" + arg + "'");
     } else {
@@ -493,8 +501,14 @@ int runProve(const std::vector<std::string>& args) {
         close(fds[0]);
         int status = 0;
         try {
-          auto engine = toolEngine(o, scratch.path);
-          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next])) + "\n";
+          // Each run its own data directory: the level end saves the profile.
+          const std::filesystem::path dir = scratch.path / std::to_string(next);
+          std::error_code ec;
+          std::filesystem::create_directories(dir, ec);
+          auto engine = toolEngine(o, dir);
+          qm::ProofOptions options;
+          options.truck = o.truck;
+          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next], options)) + "\n";
           for (std::size_t off = 0; off < line.size();) {
             const ssize_t n = write(fds[1], line.data() + off, line.size() - off);
             if (n <= 0) break;
@@ -557,7 +571,7 @@ int runProve(const std::vector<std::string>& args) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("%s", qm::proofTable(results).c_str());
-  std::printf("Wall time %.1f s with %zu parallel runs.\n", wall, jobs);
+  std::printf("Truck %d; wall time %.1f s with %zu parallel runs.\n", o.truck, wall, jobs);
   std::fflush(stdout);
   for (const qm::ProofResult& r : results) {
     if (!r.passed) return 1;
