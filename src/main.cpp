@@ -52,6 +52,20 @@ constexpr const char* kFallbackScene = "PracticeYard";
 
 constexpr int kExitBadUsage = 2;
 
+// The installed game's content lies beside its binary (<prefix>/bin/quillmoor ->
+// <prefix>/share/quillmoor); a build runs on the source tree's data/.
+std::filesystem::path defaultContentDir() {
+#ifdef QM_INSTALLED_CONTENT_DIR
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.parent_path().filename() == std::filesystem::path(QM_INSTALLED_BIN_DIR).filename()) {
+    const std::filesystem::path dir = exe.parent_path().parent_path() / QM_INSTALLED_CONTENT_DIR;
+    if (std::filesystem::is_directory(dir / "scenes", ec)) return dir;
+  }
+#endif
+  return QM_DEFAULT_CONTENT_DIR;
+}
+
 struct Options {
   bool headless = false;
   std::optional<std::string> script;
@@ -64,7 +78,7 @@ struct Options {
   double frameDt = 1.0 / 60.0;
   std::uint64_t seed = 1;
   std::optional<std::filesystem::path> dataDir;
-  std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
+  std::filesystem::path contentDir = defaultContentDir();
   std::optional<std::string> ads;
   bool verbose = false;
   bool help = false;
@@ -88,7 +102,7 @@ constexpr OptionHelp kOptions[] = {
     {"--frame-dt", "S", "real seconds of one frame (default 1/60)"},
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
-    {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default " QM_DEFAULT_CONTENT_DIR ")"},
+    {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default below)"},
     {"--ads", "SPEC", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
     {"--help", "", "show this help and exit"},
@@ -107,6 +121,7 @@ void printHelp() {
     std::string head = std::string(o.name) + (*o.value ? " " : "") + o.value;
     std::printf("  %-20s %s\n", head.c_str(), o.help);
   }
+  std::printf("\nContent directory: %s\n", defaultContentDir().string().c_str());
   std::printf("\nvalidate checks gameplay scenes (all five by default) and prints one line per problem.\n");
   std::printf("prove plays every level, free roam and every parking start with the truck's autopilot\n");
   std::printf("and prints a table; CASE picks cases by label (\"city\", \"snow-4\", \"parking\").\n");
@@ -338,7 +353,7 @@ int runScript(qm::Engine& engine, const Options& o) {
 // ---- level tools: validate and prove ---------------------------------------------------------
 
 struct ToolOptions {
-  std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
+  std::filesystem::path contentDir = defaultContentDir();
   int jobs = 0;  // 0: one per processor
   int truck = 1;
   std::vector<std::string> words;
@@ -625,10 +640,10 @@ int run(int argc, char** argv) {
   config.deterministicLoads = headless;
   config.launchBrowser = !headless && !scripted;
   qm::Engine engine(config);
+  if (o.quality) engine.device().qualityLevel = *o.quality;
   qm::AdSimulator& ads = engine.system<qm::AdSimulator>();
   ads.setInteractive(!headless);
   if (o.ads) (void)ads.settings().applyOption(*o.ads);
-  if (o.quality) engine.device().qualityLevel = *o.quality;
 
   if (scripted) return runScript(engine, o);
   return window ? runWindow(engine, *window, o) : runDemo(engine, o);
