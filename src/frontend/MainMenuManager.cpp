@@ -3,6 +3,7 @@
 #include "frontend/OutOfCashMenu.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
+#include "monetisation/PromoController.h"
 #include "monetisation/PromoDataController.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/android_bridge.h"
@@ -116,7 +117,7 @@ void MainMenuManager::onCreate() {
                          " screens and subMenusList " + std::to_string(subMenusList.size()) + " popups; " +
                          std::to_string(kMenuCount) + " and " + std::to_string(kSubMenuCount) + " are expected");
   if (!PlayerDataController::Instance) makeOwner(dataManager, "profile owner");
-  if (!PromoDataController::Instance) makeOwner(promoData, "promotion owner");
+  if (!PromoController::instance && !PromoDataController::Instance) makeOwner(promoData, "promotion owner");
   if (!AdsManager::instance) makeOwner(adManager, "ad manager");
   if (!AnalyticsScript::instance) makeOwner(analyticsSender, "analytics sender");
 }

@@ -188,7 +188,7 @@ class ProofRun {
       holder = engine_.find("ProofRoute");
       return holder;
     }
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     if (!levels || !levels->freeModeSpawnPoint) return nullptr;
     SceneObject& starts = *levels->freeModeSpawnPoint;
     if (case_.number < 0 || static_cast<std::size_t>(case_.number) >= starts.childCount()) return nullptr;
@@ -276,7 +276,7 @@ class ProofRun {
 
   void play() {
     if (!load()) return;
-    PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance;
+    PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance.get();
     if (!spawner || !spawner->player) return fail("no player truck was spawned");
     truck_ = spawner->player.get();
     vehicle_ = truck_->getComponentInChildren<VehicleController>(true);
@@ -329,20 +329,20 @@ class ProofRun {
   }
 
   bool levelEndShown() const {
-    HudMenuManager* hud = HudMenuManager::instance;
+    HudMenuManager* hud = HudMenuManager::instance.get();
     return hud && hud->gameOverMenu && hud->gameOverMenu->shown();
   }
 
   bool winShown() const {
     if (!MConstants::isPlayerWin) return false;
-    HudMenuManager* hud = HudMenuManager::instance;
+    HudMenuManager* hud = HudMenuManager::instance.get();
     auto* end = hud && hud->gameOverMenu ? hud->gameOverMenu->getComponent<GameOverMenuManager>() : nullptr;
     return !end || !end->CompleteUI || end->CompleteUI->shown();
   }
 
   void playLevel() {
     Level* level = LevelsManager::Current();
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     const bool timed = level->isTimedMission;
     const bool survival = timed && level->isSurvivalMission;
     const bool laps = !level->object().getComponentsInChildren<FinishPointMechanism>(true).empty();
@@ -409,7 +409,7 @@ class ProofRun {
   }
 
   void playFree() {
-    FreeModeGarbage* garbage = FreeModeGarbage::instance;
+    FreeModeGarbage* garbage = FreeModeGarbage::instance.get();
     if (!garbage) return fail("the free-roam world has no FreeModeGarbage");
     int stops = 0;
     std::int32_t load = MConstants::GARBAGE_AMOUNT;
@@ -431,13 +431,13 @@ class ProofRun {
   }
 
   void playParking() {
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     SceneObject& start = levels->freeModeSpawnPoint->child(static_cast<std::size_t>(case_.number));
     auto* sp = start.getComponent<FreeModeSpawnpoint>();
     if (!sp || !sp->parkingpoint) return fail("start '" + start.path() + "' names no first bay");
     const BayChain chain = bayChain(sp->parkingpoint.get());
     if (chain.bays.empty()) return fail("the first bay of '" + start.path() + "' is not a ParkingPoints");
-    HudMenuManager* hud = HudMenuManager::instance;
+    HudMenuManager* hud = HudMenuManager::instance.get();
     const double fuel0 = hud && hud->FuelImage ? hud->FuelImage->fillAmount() : 0;
     result_.timeLimit = fuel0 / kFuelPerSecond;
     CheckPoint* finish = chain.after ? chain.after->getComponent<CheckPoint>() : nullptr;
@@ -445,7 +445,7 @@ class ProofRun {
     std::set<const ParkingPoints*> entered;
     const ParkingPoints* last = chain.bays.back();
     const bool done = runUntil(options_.untimedLimit, "bay chain", [&] {
-      if (CheckPointController* c = CheckPointController::instance; c && c->currentPoint) {
+      if (CheckPointController* c = CheckPointController::instance.get(); c && c->currentPoint) {
         if (auto* bay = c->currentPoint->getComponent<ParkingPoints>()) entered.insert(bay);
       }
       if (levelEndShown()) {
@@ -495,7 +495,7 @@ std::vector<ProofCase> proofCases(Engine& engine) {
     cases.push_back({Mode::MOUNTAIN_LEVELS, snow ? MConstants::MountainEnv : MConstants::MountainEnv6, n,
                      std::string(snow ? "snow " : "summer ") + std::to_string(n)});
   }
-  cases.push_back({Mode::FREE, MConstants::FreeModeEnv, 0, "free roam"});
+  cases.push_back({Mode::FREE, MConstants::FreeModeEnv, 1, "free roam"});  // the level number a session starts with
 
   // The parking starts: every child of the start group but the first.
   MConstants::ResetToStartValues();

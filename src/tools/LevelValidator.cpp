@@ -417,7 +417,7 @@ class SceneCheck {
   // ---- per configuration ---------------------------------------------------------------
 
   void checkConfiguration(const Config& c) {
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     if (!levels) return;
     if (c.mode == Mode::TRUCK_PARKING && levels->freeModeLevel) levels->freeModeLevel->setShown(true);
 
@@ -463,7 +463,7 @@ class SceneCheck {
 
   // Free roam: the sets are copies made while playing; make them as the game does.
   void checkFreeCopies() {
-    FreeModeGarbage* garbage = FreeModeGarbage::instance;
+    FreeModeGarbage* garbage = FreeModeGarbage::instance.get();
     if (!garbage || !garbage->pickupPoints || !garbage->dropPoints || !garbage->lastPoint) return;
     Config free{Mode::FREE, 1};
     engine_.frame(1.0 / 60.0);  // the starts: the truck is placed, the bin stops set out
@@ -554,7 +554,8 @@ class SceneCheck {
       const glm::mat4 m = c->object().worldMatrix();
       try {
         if (const FieldInfo* f = c->type().field("points")) {
-          for (const Value& v : f->save(*c).asArray()) {
+          const Value saved = f->save(*c);  // kept: the loop walks into it
+          for (const Value& v : saved.asArray()) {
             const auto& a = v.asArray();
             if (a.size() >= 3)
               road.points.push_back(transformPoint(m, Vec3(a[0].asDouble(), a[1].asDouble(), a[2].asDouble())));

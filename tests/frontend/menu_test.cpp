@@ -25,7 +25,7 @@ TEST_F(FrontMenuTest, FirstEntryMakesTheOwnersFromTheirTemplatesAndShowsTheProfi
   enter({}, /*withAds=*/false);
   ASSERT_TRUE(PlayerDataController::Instance);
   EXPECT_TRUE(PromoDataController::Instance);
-  ASSERT_NE(AdsManager::instance, nullptr);
+  ASSERT_TRUE(AdsManager::instance);
   EXPECT_NE(AnalyticsScript::instance, nullptr);
   EXPECT_TRUE(std::filesystem::exists(engine->dataDirectory() / "GameState.Gd"));
   EXPECT_EQ(text("Canvas/TopBar/Gold/Value"), "1000");
