@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/window/app.h"
 #include "platform/window/window.h"
 #include "session/SaveTool.h"
 #include "session/game_types.h"
@@ -301,6 +302,8 @@ int runWindow(qm::Engine& engine, qm::Window& window, const Options& o) {
   if (!o.sceneGiven) scene = fileExists(engine.scenePath(kStartScene)) ? kStartScene : kFallbackScene;
   qm::GlRenderer renderer(engine);
   engine.log().info("video driver " + window.videoDriver() + ": " + qm::GlRenderer::describeContext());
+  // The keyboard, mouse, touch screen and game controllers, and the sound.
+  qm::DesktopDevices devices(engine, window);
   if (const std::string error = engine.loadSceneNow(scene); !error.empty()) {
     printNewLog(engine);
     std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", scene.c_str(), error.c_str());
