@@ -46,9 +46,9 @@ constexpr const char* kVersion = QM_VERSION;
 constexpr const char* kVersion = "0.1.0-dev";
 #endif
 
-// The scene a windowed run starts in without --scene: the driving yard, or the
-// renderer's test yard while the yard is not in the content directory.
-constexpr const char* kStartScene = "DrivingYard";
+// The scene a windowed run starts in without --scene: the menu scene, or the
+// renderer's test yard when the content directory has no menu.
+constexpr const char* kStartScene = "UIScene";
 constexpr const char* kFallbackScene = "PracticeYard";
 
 constexpr int kExitBadUsage = 2;
@@ -95,7 +95,7 @@ struct OptionHelp {
 constexpr OptionHelp kOptions[] = {
     {"--headless", "", "run the text demo without a window"},
     {"--script", "FILE", "run an automation script (implies --headless; - reads standard input)"},
-    {"--scene", "NAME", "scene to play (default DrivingYard; Demo when headless); with --script, loaded first"},
+    {"--scene", "NAME", "scene to play (default UIScene; Demo when headless); with --script, loaded first"},
     {"--seconds", "S", "game seconds the headless demo runs (default 12)"},
     {"--frames", "N", "in the window, stop after N frames of --frame-dt each"},
     {"--quality", "N", "graphics quality level from 0 (Very Low) to 5 (Ultra) for this run"},
