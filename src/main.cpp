@@ -1,10 +1,13 @@
-// The quillmoor executable: plays the game (for now a headless demo of a scene,
-// until rendering lands) or runs an automation script (docs/automation.md).
+// The quillmoor executable: plays the game in a window (or, with --headless or
+// without a display, runs a headless demo of a scene), or runs an automation
+// script (docs/automation.md).
 
 #include "platform/ads/ad_simulator.h"
 #include "platform/automation/console.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/window/window.h"
 #include "session/SaveTool.h"
 #include "session/game_types.h"
 #include "tools/LevelProof.h"
@@ -42,8 +45,10 @@ constexpr const char* kVersion = QM_VERSION;
 constexpr const char* kVersion = "0.1.0-dev";
 #endif
 
-// There is no window yet: every run is headless, whatever the options say.
-constexpr bool kHasRenderer = false;
+// The scene a windowed run starts in without --scene: the driving yard, or the
+// renderer's test yard while the yard is not in the content directory.
+constexpr const char* kStartScene = "DrivingYard";
+constexpr const char* kFallbackScene = "PracticeYard";
 
 constexpr int kExitBadUsage = 2;
 
@@ -52,6 +57,9 @@ struct Options {
   std::optional<std::string> script;
   std::string scene = "Demo";
   bool sceneGiven = false;
+  std::optional<std::filesystem::path> screenshot;
+  int frames = 0;
+  std::optional<int> quality;
   double seconds = 12.0;
   double frameDt = 1.0 / 60.0;
   std::uint64_t seed = 1;
@@ -70,10 +78,13 @@ struct OptionHelp {
 };
 
 constexpr OptionHelp kOptions[] = {
-    {"--headless", "", "run without a window (every run is headless until rendering lands)"},
+    {"--headless", "", "run the text demo without a window"},
     {"--script", "FILE", "run an automation script (implies --headless; - reads standard input)"},
-    {"--scene", "NAME", "scene to play (default Demo); with --script, loaded before the script"},
+    {"--scene", "NAME", "scene to play (default DrivingYard; Demo when headless); with --script, loaded first"},
     {"--seconds", "S", "game seconds the headless demo runs (default 12)"},
+    {"--frames", "N", "in the window, stop after N frames of --frame-dt each"},
+    {"--quality", "N", "graphics quality level from 0 (Very Low) to 5 (Ultra) for this run"},
+    {"--screenshot", "FILE", "write the last frame as a PNG (with --frames, default 1; works without a display)"},
     {"--frame-dt", "S", "real seconds of one frame (default 1/60)"},
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
@@ -87,9 +98,10 @@ constexpr OptionHelp kOptions[] = {
 void printHelp() {
   std::printf("Usage: quillmoor [options]\n       quillmoor save show FILE | save write JSON_FILE OUT_FILE\n");
   std::printf("       quillmoor validate [--content-dir DIR] [SCENE...]\n");
-  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [CASE...]\n\n");
-  std::printf("Plays Quillmoor; without a renderer yet, it runs a headless demo of a scene and\n");
-  std::printf("prints what happens. With --script it runs an automation script instead.\n\n");
+  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N] [CASE...]\n\n");
+  std::printf("Plays Quillmoor in a 1280x720 window (F11 fullscreen). Without a display, or with\n");
+  std::printf("--headless, it runs a headless demo of a scene and prints what happens. With --script\n");
+  std::printf("it runs an automation script instead.\n\n");
   std::printf("Options:\n");
   for (const OptionHelp& o : kOptions) {
     std::string head = std::string(o.name) + (*o.value ? " " : "") + o.value;
@@ -168,6 +180,20 @@ Options parseOptions(int argc, char** argv) {
       o.sceneGiven = true;
     } else if (arg == "--seconds") {
       o.seconds = parseSeconds(arg, value);
+    } else if (arg == "--frames") {
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || ptr != value.data() + value.size() || n < 1)
+        usageError("--frames takes a whole number of frames from 1 up, not '" + value + "'");
+      o.frames = n;
+    } else if (arg == "--quality") {
+      int n = -1;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || ptr != value.data() + value.size() || n < 0 || n > 5)
+        usageError("--quality takes a level from 0 to 5, not '" + value + "'");
+      o.quality = n;
+    } else if (arg == "--screenshot") {
+      o.screenshot = value;
     } else if (arg == "--frame-dt") {
       o.frameDt = parseSeconds(arg, value);
     } else if (arg == "--seed") {
@@ -217,7 +243,7 @@ std::size_t printNewLog(qm::Engine& engine) {
 }
 
 int runDemo(qm::Engine& engine, const Options& o) {
-  std::printf("Quillmoor \u2014 headless demo of scene %s (no renderer yet)\n", o.scene.c_str());
+  std::printf("Quillmoor \u2014 headless demo of scene %s\n", o.scene.c_str());
   std::fflush(stdout);
   if (const std::string error = engine.loadSceneNow(o.scene); !error.empty()) {
     printNewLog(engine);
@@ -243,6 +269,40 @@ int runDemo(qm::Engine& engine, const Options& o) {
               static_cast<unsigned long long>(engine.clock().frameCount), why);
   if (errors > 0) {
     std::fprintf(stderr, "quillmoor: the demo logged %zu error(s)\n", errors);
+    return 1;
+  }
+  return 0;
+}
+
+bool fileExists(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+// Plays in the window until it closes or the game quits; with --frames, that many
+// frames of --frame-dt, and --screenshot writes the last one.
+int runWindow(qm::Engine& engine, qm::Window& window, const Options& o) {
+  std::string scene = o.scene;
+  if (!o.sceneGiven) scene = fileExists(engine.scenePath(kStartScene)) ? kStartScene : kFallbackScene;
+  qm::GlRenderer renderer(engine);
+  engine.log().info("video driver " + window.videoDriver() + ": " + qm::GlRenderer::describeContext());
+  if (const std::string error = engine.loadSceneNow(scene); !error.empty()) {
+    printNewLog(engine);
+    std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", scene.c_str(), error.c_str());
+    return 1;
+  }
+  printNewLog(engine);
+  window.addFrameListener([&engine](double) { printNewLog(engine); });
+  qm::RunOptions run;
+  if (o.screenshot || o.frames > 0) {
+    run.frames = o.frames > 0 ? o.frames : 1;
+    run.frameDt = o.frameDt;
+  }
+  run.screenshot = o.screenshot;
+  window.run(engine, renderer, run);
+  printNewLog(engine);
+  if (o.screenshot && !fileExists(*o.screenshot)) {
+    std::fprintf(stderr, "quillmoor: the screenshot '%s' was not written\n", o.screenshot->string().c_str());
     return 1;
   }
   return 0;
@@ -280,6 +340,7 @@ int runScript(qm::Engine& engine, const Options& o) {
 struct ToolOptions {
   std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
   int jobs = 0;  // 0: one per processor
+  int truck = 1;
   std::vector<std::string> words;
 };
 
@@ -306,6 +367,13 @@ ToolOptions parseToolOptions(const std::string& tool, const std::vector<std::str
       if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 64)
         usageError(tool + ": --jobs takes a whole number from 1 to 64, not '" + v + "'");
       o.jobs = n;
+    } else if (arg == "--truck" && takesJobs) {
+      const std::string v = take();
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 5)
+        usageError(tool + ": --truck takes a garage number from 1 to 5, not '" + v + "'");
+      o.truck = n;
     } else if (arg.rfind("-", 0) == 0) {
       usageError(tool + ": unknown option '" + arg + "'");
     } else {
@@ -418,8 +486,14 @@ int runProve(const std::vector<std::string>& args) {
         close(fds[0]);
         int status = 0;
         try {
-          auto engine = toolEngine(o, scratch.path);
-          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next])) + "\n";
+          // Each run its own data directory: the level end saves the profile.
+          const std::filesystem::path dir = scratch.path / std::to_string(next);
+          std::error_code ec;
+          std::filesystem::create_directories(dir, ec);
+          auto engine = toolEngine(o, dir);
+          qm::ProofOptions options;
+          options.truck = o.truck;
+          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next], options)) + "\n";
           for (std::size_t off = 0; off < line.size();) {
             const ssize_t n = write(fds[1], line.data() + off, line.size() - off);
             if (n <= 0) break;
@@ -482,7 +556,7 @@ int runProve(const std::vector<std::string>& args) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("%s", qm::proofTable(results).c_str());
-  std::printf("Wall time %.1f s with %zu parallel runs.\n", wall, jobs);
+  std::printf("Truck %d; wall time %.1f s with %zu parallel runs.\n", o.truck, wall, jobs);
   std::fflush(stdout);
   for (const qm::ProofResult& r : results) {
     if (!r.passed) return 1;
@@ -525,7 +599,25 @@ int run(int argc, char** argv) {
   }
 
   const bool scripted = o.script.has_value();
-  const bool headless = o.headless || scripted || !kHasRenderer;
+  if (o.headless && o.screenshot) usageError("--screenshot needs the renderer; leave out --headless");
+  if (scripted && o.screenshot) usageError("--screenshot does not go with --script; use the console's screenshot");
+  std::unique_ptr<qm::Window> window;
+  if (!o.headless && !scripted) {
+    qm::WindowOptions wo;
+    // A capture needs no display: SDL's offscreen driver draws on llvmpipe.
+    wo.allowOffscreenFallback = o.screenshot.has_value();
+    wo.vsync = !o.screenshot && o.frames == 0;
+    std::string why;
+    window = qm::Window::open(wo, why);
+    if (!window) {
+      if (o.screenshot) {
+        std::fprintf(stderr, "quillmoor: cannot draw the screenshot: %s\n", why.c_str());
+        return 1;
+      }
+      std::printf("quillmoor: %s; running headless\n", why.c_str());
+    }
+  }
+  const bool headless = !window;
   qm::EngineConfig config;
   config.contentDir = o.contentDir;
   config.dataDir = dataDir;
@@ -536,8 +628,10 @@ int run(int argc, char** argv) {
   qm::AdSimulator& ads = engine.system<qm::AdSimulator>();
   ads.setInteractive(!headless);
   if (o.ads) (void)ads.settings().applyOption(*o.ads);
+  if (o.quality) engine.device().qualityLevel = *o.quality;
 
-  return scripted ? runScript(engine, o) : runDemo(engine, o);
+  if (scripted) return runScript(engine, o);
+  return window ? runWindow(engine, *window, o) : runDemo(engine, o);
 }
 
 }  // namespace

@@ -492,10 +492,15 @@ def popups():
             body("We send anonymous game events (levels started and finished, menu choices) to improve the game. "
                  "Read the full policy in your browser."),
         ] + yes_no([bind(MENU, MM + ".OpenPrivacyPolicy")], yes="READ", no="CLOSE"), h=440),
-        popup("MoreGames", "MORE GAMES", [], [
-            body("More games from our studio are on their way."),
+        popup("MoreGames", "MORE GAMES", [{"type": "MoreGames"}], [
+            body("More trucks and machines from our studio:", bottom=-300),
+        ] + [push(name, caption, at(0.5, 0, 0, 150 + i * 70, 420, 58),
+                  [bind(PP + "/MoreGames", "MoreGames.oNMoreGames", ["com.quillmoor." + bundle])], color=BLUE, size=24)
+             for i, (name, caption, bundle) in enumerate([("HarbourCrane", "HARBOUR CRANE", "harbourcrane"),
+                                                          ("SkiLiftRescue", "SKI LIFT RESCUE", "skiliftrescue"),
+                                                          ("CityBusRun", "CITY BUS RUN", "citybusrun")])] + [
             close_button(),
-        ]),
+        ], h=480),
     ]
     return obj("Popups", [fill()], items)
 

@@ -32,9 +32,10 @@ void EnviornmentSelectionMenu::SelectEnviornMent(std::int32_t id) {
   }
   const auto scene = MConstants::SceneForEnvironment(id, MConstants::CurrentLevelNumber);
   if (!scene) return;  // profileEnvironment accepted it, so this is not reached for 1 to 4
-  engine().loadScene(*scene);
   if (menu) menu->showSubMenu(SubMenuNames::LOADING);
   AnalyticsScript::Send("SelectEnviroment", {{"Enviroment", std::to_string(id)}});
+  // Last: between frames (a script's click) the load replaces this scene at once.
+  engine().loadScene(*scene);
 }
 
 void EnviornmentSelectionMenu::UnlockEnviornment() {

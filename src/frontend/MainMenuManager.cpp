@@ -3,6 +3,7 @@
 #include "frontend/OutOfCashMenu.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
+#include "monetisation/PromoController.h"
 #include "monetisation/PromoDataController.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/android_bridge.h"
@@ -74,7 +75,8 @@ void MainMenuManager::Register() {
       .field("isGoToGrage", &isGoToGrage)
       .field("isGoToMountain", &isGoToMountain)
       .field("isGoToCampaign", &isGoToCampaign)
-      .field("isModeScreen", &isModeScreen);
+      .field("isModeScreen", &isModeScreen)
+      .op("ResetReturnRequests", &ResetReturnRequests);
 }
 
 MainMenuManager::MainMenuManager() : body("Free Download Quillmoor from Google Play Store. " + MConstants::RATE_US) {}
@@ -116,7 +118,7 @@ void MainMenuManager::onCreate() {
                          " screens and subMenusList " + std::to_string(subMenusList.size()) + " popups; " +
                          std::to_string(kMenuCount) + " and " + std::to_string(kSubMenuCount) + " are expected");
   if (!PlayerDataController::Instance) makeOwner(dataManager, "profile owner");
-  if (!PromoDataController::Instance) makeOwner(promoData, "promotion owner");
+  if (!PromoController::instance && !PromoDataController::Instance) makeOwner(promoData, "promotion owner");
   if (!AdsManager::instance) makeOwner(adManager, "ad manager");
   if (!AnalyticsScript::instance) makeOwner(analyticsSender, "analytics sender");
 }

@@ -7,7 +7,7 @@ namespace qm {
 // The 3-D arrow that points at the next parking bay.
 class DirectionalArrow : public Component {
  public:
-  static inline DirectionalArrow* instance = nullptr;
+  static inline Ref<DirectionalArrow> instance;
   Ref<SceneObject> target;
 
   void onCreate() override { instance = this; }

@@ -44,7 +44,7 @@ void PlayerVehicleSpawner::onStart() {
 
 void PlayerVehicleSpawner::Spawn() {
   MConstants::startGarbagePick = false;
-  LevelsManager* levels = LevelsManager::instance;
+  LevelsManager* levels = LevelsManager::instance.get();
   Log& log = engine().log();
   const Mode mode = MConstants::CurrentGameMode;
 
@@ -129,7 +129,7 @@ void PlayerVehicleSpawner::Spawn() {
 void PlayerVehicleSpawner::SetArrowTarget(std::int32_t r) {
   if (MConstants::CurrentGameMode != Mode::TRUCK_PARKING) return;
   schedule(0.5, [this, r] {
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     if (!levels || !levels->freeModeSpawnPoint || !DirectionalArrow::instance) return;
     SceneObject& starts = *levels->freeModeSpawnPoint;
     if (r < 0 || r >= static_cast<std::int32_t>(starts.childCount())) return;
@@ -147,7 +147,7 @@ void PlayerVehicleSpawner::onFixedUpdate(float) {
 }
 
 void PlayerVehicleSpawner::ResetCar() {
-  CheckPointController* points = CheckPointController::instance;
+  CheckPointController* points = CheckPointController::instance.get();
   if (!points || !points->resetPoint) return;
   VehicleKit& kit = engine().system<VehicleKit>();
   VehicleController* vehicle = kit.camera() && kit.camera()->target ? kit.camera()->target.get() : nullptr;

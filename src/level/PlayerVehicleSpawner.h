@@ -17,7 +17,7 @@ class Minimap;
 
 class PlayerVehicleSpawner : public Component {
  public:
-  static inline PlayerVehicleSpawner* instance = nullptr;
+  static inline Ref<PlayerVehicleSpawner> instance;
   std::vector<Ref<SceneObject>> selectableVehicles;  // truck templates in garage order
   std::int32_t selectedCarIndex = 0;
   Ref<FollowTarget> PlayerFollower;

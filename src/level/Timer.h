@@ -12,7 +12,7 @@ namespace qm {
 
 class Timer : public Component {
  public:
-  static inline Timer* Instance = nullptr;
+  static inline Ref<Timer> Instance;
   Ref<Text> timerLabel;
 
   void resetTime();

@@ -51,7 +51,7 @@ void enableVolume(SceneObject& point) {
 
 // The route marker goes under `point` at `spot`.
 void moveMarker(SceneObject& point, const Ref<SceneObject>& spot) {
-  LevelsManager* levels = LevelsManager::instance;
+  LevelsManager* levels = LevelsManager::instance.get();
   if (!levels || !levels->Bot) return;
   levels->Bot->setParent(&point);
   if (spot) levels->Bot->setPosition(spot->position());
@@ -67,7 +67,7 @@ void CheckPoint::onStart() {
   if (nextPoint && !isFinishPoint) enableVolume(*nextPoint);
   if (!isStartPoint) return;
   if (CheckPointController::instance) CheckPointController::instance->targetCheckPoint = target;
-  if (LevelsManager* levels = LevelsManager::instance) {
+  if (LevelsManager* levels = LevelsManager::instance.get()) {
     if (levels->Bot) levels->Bot->setShown(true);
     moveMarker(object(), target);
     if (auto* look = getComponent<Renderer>()) look->setMaterial(levels->greenCheckPointMaterial);

@@ -6,14 +6,6 @@
 
 namespace qm {
 
-namespace {
-
-void loseLevel() {
-  MConstants::isPlayerWin = false;
-  if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
-}
-}  // namespace
-
 void CrateController::onStart() {
   object().setParent(nullptr, true);
   object().setTag("Goods");
@@ -22,7 +14,7 @@ void CrateController::onStart() {
 void CrateController::onCollisionEnter(const Collision& collision) {
   if (!collision.collider || MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE) return;
   const SceneObject& other = collision.object();
-  if (other.compareTag("Land") || other.compareTag("Water")) loseLevel();
+  if (other.compareTag("Land") || other.compareTag("Water")) HudMenuManager::LoseLevel();
 }
 
 }  // namespace qm

@@ -24,7 +24,7 @@ void endLevel() {
 void FinishLineController::IncreamentRoundLaps() {
   ++currentRountLaps;
   const std::int32_t laps = LevelsManager::instance ? LevelsManager::instance->currentLevelsNumbersOfLaps : 0;
-  if (HudMenuManager* hud = HudMenuManager::instance) {
+  if (HudMenuManager* hud = HudMenuManager::instance.get()) {
     for (auto& label : hud->lapText) {
       if (label) label->text = std::to_string(currentRountLaps) + "/" + std::to_string(laps) + " Lap";
     }

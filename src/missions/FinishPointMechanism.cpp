@@ -27,7 +27,7 @@ void FinishPointMechanism::onTriggerEnter(Collider& other) {
 }
 
 void FinishPointMechanism::playerCrossed() {
-  FinishLineController* line = FinishLineController::instance;
+  FinishLineController* line = FinishLineController::instance.get();
   if (!line) {
     engine().log().error(describeComponent(*this) + ": the scene has no FinishLineController");
     return;
@@ -40,7 +40,7 @@ void FinishPointMechanism::playerCrossed() {
   if (!line->isValidFinishLineCrossing) return;  // driving back over the line counts nothing
   line->isValidFinishLineCrossing = false;
   line->IncreamentRoundLaps();
-  LevelsManager* levels = LevelsManager::instance;
+  LevelsManager* levels = LevelsManager::instance.get();
   if (!levels) return;
   ++levels->PlayerLaps;
   if (levels->PlayerLaps > levels->currentLevelsNumbersOfLaps) {
@@ -59,7 +59,7 @@ void FinishPointMechanism::aiCarCrossed(Collider& other) {
   auto* car = other.object().getComponentInParent<AIOpponent>();
   if (!car) return;
   ++car->laps;
-  LevelsManager* levels = LevelsManager::instance;
+  LevelsManager* levels = LevelsManager::instance.get();
   if (levels && car->laps > levels->currentLevelsNumbersOfLaps) {
     ++levels->totalVehicleReachedBeforePlayer;
     car->brakeToStop = true;

@@ -11,7 +11,7 @@ void Helper::reflect(TypeBuilder<Helper>& t) {
 }
 
 void Helper::onUpdate(float) {
-  CheckPointController* route = CheckPointController::instance;
+  CheckPointController* route = CheckPointController::instance.get();
   if (!route) return;
   SceneObject& arrow = object();
   if (MConstants::isGameOver) arrow.setShown(false);

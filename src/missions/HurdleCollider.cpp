@@ -12,11 +12,6 @@ namespace qm {
 
 namespace {
 
-void loseLevel() {
-  MConstants::isPlayerWin = false;
-  if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
-}
-
 // The root of the hierarchy an object belongs to.
 const SceneObject& rootOf(const SceneObject& o) {
   const SceneObject* r = &o;
@@ -40,7 +35,7 @@ void HurdleCollider::onCollisionEnter(const Collision& collision) {
   log.info("collide");
   if (MConstants::collisionCount < MConstants::maxCollisions) return;
   log.info("Game over");
-  PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance;
+  PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance.get();
   if (spawner && spawner->killedCam) {
     startRoutine(Blink());
     if (SceneObject* mainCamera = engine().findWithTag("MainCamera")) mainCamera->setShown(false);
@@ -62,6 +57,6 @@ Routine HurdleCollider::Blink() {
   }
 }
 
-void HurdleCollider::gameOver() { loseLevel(); }
+void HurdleCollider::gameOver() { HudMenuManager::LoseLevel(); }
 
 }  // namespace qm

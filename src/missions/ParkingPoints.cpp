@@ -19,8 +19,8 @@ void setHeld(const Ref<SceneObject>& car, bool held) {
 
 void ParkingPoints::onTriggerEnter(Collider& other) {
   if (!other.object().compareTag("PlayerCollider")) return;
-  HudMenuManager* hud = HudMenuManager::instance;
-  CheckPointController* points = CheckPointController::instance;
+  HudMenuManager* hud = HudMenuManager::instance.get();
+  CheckPointController* points = CheckPointController::instance.get();
   if (hud && !hud->Fill) {
     if (points) points->PlayPickSound();
     if (hud->fillImage) {

@@ -185,6 +185,10 @@ def dress_truck(template, n):
     o["children"] = [c for c in o["children"] if c["name"] != "Look"]
     for c in o["children"]:
         c["components"] = [x for x in c.get("components", []) if not (x["type"] == "MeshRenderer")]
+        # One collider answers to the mission triggers: with the cab and body
+        # tagged too, a parking bay would count every entry three times.
+        if c["name"] in ("Cab", "Body") and c.get("tag") == "PlayerCollider":
+            del c["tag"]
         if c["name"].startswith("Wheel"):
             wc = [x for x in c["components"] if x["type"] == "WheelCollider"][0]
             for m in c.get("children", []):
@@ -263,6 +267,15 @@ def cut_scene_trucks(dims_by_truck):
                          obj("Dust", pos=(0, 1, rear - 2.5), comps=[comp("ParticleSystem")]),
                          obj("Cam", pos=(-9, 5, rear - 10), rot=(16, 35, 0),
                              comps=[comp("Camera", fieldOfView=55, depth=1)])])}
+        # Parked: the truck in its last bay, seen from above, with a burst of confetti.
+        root = f"Parked{n}"
+        out[root] = {"note": f"Finish cut-scene of truck {n} in the parking mode: the truck in its bay from above; "
+                             "its camera is on while it is shown.",
+                     "object": obj(root, shown=False, children=[
+                         obj("Truck", template=model),
+                         obj("Confetti", pos=(0, 4, 0), comps=[comp("ParticleSystem")]),
+                         obj("Cam", pos=(-8, 14, -12), rot=(45, 32, 0),
+                             comps=[comp("Camera", fieldOfView=55, depth=1)])])}
     return out
 
 
@@ -314,9 +327,9 @@ def car_template(name, paint, note, opponent, speed):
 
 
 CAR_TEMPLATES = {
-    "RivalRed": ("car_red", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 38),
-    "RivalBlue": ("car_blue", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 36),
-    "RivalYellow": ("car_yellow", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 34),
+    "RivalRed": ("car_red", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 35),
+    "RivalBlue": ("car_blue", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 31),
+    "RivalYellow": ("car_yellow", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 27),
     "TrafficWhite": ("car_white", "A town car of the traffic, driving its route from the start.", False, 30),
     "TrafficBlack": ("car_black", "A town car of the traffic, driving its route from the start.", False, 28),
 }

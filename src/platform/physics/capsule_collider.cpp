@@ -4,11 +4,6 @@
 
 namespace qm {
 
-namespace {
-
-float positive(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
-}  // namespace
-
 void CapsuleCollider::setRadius(float r) {
   radius_ = positive(r, 0.5f);
   shapeChanged();

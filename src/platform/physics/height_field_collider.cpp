@@ -5,11 +5,6 @@
 
 namespace qm {
 
-namespace {
-
-float positive(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
-}  // namespace
-
 void HeightFieldCollider::setColumns(std::int32_t n) {
   if (n < 2) throw DataError("a height field needs at least 2 columns");
   columns_ = n;

@@ -1,13 +1,6 @@
 #include "platform/physics/sphere_collider.h"
 
-#include <cmath>
-
 namespace qm {
-
-namespace {
-
-float positive(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
-}  // namespace
 
 void SphereCollider::setRadius(float r) {
   radius_ = positive(r, 0.5f);

@@ -63,7 +63,7 @@ constexpr KeyScancode kKeyScancodes[] = {
     {Key::Down, SDL_SCANCODE_DOWN},         {Key::Left, SDL_SCANCODE_LEFT},
     {Key::Right, SDL_SCANCODE_RIGHT},       {Key::LeftShift, SDL_SCANCODE_LSHIFT},
     {Key::RightShift, SDL_SCANCODE_RSHIFT}, {Key::LeftControl, SDL_SCANCODE_LCTRL},
-    {Key::Num0, SDL_SCANCODE_0},            {Key::F1, SDL_SCANCODE_F1},
+    {Key::Num0, SDL_SCANCODE_0},
 };
 
 std::optional<Key> engineKeyOf(int scancode) {
