@@ -9,6 +9,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/window/app.h"
 #include "platform/window/window.h"
+#include "session/MConstants.h"
 #include "session/SaveTool.h"
 #include "session/game_types.h"
 #include "tools/LevelProof.h"
@@ -81,6 +82,8 @@ struct Options {
   std::optional<std::filesystem::path> dataDir;
   std::filesystem::path contentDir = defaultContentDir();
   std::optional<std::string> ads;
+  std::optional<qm::MConstants::GAME_MODES> mode;  // the session a --scene starts in
+  std::optional<int> level;
   bool verbose = false;
   bool help = false;
   bool version = false;
@@ -104,6 +107,8 @@ constexpr OptionHelp kOptions[] = {
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
     {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default below)"},
+    {"--mode", "MODE", "game mode --scene starts in: FREE, LEVEL, TRUCK_PARKING or MOUNTAIN_LEVELS"},
+    {"--level", "N", "level number --scene starts at (1 to 15)"},
     {"--ads", "SPEC", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
     {"--help", "", "show this help and exit"},
@@ -210,6 +215,19 @@ Options parseOptions(int argc, char** argv) {
       o.quality = n;
     } else if (arg == "--screenshot") {
       o.screenshot = value;
+    } else if (arg == "--mode") {
+      using M = qm::MConstants::GAME_MODES;
+      if (value == "FREE") o.mode = M::FREE;
+      else if (value == "LEVEL") o.mode = M::LEVEL;
+      else if (value == "TRUCK_PARKING") o.mode = M::TRUCK_PARKING;
+      else if (value == "MOUNTAIN_LEVELS") o.mode = M::MOUNTAIN_LEVELS;
+      else usageError("--mode takes FREE, LEVEL, TRUCK_PARKING or MOUNTAIN_LEVELS, not '" + value + "'");
+    } else if (arg == "--level") {
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || ptr != value.data() + value.size() || n < 1 || n > 15)
+        usageError("--level takes a level number from 1 to 15, not '" + value + "'");
+      o.level = n;
     } else if (arg == "--frame-dt") {
       o.frameDt = parseSeconds(arg, value);
     } else if (arg == "--seed") {
@@ -647,6 +665,8 @@ int run(int argc, char** argv) {
   qm::AdSimulator& ads = engine.system<qm::AdSimulator>();
   ads.setInteractive(!headless);
   if (o.ads) (void)ads.settings().applyOption(*o.ads);
+  if (o.mode) qm::MConstants::CurrentGameMode = *o.mode;
+  if (o.level) qm::MConstants::CurrentLevelNumber = *o.level;
 
   if (scripted) return runScript(engine, o);
   return window ? runWindow(engine, *window, o) : runDemo(engine, o);
