@@ -1,9 +1,13 @@
-// The quillmoor executable: plays the game (for now a headless demo of a scene,
-// until rendering lands) or runs an automation script (docs/automation.md).
+// The quillmoor executable: plays the game in a window (or, with --headless or
+// without a display, runs a headless demo of a scene), or runs an automation
+// script (docs/automation.md).
 
+#include "platform/ads/ad_simulator.h"
 #include "platform/automation/console.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/window/window.h"
 #include "session/SaveTool.h"
 #include "session/game_types.h"
 #include "tools/LevelProof.h"
@@ -41,8 +45,10 @@ constexpr const char* kVersion = QM_VERSION;
 constexpr const char* kVersion = "0.1.0-dev";
 #endif
 
-// There is no window yet: every run is headless, whatever the options say.
-constexpr bool kHasRenderer = false;
+// The scene a windowed run starts in without --scene: the driving yard, or the
+// renderer's test yard while the yard is not in the content directory.
+constexpr const char* kStartScene = "DrivingYard";
+constexpr const char* kFallbackScene = "PracticeYard";
 
 constexpr int kExitBadUsage = 2;
 
@@ -51,11 +57,15 @@ struct Options {
   std::optional<std::string> script;
   std::string scene = "Demo";
   bool sceneGiven = false;
+  std::optional<std::filesystem::path> screenshot;
+  int frames = 0;
+  std::optional<int> quality;
   double seconds = 12.0;
   double frameDt = 1.0 / 60.0;
   std::uint64_t seed = 1;
   std::optional<std::filesystem::path> dataDir;
   std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
+  std::optional<std::string> ads;
   bool verbose = false;
   bool help = false;
   bool version = false;
@@ -68,14 +78,18 @@ struct OptionHelp {
 };
 
 constexpr OptionHelp kOptions[] = {
-    {"--headless", "", "run without a window (every run is headless until rendering lands)"},
+    {"--headless", "", "run the text demo without a window"},
     {"--script", "FILE", "run an automation script (implies --headless; - reads standard input)"},
-    {"--scene", "NAME", "scene to play (default Demo); with --script, loaded before the script"},
+    {"--scene", "NAME", "scene to play (default DrivingYard; Demo when headless); with --script, loaded first"},
     {"--seconds", "S", "game seconds the headless demo runs (default 12)"},
+    {"--frames", "N", "in the window, stop after N frames of --frame-dt each"},
+    {"--quality", "N", "graphics quality level from 0 (Very Low) to 5 (Ultra) for this run"},
+    {"--screenshot", "FILE", "write the last frame as a PNG (with --frames, default 1; works without a display)"},
     {"--frame-dt", "S", "real seconds of one frame (default 1/60)"},
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
     {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default " QM_DEFAULT_CONTENT_DIR ")"},
+    {"--ads", "SPEC", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
@@ -85,8 +99,9 @@ void printHelp() {
   std::printf("Usage: quillmoor [options]\n       quillmoor save show FILE | save write JSON_FILE OUT_FILE\n");
   std::printf("       quillmoor validate [--content-dir DIR] [SCENE...]\n");
   std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N] [CASE...]\n\n");
-  std::printf("Plays Quillmoor; without a renderer yet, it runs a headless demo of a scene and\n");
-  std::printf("prints what happens. With --script it runs an automation script instead.\n\n");
+  std::printf("Plays Quillmoor in a 1280x720 window (F11 fullscreen). Without a display, or with\n");
+  std::printf("--headless, it runs a headless demo of a scene and prints what happens. With --script\n");
+  std::printf("it runs an automation script instead.\n\n");
   std::printf("Options:\n");
   for (const OptionHelp& o : kOptions) {
     std::string head = std::string(o.name) + (*o.value ? " " : "") + o.value;
@@ -165,6 +180,20 @@ Options parseOptions(int argc, char** argv) {
       o.sceneGiven = true;
     } else if (arg == "--seconds") {
       o.seconds = parseSeconds(arg, value);
+    } else if (arg == "--frames") {
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || ptr != value.data() + value.size() || n < 1)
+        usageError("--frames takes a whole number of frames from 1 up, not '" + value + "'");
+      o.frames = n;
+    } else if (arg == "--quality") {
+      int n = -1;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || ptr != value.data() + value.size() || n < 0 || n > 5)
+        usageError("--quality takes a level from 0 to 5, not '" + value + "'");
+      o.quality = n;
+    } else if (arg == "--screenshot") {
+      o.screenshot = value;
     } else if (arg == "--frame-dt") {
       o.frameDt = parseSeconds(arg, value);
     } else if (arg == "--seed") {
@@ -173,6 +202,10 @@ Options parseOptions(int argc, char** argv) {
       o.dataDir = value;
     } else if (arg == "--content-dir") {
       o.contentDir = value;
+    } else if (arg == "--ads") {
+      qm::AdSettings check;
+      if (const std::string error = check.applyOption(value); !error.empty()) usageError("--ads: " + error);
+      o.ads = value;
     } else if (arg == "--verbose") {
       o.verbose = true;
     } else if (arg == "--help") {
@@ -210,7 +243,7 @@ std::size_t printNewLog(qm::Engine& engine) {
 }
 
 int runDemo(qm::Engine& engine, const Options& o) {
-  std::printf("Quillmoor \u2014 headless demo of scene %s (no renderer yet)\n", o.scene.c_str());
+  std::printf("Quillmoor \u2014 headless demo of scene %s\n", o.scene.c_str());
   std::fflush(stdout);
   if (const std::string error = engine.loadSceneNow(o.scene); !error.empty()) {
     printNewLog(engine);
@@ -236,6 +269,40 @@ int runDemo(qm::Engine& engine, const Options& o) {
               static_cast<unsigned long long>(engine.clock().frameCount), why);
   if (errors > 0) {
     std::fprintf(stderr, "quillmoor: the demo logged %zu error(s)\n", errors);
+    return 1;
+  }
+  return 0;
+}
+
+bool fileExists(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+// Plays in the window until it closes or the game quits; with --frames, that many
+// frames of --frame-dt, and --screenshot writes the last one.
+int runWindow(qm::Engine& engine, qm::Window& window, const Options& o) {
+  std::string scene = o.scene;
+  if (!o.sceneGiven) scene = fileExists(engine.scenePath(kStartScene)) ? kStartScene : kFallbackScene;
+  qm::GlRenderer renderer(engine);
+  engine.log().info("video driver " + window.videoDriver() + ": " + qm::GlRenderer::describeContext());
+  if (const std::string error = engine.loadSceneNow(scene); !error.empty()) {
+    printNewLog(engine);
+    std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", scene.c_str(), error.c_str());
+    return 1;
+  }
+  printNewLog(engine);
+  window.addFrameListener([&engine](double) { printNewLog(engine); });
+  qm::RunOptions run;
+  if (o.screenshot || o.frames > 0) {
+    run.frames = o.frames > 0 ? o.frames : 1;
+    run.frameDt = o.frameDt;
+  }
+  run.screenshot = o.screenshot;
+  window.run(engine, renderer, run);
+  printNewLog(engine);
+  if (o.screenshot && !fileExists(*o.screenshot)) {
+    std::fprintf(stderr, "quillmoor: the screenshot '%s' was not written\n", o.screenshot->string().c_str());
     return 1;
   }
   return 0;
@@ -523,13 +590,34 @@ int run(int argc, char** argv) {
   const std::filesystem::path dataDir = o.dataDir ? *o.dataDir : defaultDataDir();
   std::filesystem::create_directories(dataDir, ec);
   if (ec || !std::filesystem::is_directory(dataDir)) {
-    std::fprintf(stderr, "quillmoor: cannot use data directory '%s': %s\n", dataDir.string().c_str(),
-                 ec ? ec.message().c_str() : "not a directory");
+    const std::string why = ec ? ec.message() : std::string("it is not a directory");
+    // A directory named on the command line is a bad command line; the default one
+    // failing is the machine's problem.
+    if (o.dataDir) usageError("--data-dir: cannot use '" + dataDir.string() + "': " + why);
+    std::fprintf(stderr, "quillmoor: cannot use data directory '%s': %s\n", dataDir.string().c_str(), why.c_str());
     return 1;
   }
 
   const bool scripted = o.script.has_value();
-  const bool headless = o.headless || scripted || !kHasRenderer;
+  if (o.headless && o.screenshot) usageError("--screenshot needs the renderer; leave out --headless");
+  if (scripted && o.screenshot) usageError("--screenshot does not go with --script; use the console's screenshot");
+  std::unique_ptr<qm::Window> window;
+  if (!o.headless && !scripted) {
+    qm::WindowOptions wo;
+    // A capture needs no display: SDL's offscreen driver draws on llvmpipe.
+    wo.allowOffscreenFallback = o.screenshot.has_value();
+    wo.vsync = !o.screenshot && o.frames == 0;
+    std::string why;
+    window = qm::Window::open(wo, why);
+    if (!window) {
+      if (o.screenshot) {
+        std::fprintf(stderr, "quillmoor: cannot draw the screenshot: %s\n", why.c_str());
+        return 1;
+      }
+      std::printf("quillmoor: %s; running headless\n", why.c_str());
+    }
+  }
+  const bool headless = !window;
   qm::EngineConfig config;
   config.contentDir = o.contentDir;
   config.dataDir = dataDir;
@@ -537,8 +625,13 @@ int run(int argc, char** argv) {
   config.deterministicLoads = headless;
   config.launchBrowser = !headless && !scripted;
   qm::Engine engine(config);
+  qm::AdSimulator& ads = engine.system<qm::AdSimulator>();
+  ads.setInteractive(!headless);
+  if (o.ads) (void)ads.settings().applyOption(*o.ads);
+  if (o.quality) engine.device().qualityLevel = *o.quality;
 
-  return scripted ? runScript(engine, o) : runDemo(engine, o);
+  if (scripted) return runScript(engine, o);
+  return window ? runWindow(engine, *window, o) : runDemo(engine, o);
 }
 
 }  // namespace

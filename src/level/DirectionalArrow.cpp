@@ -1,13 +1,6 @@
 #include "level/DirectionalArrow.h"
 
-#include "level/HudMenuManager.h"
-#include "level/LevelsManager.h"
-#include "platform/core/engine.h"
 #include "session/MConstants.h"
-#include "session/PlayerDataController.h"
-
-#include <cmath>
-#include <cstdio>
 
 namespace qm {
 

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-
-#include <cstdint>
-#include <string>
 
 namespace qm {
 
 // The 3-D arrow that points at the next parking bay.
 class DirectionalArrow : public Component {
  public:
-  static inline DirectionalArrow* instance = nullptr;
+  static inline Ref<DirectionalArrow> instance;
   Ref<SceneObject> target;
 
   void onCreate() override { instance = this; }

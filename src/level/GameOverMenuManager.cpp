@@ -2,24 +2,19 @@
 
 #include "frontend/MainMenuManager.h"
 #include "level/HudMenuManager.h"
-#include "level/LevelsManager.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
-#include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/minimap.h"
 #include "session/MConstants.h"
 #include "session/PlayerDataController.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace qm {
 
 using Mode = MConstants::GAME_MODES;
 namespace {
-
 
 constexpr std::int32_t kSkipPrice = 4000;
 
@@ -34,7 +29,6 @@ std::string padded(float value, int digits) {
   return (v < 0 ? "-" : "") + digitsText;
 }
 }  // namespace
-
 
 void GameOverMenuManager::reflect(TypeBuilder<GameOverMenuManager>& t) {
   t.field("racingModeUi", &GameOverMenuManager::racingModeUi)

@@ -3,13 +3,8 @@
 // rewards, moves the level frontier, may offer skipping a failed frontier level or
 // ask for a rating, saves the profile and sends the level's analytics event. Its
 // buttons retry, return to the menu, go on to the next level or skip.
-//
-// The pause menu nearly stops the game clock and silences the sound; its buttons
-// resume, return to the menu or restart the level.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 #include "platform/ui/text.h"
 
 #include <cstdint>
@@ -19,7 +14,6 @@
 namespace qm {
 
 class DrivingControls;
-
 
 class GameOverMenuManager : public Component {
  public:

@@ -114,6 +114,11 @@ void HudMenuManager::GameComplete() {
   invoke("GameOver", 2.0);
 }
 
+void HudMenuManager::LoseLevel() {
+  MConstants::isPlayerWin = false;
+  if (instance) instance->GameOver();
+}
+
 void HudMenuManager::GameOver() {
   MConstants::isGameOver = true;
   disableLevelAudio();

@@ -17,7 +17,7 @@ namespace qm {
 
 class HudMenuManager : public Component {
  public:
-  static inline HudMenuManager* instance = nullptr;
+  static inline Ref<HudMenuManager> instance;
   // Camera orbit sensitivity chosen in the settings; the vehicle camera multiplies
   // its horizontal drag by it.
   static inline float sensitivity = 1;
@@ -54,6 +54,9 @@ class HudMenuManager : public Component {
   void onDestroy() override;
 
   static void reflect(TypeBuilder<HudMenuManager>& t);
+
+  // Ends the level as lost (isPlayerWin false) through the scene's HUD, if it has one.
+  static void LoseLevel();
 
  private:
   void FreezVehicle();

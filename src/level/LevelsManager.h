@@ -51,7 +51,7 @@ class Level : public Component {
 
 class LevelsManager : public Component {
  public:
-  static inline LevelsManager* instance = nullptr;
+  static inline Ref<LevelsManager> instance;
 
   std::vector<Ref<Level>> Levels;
   std::vector<Ref<SceneObject>> Buttons;           // HUD buttons hidden during the parking intro

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/ui/text.h"
-
-#include <cstdint>
-#include <string>
 
 namespace qm {
 

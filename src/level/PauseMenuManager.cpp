@@ -3,18 +3,10 @@
 #include "frontend/MainMenuManager.h"
 #include "level/GameOverMenuManager.h"
 #include "level/HudMenuManager.h"
-#include "level/LevelsManager.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
 #include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
-#include "platform/vehicle/driving_controls.h"
-#include "platform/vehicle/minimap.h"
-#include "session/MConstants.h"
 #include "session/PlayerDataController.h"
-
-#include <cmath>
-#include <cstdio>
 
 namespace qm {
 

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-
-#include <cstdint>
-#include <optional>
-#include <string>
 
 namespace qm {
 
+// The pause menu: while shown it nearly stops the game clock and silences the
+// sound; its buttons resume, return to the menu or restart the level.
 class PauseMenuManager : public Component {
  public:
   void Resume();

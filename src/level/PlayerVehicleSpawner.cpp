@@ -1,23 +1,16 @@
 #include "level/PlayerVehicleSpawner.h"
 
 #include "level/DirectionalArrow.h"
-#include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
-#include "level/Timer.h"
 #include "missions/CheckPointController.h"
 #include "missions/FreeModeSpawnpoint.h"
 #include "missions/GarbageAmount.h"
-#include "missions/ParkingPoints.h"
 #include "monetisation/AdsManager.h"
-#include "platform/core/engine.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/follow_target.h"
 #include "platform/vehicle/minimap.h"
 #include "platform/vehicle/vehicle_camera.h"
-#include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_kit.h"
-#include "session/MConstants.h"
 #include "session/PlayerDataController.h"
 
 namespace qm {
@@ -51,7 +44,7 @@ void PlayerVehicleSpawner::onStart() {
 
 void PlayerVehicleSpawner::Spawn() {
   MConstants::startGarbagePick = false;
-  LevelsManager* levels = LevelsManager::instance;
+  LevelsManager* levels = LevelsManager::instance.get();
   Log& log = engine().log();
   const Mode mode = MConstants::CurrentGameMode;
 
@@ -136,7 +129,7 @@ void PlayerVehicleSpawner::Spawn() {
 void PlayerVehicleSpawner::SetArrowTarget(std::int32_t r) {
   if (MConstants::CurrentGameMode != Mode::TRUCK_PARKING) return;
   schedule(0.5, [this, r] {
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     if (!levels || !levels->freeModeSpawnPoint || !DirectionalArrow::instance) return;
     SceneObject& starts = *levels->freeModeSpawnPoint;
     if (r < 0 || r >= static_cast<std::int32_t>(starts.childCount())) return;
@@ -154,7 +147,7 @@ void PlayerVehicleSpawner::onFixedUpdate(float) {
 }
 
 void PlayerVehicleSpawner::ResetCar() {
-  CheckPointController* points = CheckPointController::instance;
+  CheckPointController* points = CheckPointController::instance.get();
   if (!points || !points->resetPoint) return;
   VehicleKit& kit = engine().system<VehicleKit>();
   VehicleController* vehicle = kit.camera() && kit.camera()->target ? kit.camera()->target.get() : nullptr;

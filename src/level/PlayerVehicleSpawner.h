@@ -1,17 +1,10 @@
 #pragma once
-// A gameplay scene's truck spawner and start sequence.
-//
-// The spawner places the selected truck at the level's start (a random free-roam
+// A gameplay scene's truck spawner. It places the selected truck at the level's start (a random free-roam
 // start, or a random parking start) and hands it to the camera, the on-screen
 // controls, the minimap and the follower; it also resets the truck to the last
-// reset point and opens the pause menu.
-//
-// The start sequence keeps the controls off while the mission panel is up, and
-// hands them over when the player starts the mission.
+// reset point and opens the pause menu. The start sequence is ReadyToGO.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 #include <cstdint>
 #include <string>
@@ -22,10 +15,9 @@ namespace qm {
 class FollowTarget;
 class Minimap;
 
-
 class PlayerVehicleSpawner : public Component {
  public:
-  static inline PlayerVehicleSpawner* instance = nullptr;
+  static inline Ref<PlayerVehicleSpawner> instance;
   std::vector<Ref<SceneObject>> selectableVehicles;  // truck templates in garage order
   std::int32_t selectedCarIndex = 0;
   Ref<FollowTarget> PlayerFollower;

@@ -1,22 +1,7 @@
 #include "level/ReadyToGO.h"
 
-#include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
-#include "level/Timer.h"
-#include "missions/CheckPointController.h"
-#include "missions/GarbageAmount.h"
-#include "missions/ParkingPoints.h"
-#include "monetisation/AdsManager.h"
-#include "platform/core/engine.h"
-#include "platform/physics/rigid_body.h"
 #include "platform/vehicle/driving_controls.h"
-#include "platform/vehicle/follow_target.h"
-#include "platform/vehicle/minimap.h"
-#include "platform/vehicle/vehicle_camera.h"
-#include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_kit.h"
-#include "session/MConstants.h"
-#include "session/PlayerDataController.h"
 
 namespace qm {
 

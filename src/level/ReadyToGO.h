@@ -1,18 +1,16 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace qm {
 
 class DrivingControls;
 
-
+// A gameplay scene's start sequence: keeps the controls off while the mission
+// panel is up, and hands them over when the player starts the mission.
 class ReadyToGO : public Component {
  public:
   static inline std::int32_t count = 5;  // the intro shot counter

@@ -2,9 +2,6 @@
 
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
-#include "platform/core/engine.h"
-#include "session/MConstants.h"
-#include "session/PlayerDataController.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,6 @@
 // when it runs out, counts up otherwise. Shown as "MM : SS".
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/ui/text.h"
 
 #include <cstdint>
@@ -13,7 +12,7 @@ namespace qm {
 
 class Timer : public Component {
  public:
-  static inline Timer* Instance = nullptr;
+  static inline Ref<Timer> Instance;
   Ref<Text> timerLabel;
 
   void resetTime();

@@ -5,17 +5,12 @@
 #include "missions/CheckPointController.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/GarbageInfo.h"
-#include "missions/GoodsBehaviourController.h"
-#include "platform/core/engine.h"
 #include "platform/physics/box_collider.h"
-#include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/renderer.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_kit.h"
-#include "session/MConstants.h"
 
 namespace qm {
 
@@ -43,7 +38,6 @@ void release(SceneObject& truck) {
 }  // namespace truck_hold
 namespace {
 
-
 bool isFreeRoam() { return MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE; }
 
 // A route point's volume: its sphere if it has one, else its box.
@@ -57,7 +51,7 @@ void enableVolume(SceneObject& point) {
 
 // The route marker goes under `point` at `spot`.
 void moveMarker(SceneObject& point, const Ref<SceneObject>& spot) {
-  LevelsManager* levels = LevelsManager::instance;
+  LevelsManager* levels = LevelsManager::instance.get();
   if (!levels || !levels->Bot) return;
   levels->Bot->setParent(&point);
   if (spot) levels->Bot->setPosition(spot->position());
@@ -69,12 +63,11 @@ void chaseViewIfFirstPerson(VehicleCamera& camera) {
 }
 }  // namespace
 
-
 void CheckPoint::onStart() {
   if (nextPoint && !isFinishPoint) enableVolume(*nextPoint);
   if (!isStartPoint) return;
   if (CheckPointController::instance) CheckPointController::instance->targetCheckPoint = target;
-  if (LevelsManager* levels = LevelsManager::instance) {
+  if (LevelsManager* levels = LevelsManager::instance.get()) {
     if (levels->Bot) levels->Bot->setShown(true);
     moveMarker(object(), target);
     if (auto* look = getComponent<Renderer>()) look->setMaterial(levels->greenCheckPointMaterial);

@@ -5,14 +5,9 @@
 // loader) cut-scene plays, and the level completes 9 s later. In free roam the
 // finish points are the junkyard drop-offs: control comes back after 10 s and a
 // fresh set of bin stops goes out.
-//
-// Also here: StartHider (hides its object on the truck's first touch) and
-// CreateCheckPoint (a level-building aid that copies a point into place).
 
 #include "missions/GoodsBehaviourController.h"
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 namespace qm {
 

@@ -11,7 +11,7 @@ namespace qm {
 
 class CheckPointController : public Component {
  public:
-  static inline CheckPointController* instance = nullptr;
+  static inline Ref<CheckPointController> instance;
   Ref<SceneObject> targetCheckPoint;  // the target spot of the next route point
   Ref<SceneObject> currentPoint;      // the parking bay entered last
   Ref<AudioSource> pickAudioSource;

@@ -1,10 +1,6 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-
-#include <string>
-#include <vector>
 
 namespace qm {
 

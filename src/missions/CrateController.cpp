@@ -1,26 +1,10 @@
 #include "missions/CrateController.h"
 
-#include "frontend/OrbitCameraMenu.h"
 #include "level/HudMenuManager.h"
-#include "level/PlayerVehicleSpawner.h"
-#include "platform/core/engine.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/collision.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/render/renderer.h"
-#include "platform/vehicle/ai_driver.h"
-#include "platform/vehicle/vehicle_controller.h"
 #include "session/MConstants.h"
 
 namespace qm {
-
-namespace {
-
-void loseLevel() {
-  MConstants::isPlayerWin = false;
-  if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
-}
-}  // namespace
 
 void CrateController::onStart() {
   object().setParent(nullptr, true);
@@ -30,7 +14,7 @@ void CrateController::onStart() {
 void CrateController::onCollisionEnter(const Collision& collision) {
   if (!collision.collider || MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE) return;
   const SceneObject& other = collision.object();
-  if (other.compareTag("Land") || other.compareTag("Water")) loseLevel();
+  if (other.compareTag("Land") || other.compareTag("Water")) HudMenuManager::LoseLevel();
 }
 
 }  // namespace qm

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
-#include <string>
 #include <vector>
 
 namespace qm {
 
 class WaypointRoute;
-
 
 // Places one of its AI vehicle templates, drawn at random, 1 unit above itself and
 // sends it along its route.

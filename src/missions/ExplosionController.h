@@ -1,10 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
-#include <string>
 #include <vector>
 
 namespace qm {

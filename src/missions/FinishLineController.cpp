@@ -2,16 +2,11 @@
 
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
-#include "platform/core/engine.h"
 #include "platform/physics/collider.h"
-#include "platform/ui/text.h"
-#include "platform/vehicle/ai_driver.h"
-#include "session/MConstants.h"
 
 namespace qm {
 
 namespace {
-
 
 // The scene's explosion rig, found by its registered name.
 Component* findExplosionRig(const Engine& engine) {
@@ -26,11 +21,10 @@ void endLevel() {
 }
 }  // namespace
 
-
 void FinishLineController::IncreamentRoundLaps() {
   ++currentRountLaps;
   const std::int32_t laps = LevelsManager::instance ? LevelsManager::instance->currentLevelsNumbersOfLaps : 0;
-  if (HudMenuManager* hud = HudMenuManager::instance) {
+  if (HudMenuManager* hud = HudMenuManager::instance.get()) {
     for (auto& label : hud->lapText) {
       if (label) label->text = std::to_string(currentRountLaps) + "/" + std::to_string(laps) + " Lap";
     }

@@ -8,8 +8,6 @@
 // has one).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 #include <cstdint>
 
@@ -17,7 +15,7 @@ namespace qm {
 
 class FinishLineController : public Component {
  public:
-  static inline FinishLineController* instance = nullptr;
+  static inline Ref<FinishLineController> instance;
   bool isValidFinishLineCrossing = false;  // the next lap-line crossing counts
   std::int32_t currentRountLaps = 0;       // laps shown on the HUD
   Ref<SceneObject> cylinder;               // hidden once the truck has stayed in the finish area

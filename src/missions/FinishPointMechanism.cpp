@@ -3,10 +3,7 @@
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
 #include "missions/FinishLineController.h"
-#include "platform/core/engine.h"
 #include "platform/physics/collider.h"
-#include "platform/ui/text.h"
-#include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/ai_opponent.h"
 #include "session/MConstants.h"
 
@@ -14,14 +11,12 @@ namespace qm {
 
 namespace {
 
-// Finishing in one of these places wins the race.
-constexpr std::int32_t kPodiumPlaces = 3;
+constexpr std::int32_t kPodiumPlaces = 3;  // finishing places that win a race
 
 void endLevel() {
   if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
 }
 }  // namespace
-
 
 void FinishPointMechanism::onTriggerEnter(Collider& other) {
   if (other.object().compareTag("PlayerCollider")) {
@@ -32,7 +27,7 @@ void FinishPointMechanism::onTriggerEnter(Collider& other) {
 }
 
 void FinishPointMechanism::playerCrossed() {
-  FinishLineController* line = FinishLineController::instance;
+  FinishLineController* line = FinishLineController::instance.get();
   if (!line) {
     engine().log().error(describeComponent(*this) + ": the scene has no FinishLineController");
     return;
@@ -45,7 +40,7 @@ void FinishPointMechanism::playerCrossed() {
   if (!line->isValidFinishLineCrossing) return;  // driving back over the line counts nothing
   line->isValidFinishLineCrossing = false;
   line->IncreamentRoundLaps();
-  LevelsManager* levels = LevelsManager::instance;
+  LevelsManager* levels = LevelsManager::instance.get();
   if (!levels) return;
   ++levels->PlayerLaps;
   if (levels->PlayerLaps > levels->currentLevelsNumbersOfLaps) {
@@ -64,7 +59,7 @@ void FinishPointMechanism::aiCarCrossed(Collider& other) {
   auto* car = other.object().getComponentInParent<AIOpponent>();
   if (!car) return;
   ++car->laps;
-  LevelsManager* levels = LevelsManager::instance;
+  LevelsManager* levels = LevelsManager::instance.get();
   if (levels && car->laps > levels->currentLevelsNumbersOfLaps) {
     ++levels->totalVehicleReachedBeforePlayer;
     car->brakeToStop = true;

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
-
-#include <cstdint>
 
 namespace qm {
 
+// A lap line, or the checker part-way round (isfinishLineCorectChecker): passing
+// the checker makes the next crossing of the line count as a lap.
 class FinishPointMechanism : public Component {
  public:
   bool isfinishLineCorectChecker = false;  // the checker (true) or the lap line

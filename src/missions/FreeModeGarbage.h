@@ -12,7 +12,7 @@ namespace qm {
 
 class FreeModeGarbage : public Component {
  public:
-  static inline FreeModeGarbage* instance = nullptr;
+  static inline Ref<FreeModeGarbage> instance;
   Ref<SceneObject> pickupPoints;  // template of the bin-stop set
   Ref<SceneObject> dropPoints;    // template of the drop-off set
   Ref<SceneObject> lastPoint;     // the anchor of every copy

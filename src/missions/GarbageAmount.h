@@ -11,7 +11,7 @@ namespace qm {
 
 class GarbageAmount : public Component {
  public:
-  static inline GarbageAmount* instance = nullptr;
+  static inline Ref<GarbageAmount> instance;
   Ref<Text> garbageAmount;   // "1210 KG"
   Ref<Image> filler;         // 0..1; a load above the capacity shows a full bar
   Ref<SceneObject> garbage;  // the whole panel

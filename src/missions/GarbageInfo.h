@@ -10,7 +10,7 @@ namespace qm {
 
 class GarbageInfo : public Component {
  public:
-  static inline GarbageInfo* instance = nullptr;
+  static inline Ref<GarbageInfo> instance;
   Ref<SceneObject> pickGarbageText;
   Ref<SceneObject> throwGarbageText;
 

@@ -3,24 +3,14 @@
 #include "frontend/OrbitCameraMenu.h"
 #include "level/HudMenuManager.h"
 #include "level/PlayerVehicleSpawner.h"
-#include "platform/core/engine.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/collision.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/renderer.h"
-#include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "session/MConstants.h"
 
 namespace qm {
 
 namespace {
-
-void loseLevel() {
-  MConstants::isPlayerWin = false;
-  if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
-}
 
 // The root of the hierarchy an object belongs to.
 const SceneObject& rootOf(const SceneObject& o) {
@@ -45,7 +35,7 @@ void HurdleCollider::onCollisionEnter(const Collision& collision) {
   log.info("collide");
   if (MConstants::collisionCount < MConstants::maxCollisions) return;
   log.info("Game over");
-  PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance;
+  PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance.get();
   if (spawner && spawner->killedCam) {
     startRoutine(Blink());
     if (SceneObject* mainCamera = engine().findWithTag("MainCamera")) mainCamera->setShown(false);
@@ -67,6 +57,6 @@ Routine HurdleCollider::Blink() {
   }
 }
 
-void HurdleCollider::gameOver() { loseLevel(); }
+void HurdleCollider::gameOver() { HudMenuManager::LoseLevel(); }
 
 }  // namespace qm

@@ -2,8 +2,6 @@
 
 #include "platform/render/camera.h"
 
-#include <cmath>
-
 namespace qm {
 
 void LayerCullingScript::onStart() {

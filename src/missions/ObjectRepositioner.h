@@ -1,11 +1,6 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
-
-#include <string>
-#include <vector>
 
 namespace qm {
 

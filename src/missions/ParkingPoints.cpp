@@ -2,7 +2,6 @@
 
 #include "level/DirectionalArrow.h"
 #include "level/HudMenuManager.h"
-#include "level/Timer.h"
 #include "missions/CheckPointController.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -18,11 +17,10 @@ void setHeld(const Ref<SceneObject>& car, bool held) {
 }
 }  // namespace
 
-
 void ParkingPoints::onTriggerEnter(Collider& other) {
   if (!other.object().compareTag("PlayerCollider")) return;
-  HudMenuManager* hud = HudMenuManager::instance;
-  CheckPointController* points = CheckPointController::instance;
+  HudMenuManager* hud = HudMenuManager::instance.get();
+  CheckPointController* points = CheckPointController::instance.get();
   if (hud && !hud->Fill) {
     if (points) points->PlayPickSound();
     if (hud->fillImage) {

@@ -4,14 +4,12 @@
 // bay under the direction arrow.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 namespace qm {
 
 class ParkingPoints : public Component {
  public:
-  static inline ParkingPoints* instance = nullptr;  // never set or read
+  static inline Ref<ParkingPoints> instance;  // never set or read
   bool isPickPoint = false;                         // not read
   Ref<SceneObject> target;                          // where the reset returns the truck once entered
   bool isResetPoint = false;                        // not read

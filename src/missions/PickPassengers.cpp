@@ -20,7 +20,7 @@ namespace qm {
 namespace {
 bool isFreeRoam() { return MConstants::CurrentGameMode == MConstants::GAME_MODES::FREE; }
 SceneObject* hudObject(Ref<SceneObject> HudMenuManager::*member) {
-  HudMenuManager* hud = HudMenuManager::instance;
+  HudMenuManager* hud = HudMenuManager::instance.get();
   return hud && (hud->*member) ? (hud->*member).get() : nullptr;
 }
 }  // namespace

@@ -1,7 +1,5 @@
 #include "missions/SelfDecativator.h"
 
-#include <cmath>
-
 namespace qm {
 
 void SelfDecativator::onEnable() {

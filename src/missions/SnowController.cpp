@@ -1,7 +1,5 @@
 #include "missions/SnowController.h"
 
-#include <cmath>
-
 namespace qm {
 
 void SnowController::onUpdate(float) {

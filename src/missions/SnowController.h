@@ -1,11 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
-
-#include <cstdint>
 
 namespace qm {
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 
 namespace qm {
 

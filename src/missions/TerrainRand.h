@@ -1,8 +1,6 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@ namespace qm {
 
 class AnalyticsScript : public Component {
  public:
-  static inline AnalyticsScript* instance = nullptr;
+  static inline Ref<AnalyticsScript> instance;
 
   // Sends one event with text parameters; the service's answer is not looked at.
   void AddAnalyticsEvent(std::string EventName, std::map<std::string, std::string> dictionary);

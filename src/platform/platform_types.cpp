@@ -1,5 +1,8 @@
 #include "platform/platform_types.h"
 
+#include "platform/ads/ad_overlay_controls.h"
+#include "platform/ads/ad_simulator.h"
+#include "platform/anim/animation_event.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
@@ -32,8 +35,11 @@ void registerPlatformTypes() {
   r.add<Slider>("Slider");
   r.add<AudioSource>("AudioSource");
   r.add<Animator>("Animator");
+  r.add<AnimationEvent>();
   r.add<ParticleSystem>("ParticleSystem");
   r.add<Camera>("Camera");
+  r.add<AdOverlayControls>();
+  registerAdStatics();
   r.add<Renderer>();
   r.add<MeshRenderer>();
   r.add<RoadRenderer>();

@@ -1,5 +1,27 @@
 #include "session/game_types.h"
 
+#include "frontend/MainMenuManager.h"
+#include "frontend/BackController.h"
+#include "frontend/OnBack.h"
+#include "frontend/MenuManager.h"
+#include "frontend/Loading.h"
+#include "frontend/LoadingFill.h"
+#include "frontend/BlinkText.h"
+#include "frontend/BlinkImage.h"
+#include "frontend/MenuScript.h"
+#include "frontend/ModeSelectionMenu.h"
+#include "frontend/LevelSelectionMenuManager.h"
+#include "frontend/LevelUIController.h"
+#include "frontend/EnviornmentSelectionMenu.h"
+#include "frontend/EnvironmentLockController.h"
+#include "frontend/EnvironmentPopupManager.h"
+#include "frontend/VehicleMenuManager.h"
+#include "frontend/VehicleMenuManagerOffRoad.h"
+#include "frontend/CarUnlockPopupMenu.h"
+#include "frontend/OutOfCashMenu.h"
+#include "frontend/CongratsPopup.h"
+#include "frontend/LevelUpMenuManager.h"
+#include "frontend/MenuNames.h"
 #include "frontend/OrbitCameraMenu.h"
 #include "level/DepotDemo.h"
 #include "level/DirectionalArrow.h"
@@ -22,6 +44,7 @@
 #include "missions/ExplosionController.h"
 #include "missions/FinishLineController.h"
 #include "missions/FinishPointMechanism.h"
+#include "missions/ParkingPoints.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/FreeModeSpawnpoint.h"
 #include "missions/FuelTrigger.h"
@@ -49,14 +72,27 @@
 #include "missions/truck/LightsController.h"
 #include "missions/truck/SmokeIntanition.h"
 #include "missions/truck/WaterWheel.h"
+#include "monetisation/AdmobAds.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
+#include "monetisation/AdsData.h"
+#include "monetisation/AdsList.h"
+#include "monetisation/CrossPromotion.h"
+#include "monetisation/CrossPromotionData.h"
+#include "monetisation/MoreGames.h"
+#include "monetisation/PromoButton.h"
+#include "monetisation/PromoClickController.h"
+#include "monetisation/PromoController.h"
+#include "monetisation/RateUIMenuManager.h"
+#include "monetisation/ScreenShotTaker.h"
 #include "monetisation/PromoData.h"
 #include "monetisation/PromoDataController.h"
 #include "platform/core/reflection.h"
 #include "session/MConstants.h"
 #include "session/PlayerData.h"
 #include "session/PlayerDataController.h"
+#include "settings/SenstivityController.h"
+#include "settings/SettingMenuManger.h"
 
 namespace qm {
 
@@ -75,7 +111,9 @@ void registerGameTypes() {
   r.add<IndicatorController>("IndicatorController");
   r.add<GameOverMenuManager>("GameOverMenuManager");
   r.add<PauseMenuManager>("PauseMenuManager");
-  r.add<AdsManager>("AdsManager");
+  r.add<AdsManager>();
+  r.add<AdmobAds>();
+  AdsManager::Register();
   r.add<CheckPointController>("CheckPointController");
   r.add<ParkingPoints>("ParkingPoints");
   r.add<FreeModeSpawnpoint>("FreeModeSpawnpoint");
@@ -88,6 +126,16 @@ void registerGameTypes() {
   r.add<PromoData>("PromoData");
   r.add<PromoDataController>("PromoDataController");
   r.add<AnalyticsScript>("AnalyticsScript");
+  r.add<AdsList>();
+  r.add<PromoController>();
+  r.add<AdsData>();
+  r.add<CrossPromotionData>();
+  r.add<PromoClickController>();
+  r.add<PromoButton>();
+  r.add<CrossPromotion>();
+  r.add<MoreGames>();
+  r.add<RateUIMenuManager>();
+  r.add<ScreenShotTaker>();
   r.add<GarbageStart>("GarbageStart");
   r.add<GarbageCollector>("GarbageCollector");
   r.add<GarbageInfo>("GarbageInfo");
@@ -108,6 +156,33 @@ void registerGameTypes() {
   r.add<SnowController>("SnowController");
   r.add<TerrainRand>("TerrainRand");
   r.add<OrbitCameraMenu>("OrbitCameraMenu");
+  // The front end and the settings.
+  registerMenuNames();
+  r.add<MainMenuManager>();
+  r.add<BackController>();
+  r.add<OnBack>();
+  r.add<MenuManager>();
+  r.add<Loading>();
+  r.add<LoadingFill>();
+  r.add<BlinkText>();
+  r.add<BlinkImage>();
+  r.add<MenuScript>();
+  r.add<ModeSelectionMenu>();
+  r.add<LevelSelectionMenuManager>();
+  r.add<LevelUIController>();
+  r.add<EnviornmentSelectionMenu>();
+  r.add<EnvironmentLockController>();
+  r.add<EnvironmentPopupManager>();
+  r.add<VehicleMenuManager>();
+  r.add<VehicleMenuManagerOffRoad>();
+  r.add<CarUnlockPopupMenu>();
+  r.add<OutOfCashMenu>();
+  r.add<CongratsPopup>();
+  r.add<LevelUpMenuManager>();
+  r.add<SettingMenuManger>();
+  r.add<SenstivityController>();
+  MainMenuManager::Register();
+  OutOfCashMenu::Register();
   r.add<HurdleCollider>("HurdleCollider");
   r.add<CrateController>("CrateController");
   r.add<ExplosionController>("ExplosionController");

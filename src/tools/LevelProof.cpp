@@ -237,7 +237,7 @@ class ProofRun {
       holder = engine_.find("ProofRoute");
       return holder;
     }
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     if (!levels || !levels->freeModeSpawnPoint) return nullptr;
     SceneObject& starts = *levels->freeModeSpawnPoint;
     if (case_.number < 0 || static_cast<std::size_t>(case_.number) >= starts.childCount()) return nullptr;
@@ -327,7 +327,7 @@ class ProofRun {
 
   void play() {
     if (!load()) return;
-    PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance;
+    PlayerVehicleSpawner* spawner = PlayerVehicleSpawner::instance.get();
     if (!spawner || !spawner->player) return fail("no player truck was spawned");
     truck_ = spawner->player.get();
     vehicle_ = truck_->getComponentInChildren<VehicleController>(true);
@@ -389,20 +389,20 @@ class ProofRun {
   }
 
   bool levelEndShown() const {
-    HudMenuManager* hud = HudMenuManager::instance;
+    HudMenuManager* hud = HudMenuManager::instance.get();
     return hud && hud->gameOverMenu && hud->gameOverMenu->shown();
   }
 
   bool winShown() const {
     if (!MConstants::isPlayerWin) return false;
-    HudMenuManager* hud = HudMenuManager::instance;
+    HudMenuManager* hud = HudMenuManager::instance.get();
     auto* end = hud && hud->gameOverMenu ? hud->gameOverMenu->getComponent<GameOverMenuManager>() : nullptr;
     return !end || !end->CompleteUI || end->CompleteUI->shown();
   }
 
   void playLevel() {
     Level* level = LevelsManager::Current();
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     const bool timed = level->isTimedMission;
     const bool survival = timed && level->isSurvivalMission;
     const bool laps = isLapLevel(*level);
@@ -441,7 +441,7 @@ class ProofRun {
   // off the track, and every opponent must finish its laps.
   void raceOpponents() {
     Level* level = LevelsManager::Current();
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     truck_->setShown(false);
     std::vector<AIOpponent*> racing;
     for (const Ref<SceneObject>& o : level->smartCarList) {
@@ -481,7 +481,7 @@ class ProofRun {
   }
 
   void playFree() {
-    FreeModeGarbage* garbage = FreeModeGarbage::instance;
+    FreeModeGarbage* garbage = FreeModeGarbage::instance.get();
     if (!garbage) return fail("the free-roam world has no FreeModeGarbage");
     int stops = 0;
     std::int32_t load = MConstants::GARBAGE_AMOUNT;
@@ -503,13 +503,13 @@ class ProofRun {
   }
 
   void playParking() {
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     SceneObject& start = levels->freeModeSpawnPoint->child(static_cast<std::size_t>(case_.number));
     auto* sp = start.getComponent<FreeModeSpawnpoint>();
     if (!sp || !sp->parkingpoint) return fail("start '" + start.path() + "' names no first bay");
     const BayChain chain = bayChain(sp->parkingpoint.get());
     if (chain.bays.empty()) return fail("the first bay of '" + start.path() + "' is not a ParkingPoints");
-    HudMenuManager* hud = HudMenuManager::instance;
+    HudMenuManager* hud = HudMenuManager::instance.get();
     const double fuel0 = hud && hud->FuelImage ? hud->FuelImage->fillAmount() : 0;
     result_.timeLimit = fuel0 / kFuelPerSecond;
     CheckPoint* finish = chain.after ? chain.after->getComponent<CheckPoint>() : nullptr;
@@ -517,7 +517,7 @@ class ProofRun {
     std::set<const ParkingPoints*> entered;
     const ParkingPoints* last = chain.bays.back();
     const bool done = runUntil(options_.untimedLimit, "bay chain", [&] {
-      if (CheckPointController* c = CheckPointController::instance; c && c->currentPoint) {
+      if (CheckPointController* c = CheckPointController::instance.get(); c && c->currentPoint) {
         if (auto* bay = c->currentPoint->getComponent<ParkingPoints>()) entered.insert(bay);
       }
       if (levelEndShown()) {

@@ -421,7 +421,7 @@ class SceneCheck {
   // ---- per configuration ---------------------------------------------------------------
 
   void checkConfiguration(const Config& c) {
-    LevelsManager* levels = LevelsManager::instance;
+    LevelsManager* levels = LevelsManager::instance.get();
     if (!levels) return;
     if (c.mode == Mode::TRUCK_PARKING && levels->freeModeLevel) levels->freeModeLevel->setShown(true);
 
@@ -467,7 +467,7 @@ class SceneCheck {
 
   // Free roam: the sets are copies made while playing; make them as the game does.
   void checkFreeCopies() {
-    FreeModeGarbage* garbage = FreeModeGarbage::instance;
+    FreeModeGarbage* garbage = FreeModeGarbage::instance.get();
     if (!garbage || !garbage->pickupPoints || !garbage->dropPoints || !garbage->lastPoint) return;
     Config free{Mode::FREE, 1};
     engine_.frame(1.0 / 60.0);  // the starts: the truck is placed, the bin stops set out

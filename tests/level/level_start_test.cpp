@@ -22,7 +22,10 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace qm::test {
 namespace {
@@ -216,7 +219,7 @@ TEST_F(TruckLevel, TheSpawnMovesTheBannerToItsGameplayPlaceAndLoadsAnInterstitia
 
 TEST_F(TruckLevel, WithoutAResetPointTheResetDoesNothing) {
   start(Mode::LEVEL, 1);
-  CheckPointController* points = CheckPointController::instance;
+  CheckPointController* points = CheckPointController::instance.get();
   points->resetPoint.reset();
   const Vec3 before = truck().position();
   spawner().ResetCar();
@@ -234,6 +237,22 @@ TEST_F(TruckLevel, TheLevelEndKillsTheEngineAndFreezesTheTruckASecondLater) {
   EXPECT_FALSE(vehicle().rigidBody()->isKinematic());
   runSeconds(*engine, 0.1);
   EXPECT_TRUE(vehicle().rigidBody()->isKinematic());
+}
+
+TEST_F(TruckLevel, TheScenesSingletonsReadEmptyOnceTheSceneIsGone) {
+  start(Mode::LEVEL, 1, 1, /*withAds=*/true);
+  const std::vector<std::pair<const char*, std::function<bool()>>> singletons = {
+      {"LevelsManager", [] { return static_cast<bool>(LevelsManager::instance); }},
+      {"HudMenuManager", [] { return static_cast<bool>(HudMenuManager::instance); }},
+      {"PlayerVehicleSpawner", [] { return static_cast<bool>(PlayerVehicleSpawner::instance); }},
+      {"CheckPointController", [] { return static_cast<bool>(CheckPointController::instance); }},
+      {"DirectionalArrow", [] { return static_cast<bool>(DirectionalArrow::instance); }},
+      {"Timer", [] { return static_cast<bool>(Timer::Instance); }},
+      {"AdsManager", [] { return static_cast<bool>(AdsManager::instance); }},
+  };
+  for (const auto& [name, present] : singletons) EXPECT_TRUE(present()) << name << " while the scene runs";
+  engine.reset();
+  for (const auto& [name, present] : singletons) EXPECT_FALSE(present()) << name << " after the engine is gone";
 }
 
 }  // namespace

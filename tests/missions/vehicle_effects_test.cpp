@@ -201,7 +201,7 @@ TEST(VehicleEffects, TheArrowTurnsToTheTargetAndStaysUndrawnOnceItCameClose) {
   ]})");
   SceneObject& arrow = objectAt(*engine, "Arrow");
   auto* mesh = objectAt(*engine, "Arrow/Mesh").getComponent<MeshRenderer>();
-  auto* route = CheckPointController::instance;
+  auto* route = CheckPointController::instance.get();
   engine->frame(1.0 / 60.0);
   EXPECT_NEAR(glm::distance(arrow.forward(), Vec3(1, 0, 0)), 0.0f, 1e-4f);
   route->targetCheckPoint = Ref<SceneObject>(objectAt(*engine, "Near"));

@@ -4,12 +4,14 @@
 #include "platform/core/engine.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
+#include "tests/support/process.h"
 #include "tests/support/test_components.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace qm {
@@ -196,6 +198,33 @@ TEST_F(ConsoleRun, ExpectationsPassAndFail) {
   }
 }
 
+TEST_F(ConsoleRun, ABadSceneFileFailsItsLineAndTheSessionGoesOn) {
+  const auto dir = freshDataDir();
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "Huge.json") << R"({"objects": [{"name": "A", "layer": 1e400}]})";
+  EngineConfig cfg;
+  cfg.contentDir = dir;
+  cfg.dataDir = dir / "data";
+  engine = std::make_unique<Engine>(cfg);
+  console = std::make_unique<Console>(*engine, out, "t.qms");
+  console->setKeepGoing(true);
+  EXPECT_EQ(run("allow-errors on\nload Huge\necho still here\n"), 1);
+  EXPECT_THAT(out.str(), HasSubstr("t.qms:2: scene 'Huge' was not loaded: " + (dir / "scenes" / "Huge.json").string() +
+                                   ": invalid JSON at line 1, column 37 (objects[0].layer): the number 1e400"));
+  EXPECT_THAT(out.str(), HasSubstr("still here"));
+}
+
+TEST(ConsoleCommandLine, ADataDirectoryThatIsNoDirectoryIsABadCommandLine) {
+  const auto dir = freshDataDir();
+  std::ofstream(dir / "file") << "x";
+  std::ofstream(dir / "s.qms") << "frames 1\n";
+  const ProcessResult r = runProcess({QM_GAME_EXE, "--data-dir", (dir / "file").string(), "--script",
+                                      (dir / "s.qms").string()},
+                                     dir / "run.log");
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_THAT(r.output, HasSubstr("--data-dir: cannot use '" + (dir / "file").string() + "'"));
+}
+
 TEST_F(ConsoleRun, AMismatchNamesScriptLineAndBothValues) {
   EXPECT_EQ(run("load ConsoleMenu\n# a comment\n\nexpect label Canvas/Title == \"Quill moor\"\necho not reached\n"), 1);
   EXPECT_EQ(out.str(), "t.qms:4: expected \"Quill moor\", found \"Quillmoor\"\n");
@@ -215,6 +244,7 @@ TEST_F(ConsoleRun, FailuresExplainThemselves) {
       {"frames", 2, "usage: frames <n>"},
       {"frames x", 2, "the number of frames must be a whole number, found 'x'"},
       {"timescale -1", 2, "the time scale must not be negative, found -1"},
+      {"timescale 1e300", 2, "the time scale must be from 0 to 100, found 1e300"},
       {"framedt 0", 2, "the frame duration must be more than 0 seconds, found 0"},
       {"echo \"open", 2, "the double quote at column 6 is not closed"},
       {"click Canvas/Nope", 2,

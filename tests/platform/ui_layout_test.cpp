@@ -9,7 +9,6 @@
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/driving_button.h"
-#include "platform/vehicle/driving_controls.h"
 #include "tests/support/fixture.h"
 
 #include <gmock/gmock.h>

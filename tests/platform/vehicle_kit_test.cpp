@@ -309,6 +309,33 @@ TEST_F(Kit, AIBrakeZoneCapsTheDriversSpeedInsideIt) {
   EXPECT_LT(inside, 17);
 }
 
+// A truck hidden inside a brake zone (a pick-up stop's cut-scene) and shown
+// again outside it drives at full speed again.
+TEST_F(Kit, AIBrakeZoneIsForgottenWhenTheTruckIsHiddenInsideIt) {
+  VehicleController& v = spawnTruck();
+  SceneObject& zone = engine->createObject("Zone");
+  zone.setPosition(Vec3(0, 1, 60));
+  zone.addComponent<BoxCollider>().setSize(Vec3(20, 4, 100));
+  zone.getComponent<BoxCollider>()->setTrigger(true);
+  zone.addComponent<AIBrakeZone>().maxSpeed = 15;
+  SceneObject& far = engine->createObject("Far");
+  far.setPosition(Vec3(0, 0, 600));
+  auto* ai = truck().getComponent<AIDriver>();
+  ai->targetSpeed = 50;
+  ai->FollowTargets({Ref<SceneObject>(far)});
+  runUntil(60, [&] { return truck().position().z > 40; });
+  truck().setShown(false);
+  runFrames(*engine, 2);
+  truck().setPosition(Vec3(0, 1, 200));
+  truck().setShown(true);
+  float after = 0;
+  runUntil(60, [&] {
+    after = std::max(after, v.speed());
+    return truck().position().z > 330;
+  });
+  EXPECT_GT(after, 40);
+}
+
 TEST_F(Kit, AIOpponentTimesItsRaceAndBrakesToAStopAtTheFinish) {
   VehicleController& v = spawnTruck();
   auto& car = truck().addComponent<AIOpponent>();

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace qm {
 
 class SkidMarks;
 class WheelCollider;
-
 
 // Lays a skid mark under its wheel every physics step.
 class CustomSkidMarks : public Component {

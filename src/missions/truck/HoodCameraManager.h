@@ -1,18 +1,13 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 #include "platform/vehicle/hood_view_handler.h"
-#include "platform/vehicle/vehicle_camera.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace qm {
 
 class MeshRenderer;
-
 
 // The truck's first-person view: the outer body is not drawn and the cab interior
 // is, while the vehicle camera is in its first-person view.

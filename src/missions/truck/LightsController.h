@@ -1,16 +1,12 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace qm {
 
 class VehicleController;
-
 
 // Brake lights: on while the brake pedal is down at all, off when it is released.
 class LightsController : public Component {

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace qm {
@@ -12,7 +9,6 @@ namespace qm {
 class AudioSource;
 class ParticleSystem;
 class WheelCollider;
-
 
 // Wheel smoke and a skid sound for a moment each time the object is shown: smoke
 // for 1.2 s, the sound from 0.2 s, fading out over 1 s.

@@ -16,11 +16,6 @@ namespace qm {
 
 namespace {
 
-void loseLevel() {
-  MConstants::isPlayerWin = false;
-  if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
-}
-
 bool taggedContact(const Collision& c, std::string_view tag) {
   if (c.collider && c.collider->object().compareTag(tag)) return true;
   return c.rigidbody && c.rigidbody->object().compareTag(tag);
@@ -38,14 +33,14 @@ void TruckRules::onTrigger(VehicleController& v, Collider& other, VehicleTrigger
   if (phase != VehicleTriggerPhase::Enter) return;
   const SceneObject& volume = other.object();
   if (volume.compareTag("Water")) {
-    loseLevel();
+    HudMenuManager::LoseLevel();
     return;
   }
   if (MConstants::CurrentGameMode != MConstants::GAME_MODES::TRUCK_PARKING) return;
   if (volume.compareTag("hurdle")) {
     hurdleHit(v);
   } else if (volume.compareTag("Fuel")) {
-    HudMenuManager* hud = HudMenuManager::instance;
+    HudMenuManager* hud = HudMenuManager::instance.get();
     if (hud && hud->FuelImage) hud->FuelImage->setFillAmount(hud->FuelImage->fillAmount() + kFuelPerPickup);
   }
 }
@@ -63,14 +58,14 @@ void TruckRules::hurdleHit(VehicleController& v) {
   }
   engine_.vibrate();
   ++MConstants::DemageCount;
-  if (LevelsManager* levels = LevelsManager::instance; levels && levels->winSoundSource)
+  if (LevelsManager* levels = LevelsManager::instance.get(); levels && levels->winSoundSource)
     levels->winSoundSource->PlayOneShot(levels->crash);
-  HudMenuManager* hud = HudMenuManager::instance;
+  HudMenuManager* hud = HudMenuManager::instance.get();
   if (hud && hud->damageCountText)
     hud->damageCountText->text = std::to_string(MConstants::DemageCount) + " / " + std::to_string(kMaxDamage);
   if (MConstants::DemageCount == kMaxDamage) {
     engine_.vibrate();
-    loseLevel();
+    HudMenuManager::LoseLevel();
   }
 }
 

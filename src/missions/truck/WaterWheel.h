@@ -1,17 +1,11 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-#include "platform/core/scene_object.h"
-
-#include <cstdint>
-#include <vector>
 
 namespace qm {
 
 class MeshRenderer;
 class VehicleController;
-
 
 // A wheel that shows its wet model while a "Water" volume stays in its trigger.
 class WaterWheel : public Component {

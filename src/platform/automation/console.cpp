@@ -502,7 +502,11 @@ struct Console::Impl {
   }
 
   static Value cmdTimeScale(Console& con, const Words& a) {
-    con.engine_.setTimeScale(parseNonNegative(a[0], "the time scale"));
+    const double scale = parseNonNegative(a[0], "the time scale");
+    if (scale > Engine::kMostTimeScale)
+      scriptError("the time scale must be from 0 to " + std::to_string(static_cast<int>(Engine::kMostTimeScale)) +
+                  ", found " + a[0].text);
+    con.engine_.setTimeScale(scale);
     return {};
   }
 
@@ -796,6 +800,16 @@ struct Console::Impl {
     return {};
   }
 
+  // Asks the renderer for a PNG of the next drawn frame; headless runs log that
+  // nothing is written.
+  static Value cmdScreenshot(Console& con, const Words& a) {
+    const std::uint64_t superSize = a.size() > 1 ? parseCount(a[1], "the size multiple") : 1;
+    if (superSize < 1 || superSize > 8) scriptError("the size multiple must be from 1 to 8, found " + a[1].text);
+    const bool taken = con.engine_.captureScreenshot(a[0].text, static_cast<int>(superSize));
+    con.out_ << (taken ? "screenshot of the next frame: " : "no renderer, nothing written: ") << a[0].text << '\n';
+    return {};
+  }
+
   static Value cmdEcho(Console& con, const Words& a) {
     con.out_ << joinWords(a) << '\n';
     return {};
@@ -870,6 +884,7 @@ const std::vector<Console::Impl::Command>& Console::Impl::commands() {
       {"count-tag", "<tag>", "print how many shown objects have the tag", 1, 1, true, &cmdCountTag},
       {"expect", "<query...> == <value>", "fail unless the query gives the value (also !=)", 3, kAny, false, &cmdExpect},
       {"dump", "[<path>]", "print the state of the run, or of one object, as JSON", 0, 1, false, &cmdDump},
+      {"screenshot", "<file> [<multiple>]", "write the next drawn frame as a PNG", 1, 2, false, &cmdScreenshot},
       {"echo", "<words...>", "print the words", 0, kAny, false, &cmdEcho},
       {"log", "", "print the log lines since the last log command", 0, 0, false, &cmdLog},
       {"allow-errors", "on|off", "whether errors the game logs fail the script", 1, 1, false, &cmdAllowErrors},

@@ -1,5 +1,7 @@
 #include "platform/core/reflection.h"
 
+#include <limits>
+
 #include "platform/core/scene_object.h"
 
 #include <charconv>
@@ -69,14 +71,22 @@ Value floatToValue(float f) {
   return Value(d);
 }
 
+float toSingle(double d) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  // Half a unit in the last place above the largest float: anything below it rounds
+  // down to the largest float, anything from it on rounds to infinity.
+  constexpr double kRoundsToInfinity = kLargest + 0x1p103;
+  if (!std::isfinite(d) || std::abs(d) >= kRoundsToInfinity) throw DataError("number out of range for a 32-bit float");
+  if (std::abs(d) > kLargest) return static_cast<float>(std::copysign(kLargest, d));
+  return static_cast<float>(d);
+}
+
 void loadFloats(float* out, std::size_t n, const Value& v) {
   if (!v.isArray() || v.asArray().size() != n)
     throw DataError("expected an array of " + std::to_string(n) + " numbers, found " +
                     (v.isArray() ? "an array of " + std::to_string(v.asArray().size()) : std::string(v.kindName())));
   for (std::size_t i = 0; i < n; ++i) {
-    const double d = v.asArray()[i].asDouble();
-    if (!std::isfinite(d)) throw DataError("number out of range");
-    out[i] = static_cast<float>(d);
+    out[i] = toSingle(v.asArray()[i].asDouble());
   }
 }
 

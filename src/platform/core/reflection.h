@@ -115,15 +115,13 @@ struct FieldTraits<std::int64_t> {
 
 // Floats are written with the shortest text that reads back to the same float.
 Value floatToValue(float f);
+// The 32-bit float nearest to `d`; throws DataError when that is no finite float
+// (so "3.4028235e+38", the largest float as printed, reads back to it).
+float toSingle(double d);
 
 template <>
 struct FieldTraits<float> {
-  static void load(float& out, const Value& v, BindContext&) {
-    const double d = v.asDouble();
-    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
-      throw DataError("number out of range for a 32-bit float");
-    out = static_cast<float>(d);
-  }
+  static void load(float& out, const Value& v, BindContext&) { out = toSingle(v.asDouble()); }
   static Value save(const float& f) { return floatToValue(f); }
 };
 

@@ -1,13 +1,5 @@
 #include "platform/physics/box_collider.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
-
-#include <algorithm>
-#include <cmath>
-
 namespace qm {
 
 void BoxCollider::setSize(Vec3 s) {

@@ -2,11 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
-
-#include <cstdint>
-#include <vector>
 
 namespace qm {
 

@@ -1,20 +1,8 @@
 #include "platform/physics/capsule_collider.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
-
-#include <algorithm>
 #include <cmath>
 
 namespace qm {
-
-namespace {
-
-float positive(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
-}  // namespace
-
 
 void CapsuleCollider::setRadius(float r) {
   radius_ = positive(r, 0.5f);

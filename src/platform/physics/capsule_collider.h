@@ -1,11 +1,9 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace qm {
 

@@ -1,7 +1,5 @@
 #include "platform/physics/collider.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
 #include "platform/physics/physics.h"
 
 #include <algorithm>

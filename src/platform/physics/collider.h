@@ -9,10 +9,8 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
-#include <cstdint>
-#include <vector>
+#include <cmath>
 
 namespace qm {
 
@@ -53,6 +51,8 @@ class Collider : public Component {
  protected:
   // The shape's settings changed: physics rebuilds it before the next step.
   void shapeChanged();
+  // A size setting: `v` when it is a finite positive number, `fallback` otherwise.
+  static float positive(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
 
  private:
   friend class PhysicsWorld;

@@ -1,20 +1,9 @@
 #include "platform/physics/height_field_collider.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace qm {
-
-namespace {
-
-float positive(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
-}  // namespace
-
 
 void HeightFieldCollider::setColumns(std::int32_t n) {
   if (n < 2) throw DataError("a height field needs at least 2 columns");

@@ -2,7 +2,6 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
 
 #include <cstdint>

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
-
-#include <cstdint>
-#include <vector>
 
 namespace qm {
 
+// A sphere of `radius` around the centre.
 class SphereCollider : public Collider {
  public:
   ColliderShape shape() const override { return ColliderShape::Sphere; }

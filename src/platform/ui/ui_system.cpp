@@ -6,7 +6,6 @@
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/vehicle/driving_button.h"
-#include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/steering_wheel_control.h"
 
 #include <algorithm>

@@ -1,13 +1,8 @@
 #include "platform/vehicle/ai_driver.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/rigid_body.h"
-#include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/ai_opponent.h"
-#include "platform/vehicle/waypoint_route.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +104,13 @@ void AIDriver::StopDriving() { setEnabled(false); }
 
 void AIDriver::onEnable() {
   if (AIOpponent* car = getComponent<AIOpponent>()) car->startTime = static_cast<float>(engine().time());
+}
+
+void AIDriver::onDisable() {
+  // While the driver is off (its truck hidden under a cut-scene, say) it hears no
+  // trigger exits; a zone kept from before would cap its speed for good. The
+  // truck's colliders enter the zones they overlap again when it is shown.
+  zones_.clear();
 }
 
 void AIDriver::onTriggerEnter(Collider& other) {

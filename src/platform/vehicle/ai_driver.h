@@ -16,7 +16,6 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 #include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/waypoint_route.h"
@@ -62,6 +61,7 @@ class AIDriver : public Component {
   DrivingInput drive(VehicleController& vehicle, float dt);
 
   void onEnable() override;
+  void onDisable() override;
   void onTriggerEnter(Collider& other) override;
   void onTriggerExit(Collider& other) override;
 

@@ -1,15 +1,5 @@
 #include "platform/vehicle/ai_opponent.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/rigid_body.h"
-#include "platform/vehicle/ai_driver.h"
-
-#include <algorithm>
-#include <cmath>
-
 namespace qm {
 
 AIDriver* AIOpponent::driver() const { return getComponent<AIDriver>(); }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/vehicle/ai_driver.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace qm {
 

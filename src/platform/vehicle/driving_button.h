@@ -1,9 +1,6 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
-
-#include <vector>
 
 namespace qm {
 

@@ -1,11 +1,7 @@
 #include "platform/vehicle/driving_controls.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/input.h"
-#include "platform/core/scene_object.h"
 #include "platform/vehicle/driving_button.h"
 #include "platform/vehicle/steering_wheel_control.h"
-#include "platform/vehicle/vehicle_kit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,6 @@
 // nothing (only the handbrake-on-game-over flag still holds the vehicles).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 #include <vector>

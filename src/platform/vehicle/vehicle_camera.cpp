@@ -1,11 +1,8 @@
 #include "platform/vehicle/vehicle_camera.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/hood_view_handler.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_kit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +23,6 @@ float angleDelta(float from, float to) {
 
 float blend(float rate, float dt) { return rate > 0 ? 1.0f - std::exp(-rate * dt) : 1.0f; }
 }  // namespace
-
 
 Camera* VehicleCamera::cameraComponent() const {
   if (camera) return camera.get();

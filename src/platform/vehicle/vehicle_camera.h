@@ -16,7 +16,6 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
 #include <cstdint>
 
@@ -24,7 +23,6 @@ namespace qm {
 
 class Camera;
 class VehicleController;
-
 
 enum class CameraView : std::int32_t { Chase = 0, FirstPerson = 1, Orbit = 2, Top = 3 };
 

@@ -13,6 +13,7 @@
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_sounds.h"
 #include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/vehicle_spawner.h"
 #include "platform/vehicle/waypoint_route.h"
@@ -86,6 +87,7 @@ void registerVehicleTypes() {
   r.add<AIDriver>("AIDriver");
   r.add<AIOpponent>("AIOpponent");
   r.add<VehicleSpawnPoint>("VehicleSpawnPoint");
+  r.add<VehicleSounds>();
 }
 
 }  // namespace qm

@@ -1,14 +1,5 @@
 #include "platform/vehicle/waypoint_route.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/rigid_body.h"
-
-#include <algorithm>
-#include <cmath>
-
 namespace qm {
 
 std::vector<Vec3> WaypointRoute::positions() const {

@@ -2,9 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace qm {

@@ -1,0 +1,74 @@
+// A component written against platform/core/component.h alone: this file includes
+// no other header of ours, so a look-up or engine call that needs a definition from
+// elsewhere fails to compile or link here first.
+
+#include "platform/core/component.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace qm::test {
+namespace {
+
+class HeaderOnlyLight : public Component {
+  QM_COMPONENT(HeaderOnlyLight, Component)
+
+  float brightness = 1;
+  void dim() { brightness = 0.5f; }
+};
+
+class HeaderOnlySwitch : public Component {
+  QM_COMPONENT(HeaderOnlySwitch, Component)
+
+  std::string seen;
+
+  void onStart() override {
+    // The accessors a component uses: its own object, a sibling component, the
+    // engine and its services, a scheduled call and a routine.
+    if (auto* light = getComponent<HeaderOnlyLight>()) light->brightness = 2;
+    seen = object().name() + " in " + (engine().findObjectOfType<HeaderOnlyLight>() ? "a lit scene" : "the dark");
+    engine().log().info("switch started");
+    invoke("turnOff", 0.1);
+    startRoutine(blink());
+  }
+  void turnOff() {
+    if (auto* light = object().getComponent<HeaderOnlyLight>()) light->dim();
+  }
+  int blinks = 0;
+
+ private:
+  Routine blink() {
+    co_await waitSeconds(0.05);
+    ++blinks;
+  }
+};
+
+void HeaderOnlyLight::reflect(TypeBuilder<HeaderOnlyLight>& t) {
+  t.field("brightness", &HeaderOnlyLight::brightness).op("dim", &HeaderOnlyLight::dim);
+}
+
+void HeaderOnlySwitch::reflect(TypeBuilder<HeaderOnlySwitch>& t) { t.op("turnOff", &HeaderOnlySwitch::turnOff); }
+
+TEST(ComponentHeader, IsEnoughToWriteRegisterAndRunAComponent) {
+  Registry::global().add<HeaderOnlyLight>();
+  Registry::global().add<HeaderOnlySwitch>();
+  Engine engine;
+  SceneObject& lamp = engine.createObject("Lamp");
+  auto& light = lamp.addComponent<HeaderOnlyLight>();
+  auto& sw = lamp.addComponent<HeaderOnlySwitch>();
+
+  engine.frame(1.0 / 60.0);
+  EXPECT_EQ(light.brightness, 2.0f);
+  EXPECT_EQ(sw.seen, "Lamp in a lit scene");
+
+  for (int i = 0; i < 12; ++i) engine.frame(1.0 / 60.0);
+  EXPECT_EQ(light.brightness, 0.5f);
+  EXPECT_EQ(sw.blinks, 1);
+  EXPECT_EQ(light.type().name, "HeaderOnlyLight");
+  EXPECT_NE(light.type().field("brightness"), nullptr);
+}
+
+}  // namespace
+}  // namespace qm::test
