@@ -556,7 +556,7 @@ int runProve(const std::vector<std::string>& args) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("%s", qm::proofTable(results).c_str());
-  std::printf("Truck %d; wall time %.1f s with %zu parallel runs.\n", o.truck, wall, jobs);
+  std::printf("Truck %d; wall time %.1f s with %zu parallel runs.\n", o.truck, wall, std::min(jobs, cases.size()));
   std::fflush(stdout);
   for (const qm::ProofResult& r : results) {
     if (!r.passed) return 1;

@@ -211,7 +211,7 @@ class ProofRun {
     for (int seed = 1; seed <= (parking ? kParkingSeeds : 1); ++seed) {
       MConstants::ResetToStartValues();
       MConstants::CurrentGameMode = case_.mode;
-      if (!parking) MConstants::CurrentLevelNumber = case_.number;
+      if (case_.mode == Mode::LEVEL || case_.mode == Mode::MOUNTAIN_LEVELS) MConstants::CurrentLevelNumber = case_.number;
       engine_.random().reseed(static_cast<std::uint64_t>(seed));
       engine_.log().clear();
       if (const std::string error = engine_.loadSceneNow(case_.scene); !error.empty()) {
@@ -567,7 +567,7 @@ std::vector<ProofCase> proofCases(Engine& engine) {
     cases.push_back({Mode::MOUNTAIN_LEVELS, snow ? MConstants::MountainEnv : MConstants::MountainEnv6, n,
                      std::string(snow ? "snow " : "summer ") + std::to_string(n)});
   }
-  cases.push_back({Mode::FREE, MConstants::FreeModeEnv, 0, "free roam"});
+  cases.push_back({Mode::FREE, MConstants::FreeModeEnv, 1, "free roam"});
 
   // The parking starts: every child of the start group but the first.
   MConstants::ResetToStartValues();

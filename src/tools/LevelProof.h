@@ -27,7 +27,8 @@ namespace qm {
 struct ProofCase {
   MConstants::GAME_MODES mode = MConstants::GAME_MODES::LEVEL;
   std::string scene;
-  std::int32_t number = 1;  // the level number, or the parking start; unused in free roam
+  std::int32_t number = 1;  // the level number, or the parking start; unused in free roam (the
+                            // level number stays as the session starts it, 1)
   std::string label;        // "city 3", "snow 4", "free roam", "parking 2"
 };
 
