@@ -25,6 +25,7 @@
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "session/PlayerDataController.h"
+#include "tools/RoadMap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,8 @@ using Mode = MConstants::GAME_MODES;
 constexpr double kFuelPerSecond = 0.005;  // the parking gauge's drain
 constexpr double kStuckSeconds = 30;      // no progress for this long is stuck
 constexpr double kTrafficStuckSeconds = 60;
+constexpr float kOffRoadMetres = 3;       // beyond a road's edge ...
+constexpr double kOffRoadSeconds = 5;     // ... for this long is off the road
 constexpr int kParkingSeeds = 200;        // seeds tried to draw a given parking start
 
 std::string fixed(double v, int digits = 1) {
@@ -147,7 +150,9 @@ class ProofRun {
   struct Progress {
     std::int32_t passed = -1;
     double since = 0;
+    std::optional<double> offRoadSince;
   };
+  std::optional<RoadMap> roads_;
   std::map<const AIDriver*, Progress> drivers_;
 
   double now() const { return engine_.time() - start_; }
@@ -311,6 +316,18 @@ class ProofRun {
       auto* car = d->getComponent<AIOpponent>();
       if (car && car->brakeToStop) continue;
       Progress& p = drivers_[d];
+      if (!roads_) roads_.emplace(engine_);
+      const auto beyond = roads_->beyondEdge(d->object().position());
+      if (beyond && *beyond > kOffRoadMetres) {
+        if (!p.offRoadSince) p.offRoadSince = now();
+        if (now() - *p.offRoadSince > kOffRoadSeconds) {
+          fail(std::string(car ? "opponent" : "traffic") + " '" + d->object().path() + "' left the road at " +
+               where(d->object()) + " (" + fixed(*beyond) + " m beyond the edge)");
+          return false;
+        }
+      } else {
+        p.offRoadSince.reset();
+      }
       if (d->passed != p.passed) {
         p.passed = d->passed;
         p.since = now();
