@@ -206,7 +206,7 @@ class ProofRun {
         return false;
       }
     }
-    owner->playerData.CurrentSelectedVehicle = options_.truck;
+    owner->playerData.CurrentSelectedVehicle = case_.truck;
     return true;
   }
 
@@ -634,8 +634,11 @@ ProofResult runProof(Engine& engine, const ProofCase& c, const ProofOptions& opt
 
 std::string proofTable(const std::vector<ProofResult>& results) {
   std::ostringstream out;
-  char line[512];
-  std::snprintf(line, sizeof line, "%-12s %-6s %9s %9s %16s  %s\n", "Level", "Result", "Used", "Limit", "Margin",
+  char line[2048];
+  std::size_t width = 12;
+  for (const ProofResult& r : results) width = std::max(width, r.label.size());
+  const int w = static_cast<int>(width);
+  std::snprintf(line, sizeof line, "%-*s %-6s %9s %9s %16s  %s\n", w, "Level", "Result", "Used", "Limit", "Margin",
                 "Details");
   out << line;
   int failed = 0;
@@ -649,7 +652,7 @@ std::string proofTable(const std::vector<ProofResult>& results) {
     }
     std::string details = r.result;
     if (r.opponentsTime > 0) details += "; opponents raced alone finish in " + fixed(r.opponentsTime) + " s";
-    std::snprintf(line, sizeof line, "%-12s %-6s %7s s %9s %16s  %s\n", r.label.c_str(), r.passed ? "pass" : "FAIL",
+    std::snprintf(line, sizeof line, "%-*s %-6s %7s s %9s %16s  %s\n", w, r.label.c_str(), r.passed ? "pass" : "FAIL",
                   fixed(r.timeUsed).c_str(), limit.c_str(), margin.c_str(), details.c_str());
     out << line;
     if (!r.passed) ++failed;
