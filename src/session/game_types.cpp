@@ -121,6 +121,9 @@ void registerGameTypes() {
   r.add<PlayerData>("PlayerData");
   r.add<PlayerDataController>("PlayerDataController");
   PlayerDataController::Register();
+  // Pure helpers that scripts call by class name.
+  r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
+  r.addStatic("OrbitCameraMenu").op("ClampAngle", &OrbitCameraMenu::ClampAngle);
   r.add<PromoDataScript>("PromoDataScript");
   r.add<PromoData>("PromoData");
   r.add<PromoDataController>("PromoDataController");
