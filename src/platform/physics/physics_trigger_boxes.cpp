@@ -16,46 +16,64 @@ namespace qm::physics_detail {
 namespace {
 
 // How far two boxes overlap along their axis of least overlap, and that axis
-// pointing from the second box towards the first; false when they are apart.
+// pointing from the second box towards the first; false when they are apart. The
+// fifteen axes of the separating-axis test, worked in the first box's frame.
 bool boxOverlap(const btTransform& ta, const btVector3& ea, const btTransform& tb, const btVector3& eb,
                 btScalar& depth, btVector3& normal) {
-  const btMatrix3x3& ra = ta.getBasis();
-  const btMatrix3x3& rb = tb.getBasis();
-  const btVector3 t = tb.getOrigin() - ta.getOrigin();
-  btVector3 axesA[3], axesB[3];
+  const btMatrix3x3& ba = ta.getBasis();
+  const btMatrix3x3& bb = tb.getBasis();
+  const btVector3 d = tb.getOrigin() - ta.getOrigin();
+  btScalar r[3][3], absR[3][3], t[3];
+  const btVector3 a[3] = {ba.getColumn(0), ba.getColumn(1), ba.getColumn(2)};
+  const btVector3 b[3] = {bb.getColumn(0), bb.getColumn(1), bb.getColumn(2)};
   for (int i = 0; i < 3; ++i) {
-    axesA[i] = ra.getColumn(i);
-    axesB[i] = rb.getColumn(i);
+    t[i] = d.dot(a[i]);
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = a[i].dot(b[j]);
+      absR[i][j] = btFabs(r[i][j]);
+    }
   }
   btScalar best = BT_LARGE_FLOAT;
-  btVector3 bestAxis(0, 1, 0);
-  auto test = [&](btVector3 axis) {
-    const btScalar len2 = axis.length2();
-    if (len2 < btScalar(1e-8)) return true;  // parallel edges: covered by the face axes
-    axis /= btSqrt(len2);
-    const btScalar pa = ea.x() * btFabs(axis.dot(axesA[0])) + ea.y() * btFabs(axis.dot(axesA[1])) +
-                        ea.z() * btFabs(axis.dot(axesA[2]));
-    const btScalar pb = eb.x() * btFabs(axis.dot(axesB[0])) + eb.y() * btFabs(axis.dot(axesB[1])) +
-                        eb.z() * btFabs(axis.dot(axesB[2]));
-    const btScalar d = axis.dot(t);
-    const btScalar overlap = pa + pb - btFabs(d);
-    if (overlap <= 0) return false;
+  int bestKind = 0, bestI = 0, bestJ = 0;  // kind 0: a's face, 1: b's face, 2: an edge pair
+  auto keep = [&](btScalar overlap, int kind, int i, int j) {
     if (overlap < best) {
       best = overlap;
-      bestAxis = d > 0 ? -axis : axis;
+      bestKind = kind;
+      bestI = i;
+      bestJ = j;
     }
-    return true;
   };
   for (int i = 0; i < 3; ++i) {
-    if (!test(axesA[i]) || !test(axesB[i])) return false;
+    const btScalar rb = eb.x() * absR[i][0] + eb.y() * absR[i][1] + eb.z() * absR[i][2];
+    const btScalar overlap = ea[i] + rb - btFabs(t[i]);
+    if (overlap <= 0) return false;
+    keep(overlap, 0, i, 0);
+  }
+  for (int j = 0; j < 3; ++j) {
+    const btScalar ra = ea.x() * absR[0][j] + ea.y() * absR[1][j] + ea.z() * absR[2][j];
+    const btScalar dist = btFabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]);
+    const btScalar overlap = ra + eb[j] - dist;
+    if (overlap <= 0) return false;
+    keep(overlap, 1, j, 0);
   }
   for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
     for (int j = 0; j < 3; ++j) {
-      if (!test(axesA[i].cross(axesB[j]))) return false;
+      const btScalar len2 = 1 - r[i][j] * r[i][j];
+      if (len2 < btScalar(1e-6)) continue;  // parallel edges: the face axes decide
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
+      const btScalar rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
+      const btScalar dist = btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+      const btScalar overlap = ra + rb - dist;
+      if (overlap <= 0) return false;
+      keep(overlap / btSqrt(len2), 2, i, j);
     }
   }
+  btVector3 axis = bestKind == 0 ? a[bestI] : bestKind == 1 ? b[bestI] : a[bestI].cross(b[bestJ]).normalized();
+  if (axis.dot(d) > 0) axis = -axis;
   depth = best;
-  normal = bestAxis;
+  normal = axis;
   return true;
 }
 
