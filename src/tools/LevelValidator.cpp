@@ -14,7 +14,6 @@
 #include "missions/PickPassengers.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/core/value.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
@@ -22,6 +21,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "session/MConstants.h"
+#include "tools/RoadMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,23 +49,8 @@ std::string fixed(double v) {
 
 std::string at(Vec3 p) { return "(" + fixed(p.x) + ", " + fixed(p.y) + ", " + fixed(p.z) + ")"; }
 
-float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-float distanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
-  const float abx = b.x - a.x, abz = b.z - a.z;
-  const float len2 = abx * abx + abz * abz;
-  float t = len2 > 0 ? ((p.x - a.x) * abx + (p.z - a.z) * abz) / len2 : 0;
-  t = std::clamp(t, 0.0f, 1.0f);
-  return std::hypot(p.x - (a.x + t * abx), p.z - (a.z + t * abz));
-}
 
 Vec3 transformPoint(const glm::mat4& m, Vec3 p) { return Vec3(m * glm::vec4(p, 1.0f)); }
-
-struct Road {
-  std::vector<Vec3> points;  // world
-  float halfWidth = 4;
-  bool closed = false;
-};
 
 // A trigger volume of a mission object, in world space.
 struct Volume {
@@ -102,7 +87,10 @@ std::optional<Volume> triggerVolume(const SceneObject& o) {
 
 class SceneCheck {
  public:
-  SceneCheck(Engine& engine, std::string scene, SceneKind kind) : engine_(engine), scene_(std::move(scene)), kind_(kind) {}
+  SceneCheck(Engine& engine, std::string scene, SceneKind kind)
+      : engine_(engine), scene_(std::move(scene)), kind_(kind) {
+    sceneKindByName(scene_, &gameplay_);
+  }
 
   std::vector<ValidationProblem> run() {
     const std::vector<Config> configs = configurations();
@@ -124,10 +112,10 @@ class SceneCheck {
   Engine& engine_;
   std::string scene_;
   SceneKind kind_;
+  bool gameplay_ = false;  // one of the five scenes the game loads
   std::vector<ValidationProblem> problems_;
   std::set<std::tuple<std::string, std::string, std::string>> seen_;
-  std::vector<Road> roads_;
-  bool roadsKnown_ = false;
+  std::optional<RoadMap> roads_;  // read on first use
   const RigidBody* truckBody_ = nullptr;
 
   void problem(const std::string& path, const std::string& rule, const std::string& message) {
@@ -226,6 +214,7 @@ class SceneCheck {
 
     // Level numbers the scene can be started with.
     std::vector<std::int32_t> needed = numbersOf(kind_, size);
+    if (kind_ == SceneKind::FreeRoam && !gameplay_) needed = {1};
     if (kind_ == SceneKind::Parking && levels->freeModeSpawnPoint) {
       needed.clear();
       for (std::size_t r = 1; r < levels->freeModeSpawnPoint->childCount(); ++r) needed.push_back(static_cast<std::int32_t>(r));
@@ -253,8 +242,7 @@ class SceneCheck {
     if (!spawner) {
       problem("-", "truck spawner", "the scene has no PlayerVehicleSpawner");
     } else {
-      const bool gameplay = kind_ != SceneKind::Levels;
-      if (spawner->selectableVehicles.empty() || (gameplay && spawner->selectableVehicles.size() < 5))
+      if (spawner->selectableVehicles.empty() || (gameplay_ && spawner->selectableVehicles.size() < 5))
         problem(spawner->object().path(), "truck spawner",
                 "selectableVehicles has " + std::to_string(spawner->selectableVehicles.size()) + " trucks, the garage has 5");
       for (std::size_t i = 0; i < spawner->selectableVehicles.size(); ++i) {
@@ -545,57 +533,19 @@ class SceneCheck {
     }
   }
 
-  void findRoads() {
-    if (roadsKnown_) return;
-    roadsKnown_ = true;
-    for (Component* c : engine_.findObjectsOfType<Component>(true)) {
-      if (c->type().name != "RoadRenderer") continue;
-      Road road;
-      const glm::mat4 m = c->object().worldMatrix();
-      try {
-        if (const FieldInfo* f = c->type().field("points")) {
-          const Value saved = f->save(*c);  // kept: the loop walks into it
-          for (const Value& v : saved.asArray()) {
-            const auto& a = v.asArray();
-            if (a.size() >= 3)
-              road.points.push_back(transformPoint(m, Vec3(a[0].asDouble(), a[1].asDouble(), a[2].asDouble())));
-          }
-        }
-        if (const FieldInfo* f = c->type().field("width")) road.halfWidth = static_cast<float>(f->save(*c).asDouble()) * 0.5f;
-        if (const FieldInfo* f = c->type().field("closed")) road.closed = f->save(*c).asBool();
-      } catch (const std::exception&) {
-        continue;
-      }
-      if (!road.points.empty()) roads_.push_back(std::move(road));
-    }
-  }
-
-  // How far outside the nearest road's edge a point is (m), or none without roads.
-  std::optional<float> beyondRoad(Vec3 p) {
-    findRoads();
-    std::optional<float> best;
-    for (const Road& r : roads_) {
-      const std::size_t n = r.points.size();
-      float d = n == 1 ? flatDistance(p, r.points[0]) : 1e30f;
-      for (std::size_t i = 0; i + 1 < n; ++i) d = std::min(d, distanceToSegment(p, r.points[i], r.points[i + 1]));
-      if (r.closed && n > 2) d = std::min(d, distanceToSegment(p, r.points[n - 1], r.points[0]));
-      d -= r.halfWidth;
-      if (!best || d < *best) best = d;
-    }
-    return best;
-  }
-
   void checkVolume(const SceneObject& o) {
     const std::string path = o.path();
     const auto v = triggerVolume(o);
+    // The finish area of a race is optional: its controller may stand alone.
+    if (!v && o.getComponent<FinishLineController>() && !o.getComponent<FinishPointMechanism>()) return;
     if (!v) {
       problem(path, "volume", "it has no trigger volume (a box or sphere collider with isTrigger)");
       return;
     }
-    findRoads();
-    if (roads_.empty()) {
+    if (!roads_) roads_.emplace(engine_);
+    if (roads_->empty()) {
       problem("-", "road", "the scene has no RoadRenderer, so no volume can be checked against the road");
-    } else if (const auto beyond = beyondRoad(v->centre); beyond && *beyond - v->horizontalExtent > kRoadSlack) {
+    } else if (const auto beyond = roads_->beyondEdge(v->centre); beyond && *beyond - v->horizontalExtent > kRoadSlack) {
       problem(path, "reachable", "the trigger volume at " + at(v->centre) + " lies " + fixed(*beyond - v->horizontalExtent) +
                                      " m beyond the edge of the nearest road");
     }

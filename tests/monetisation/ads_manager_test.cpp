@@ -367,10 +367,13 @@ TEST_F(AdsManagerTest, TheWrapperLogsEveryEventWithItsText) {
       {&AdmobAds::HandleRewardBasedVideoRewarded, "User rewarded with: "},
   };
   const AdEventArgs args{"Network error", "coins", 1};
+  AdmobAds& w = *wrapper;
+  AdObject& sender = *w.interstitial;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     engine->log().clear();
-    (wrapper->*c.handler)(*wrapper->interstitial, args);
+    const Handler handler = c.handler;
+    (w.*handler)(sender, args);
     ASSERT_FALSE(engine->log().entries().empty());
     EXPECT_EQ(engine->log().entries().back().level, LogLevel::Info);
     EXPECT_EQ(engine->log().entries().back().text, c.text);

@@ -3,6 +3,8 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/vehicle/driving_controls.h"
+#include "platform/core/engine.h"
+#include "platform/window/app.h"
 #include "platform/window/sdl_input.h"
 #include "tests/support/fixture.h"
 
@@ -152,6 +154,35 @@ TEST_F(SdlInputTest, RemappedKeysReplaceTheDefaultsOfTheirAction) {
   // Actions the file leaves out keep their defaults.
   press(SDL_SCANCODE_S);
   EXPECT_TRUE(input.isDown(Key::S));
+}
+
+// The shipped file spells out the defaults, so a player can start from it.
+TEST_F(SdlInputTest, TheShippedBindingsAreTheDefaults) {
+  sdl.loadBindings(test::contentDir() / "bindings.json");
+  EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+  const InputBindings d = InputBindings::defaults();
+  for (std::size_t a = 0; a < InputBindings::kActions; ++a) {
+    SCOPED_TRACE(std::string(actionName(static_cast<InputAction>(a))));
+    EXPECT_EQ(sdl.bindings().keys[a], d.keys[a]);
+    EXPECT_EQ(sdl.bindings().buttons[a], d.buttons[a]);
+    ASSERT_EQ(sdl.bindings().axes[a].size(), d.axes[a].size());
+    for (std::size_t i = 0; i < d.axes[a].size(); ++i) {
+      EXPECT_EQ(sdl.bindings().axes[a][i].axis, d.axes[a][i].axis);
+      EXPECT_EQ(sdl.bindings().axes[a][i].positive, d.axes[a][i].positive);
+    }
+  }
+  EXPECT_FLOAT_EQ(sdl.bindings().deadZone, d.deadZone);
+}
+
+// The player's own file in the data directory comes before the shipped one.
+TEST(DesktopBindings, ThePlayersFileComesFirst) {
+  EngineConfig cfg;
+  cfg.contentDir = test::contentDir();
+  cfg.dataDir = test::freshDataDir();
+  Engine engine(cfg);
+  EXPECT_EQ(DesktopDevices::bindingsFile(engine), test::contentDir() / "bindings.json");
+  std::ofstream(cfg.dataDir / "bindings.json") << "{}";
+  EXPECT_EQ(DesktopDevices::bindingsFile(engine), cfg.dataDir / "bindings.json");
 }
 
 TEST_F(SdlInputTest, ABadBindingsFileWarnsOnceAndKeepsTheDefaults) {
@@ -345,6 +376,41 @@ TEST_F(SdlInputTest, FingersAreTouchesInWindowPixels) {
   f.type = SDL_FINGERUP;
   sdl.handleEvent(f);
   EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
+}
+
+// A controller plugged in while playing, through SDL itself: a virtual one is
+// attached, moved and pulled out again.
+TEST_F(SdlInputTest, AControllerPluggedInWhilePlayingDrivesAndIsLetGoWhenPulledOut) {
+  ASSERT_TRUE(sdl.openControllers());
+  auto pump = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl.handleEvent(e);
+  };
+  pump();
+  const std::size_t before = sdl.controllerCount();
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index));
+  pump();
+  EXPECT_EQ(sdl.controllerCount(), before + 1);
+  EXPECT_TRUE(log.contains(LogLevel::Info, "game controller connected"));
+
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickUpdate();
+  pump();
+  EXPECT_FLOAT_EQ(input.axis("Throttle"), 1.0f);
+  EXPECT_TRUE(input.isDown(Key::Space));
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  pump();
+  EXPECT_EQ(sdl.controllerCount(), before);
+  EXPECT_EQ(input.axis("Throttle"), 0.0f);
+  EXPECT_FALSE(input.isDown(Key::Space));
 }
 
 }  // namespace

@@ -91,8 +91,12 @@ for _n, (_a, _b) in TRUCK_PAINT.items():
     TRUCK_MATERIALS[f"truck{_n}_body"] = {"color": _b}
 
 
+# Names the renderer's base materials (data/materials/base.json) define already.
+BASE_NAMES = {"asphalt", "checkpoint", "concrete", "dirt", "grass", "lamp", "snow", "glass", "tyre"}
+
+
 def materials_file(note, mats):
-    return {"note": note, "materials": mats}
+    return {"note": note, "materials": {k: v for k, v in mats.items() if k not in BASE_NAMES}}
 
 
 # --- trucks -------------------------------------------------------------------------
@@ -410,11 +414,11 @@ def gameplay_template():
     rig = obj("Rig", children=[
         obj("MainCamera", tag="MainCamera", pos=(0, 8, -14), comps=[
             comp("Camera", fieldOfView=60, farClip=900), comp("VehicleCamera"), comp("LayerCullingScript")]),
-        obj("Follower", comps=[comp("FollowTarget", enabled=False, followRotation=False, offset=[0, 6.5, 0])], children=[
+        obj("Follower", comps=[comp("FollowTarget", enabled=False, followRotation=False, offset=[0, 5.4, 0])], children=[
             obj("Helper", comps=[comp("Helper", DistanceToHide=6)], children=[
                 part("Arrow", "cone", "arrow", (0, 0, 0.6), (0.8, 1.6, 0.8), rot=(90, 0, 0))]),
             obj("ParkArrow", comps=[comp("DirectionalArrow")], children=[
-                part("Arrow", "cone", "arrow", (0, 0.6, 0.6), (0.9, 1.8, 0.9), rot=(90, 0, 0))])]),
+                part("Arrow", "cone", "arrow", (0, -1.3, 0.6), (0.9, 1.8, 0.9), rot=(90, 0, 0))])]),
         obj("CrashCam", shown=False, comps=[comp("Camera", fieldOfView=55, depth=2),
                                             comp("OrbitCameraMenu", distance=16, autoRotateOn=True)]),
         obj("SkidMarks", comps=[comp("SkidMarks")])])
@@ -439,7 +443,7 @@ def gameplay_template():
             children=[text("Label", "D / R", None, size=26, bold=True)])])
     hud_obj = obj("HUD", comps=canvas(0) + [
         comp("HudMenuManager", gameOverMenu=f"{G}/UI/LevelEnd", wrongWay=f"{hud}/WrongWay",
-             LapCompleteGo=f"{hud}/LapBanner", lapText=[f"{hud}/Lap"], posText=[f"{hud}/Pos"],
+             LapCompleteGo=f"{hud}/LapBanner",
              parkingProgress=f"{hud}/ParkingProgress", pickProgress=f"{hud}/PickProgress",
              loading=f"{G}/UI/Loading", blackImage=f"{hud}/Fade", fireWorks=f"{hud}/Complete",
              fillImage=f"{hud}/ParkRing", damageCountText=f"{hud}/DamageIcon/Count", DemageCount=f"{hud}/DamageIcon",
@@ -451,8 +455,6 @@ def gameplay_template():
              garbage=f"{hud}/Garbage")], children=[
         image("Clock", at(0.5, 0, -110, 12, 110, 62), color=[0, 0, 0, 0.5], children=[
             text("Time", "00 : 00", None, size=34, bold=True)]),
-        text("Pos", "1/6 Pos", at(0, 0, 20, 80, 240, 120), size=28, align="left"),
-        text("Lap", "0/2 Lap", at(0, 0, 20, 124, 240, 164), size=28, align="left"),
         text("LapBanner", "LAP COMPLETE", at(0.5, 0.3, -300, -40, 300, 40), size=56, bold=True, shown=False,
              color=[1, 0.85, 0.2, 1]),
         text("WrongWay", "WRONG WAY", at(0.5, 0.4, -300, -40, 300, 40), size=56, bold=True, shown=False,
