@@ -7,7 +7,9 @@
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/window/app.h"
 #include "platform/window/window.h"
+#include "session/MConstants.h"
 #include "session/SaveTool.h"
 #include "session/game_types.h"
 #include "tools/LevelProof.h"
@@ -45,12 +47,26 @@ constexpr const char* kVersion = QM_VERSION;
 constexpr const char* kVersion = "0.1.0-dev";
 #endif
 
-// The scene a windowed run starts in without --scene: the driving yard, or the
-// renderer's test yard while the yard is not in the content directory.
-constexpr const char* kStartScene = "DrivingYard";
+// The scene a windowed run starts in without --scene: the menu scene, or the
+// renderer's test yard when the content directory has no menu.
+constexpr const char* kStartScene = "UIScene";
 constexpr const char* kFallbackScene = "PracticeYard";
 
 constexpr int kExitBadUsage = 2;
+
+// The installed game's content lies beside its binary (<prefix>/bin/quillmoor ->
+// <prefix>/share/quillmoor); a build runs on the source tree's data/.
+std::filesystem::path defaultContentDir() {
+#ifdef QM_INSTALLED_CONTENT_DIR
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.parent_path().filename() == std::filesystem::path(QM_INSTALLED_BIN_DIR).filename()) {
+    const std::filesystem::path dir = exe.parent_path().parent_path() / QM_INSTALLED_CONTENT_DIR;
+    if (std::filesystem::is_directory(dir / "scenes", ec)) return dir;
+  }
+#endif
+  return QM_DEFAULT_CONTENT_DIR;
+}
 
 struct Options {
   bool headless = false;
@@ -64,8 +80,10 @@ struct Options {
   double frameDt = 1.0 / 60.0;
   std::uint64_t seed = 1;
   std::optional<std::filesystem::path> dataDir;
-  std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
+  std::filesystem::path contentDir = defaultContentDir();
   std::optional<std::string> ads;
+  std::optional<qm::MConstants::GAME_MODES> mode;  // the session a --scene starts in
+  std::optional<int> level;
   bool verbose = false;
   bool help = false;
   bool version = false;
@@ -80,7 +98,7 @@ struct OptionHelp {
 constexpr OptionHelp kOptions[] = {
     {"--headless", "", "run the text demo without a window"},
     {"--script", "FILE", "run an automation script (implies --headless; - reads standard input)"},
-    {"--scene", "NAME", "scene to play (default DrivingYard; Demo when headless); with --script, loaded first"},
+    {"--scene", "NAME", "scene to play (default UIScene; Demo when headless); with --script, loaded first"},
     {"--seconds", "S", "game seconds the headless demo runs (default 12)"},
     {"--frames", "N", "in the window, stop after N frames of --frame-dt each"},
     {"--quality", "N", "graphics quality level from 0 (Very Low) to 5 (Ultra) for this run"},
@@ -88,7 +106,9 @@ constexpr OptionHelp kOptions[] = {
     {"--frame-dt", "S", "real seconds of one frame (default 1/60)"},
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
-    {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default " QM_DEFAULT_CONTENT_DIR ")"},
+    {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default below)"},
+    {"--mode", "MODE", "game mode --scene starts in: FREE, LEVEL, TRUCK_PARKING or MOUNTAIN_LEVELS"},
+    {"--level", "N", "level number --scene starts at (1 to 15)"},
     {"--ads", "SPEC", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
     {"--help", "", "show this help and exit"},
@@ -107,6 +127,7 @@ void printHelp() {
     std::string head = std::string(o.name) + (*o.value ? " " : "") + o.value;
     std::printf("  %-20s %s\n", head.c_str(), o.help);
   }
+  std::printf("\nContent directory: %s\n", defaultContentDir().string().c_str());
   std::printf("\nvalidate checks gameplay scenes (all five by default) and prints one line per problem.\n");
   std::printf("prove plays every level, free roam and every parking start with the truck's autopilot\n");
   std::printf("and prints a table; CASE picks cases by label (\"city\", \"snow-4\", \"parking\").\n");
@@ -194,6 +215,19 @@ Options parseOptions(int argc, char** argv) {
       o.quality = n;
     } else if (arg == "--screenshot") {
       o.screenshot = value;
+    } else if (arg == "--mode") {
+      using M = qm::MConstants::GAME_MODES;
+      if (value == "FREE") o.mode = M::FREE;
+      else if (value == "LEVEL") o.mode = M::LEVEL;
+      else if (value == "TRUCK_PARKING") o.mode = M::TRUCK_PARKING;
+      else if (value == "MOUNTAIN_LEVELS") o.mode = M::MOUNTAIN_LEVELS;
+      else usageError("--mode takes FREE, LEVEL, TRUCK_PARKING or MOUNTAIN_LEVELS, not '" + value + "'");
+    } else if (arg == "--level") {
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || ptr != value.data() + value.size() || n < 1 || n > 15)
+        usageError("--level takes a level number from 1 to 15, not '" + value + "'");
+      o.level = n;
     } else if (arg == "--frame-dt") {
       o.frameDt = parseSeconds(arg, value);
     } else if (arg == "--seed") {
@@ -286,6 +320,8 @@ int runWindow(qm::Engine& engine, qm::Window& window, const Options& o) {
   if (!o.sceneGiven) scene = fileExists(engine.scenePath(kStartScene)) ? kStartScene : kFallbackScene;
   qm::GlRenderer renderer(engine);
   engine.log().info("video driver " + window.videoDriver() + ": " + qm::GlRenderer::describeContext());
+  // The keyboard, mouse, touch screen and game controllers, and the sound.
+  qm::DesktopDevices devices(engine, window);
   if (const std::string error = engine.loadSceneNow(scene); !error.empty()) {
     printNewLog(engine);
     std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", scene.c_str(), error.c_str());
@@ -338,7 +374,7 @@ int runScript(qm::Engine& engine, const Options& o) {
 // ---- level tools: validate and prove ---------------------------------------------------------
 
 struct ToolOptions {
-  std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
+  std::filesystem::path contentDir = defaultContentDir();
   int jobs = 0;  // 0: one per processor
   int truck = 1;  // 0: every truck of the garage in turn
   std::vector<std::string> words;
@@ -632,10 +668,12 @@ int run(int argc, char** argv) {
   config.deterministicLoads = headless;
   config.launchBrowser = !headless && !scripted;
   qm::Engine engine(config);
+  if (o.quality) engine.device().qualityLevel = *o.quality;
   qm::AdSimulator& ads = engine.system<qm::AdSimulator>();
   ads.setInteractive(!headless);
   if (o.ads) (void)ads.settings().applyOption(*o.ads);
-  if (o.quality) engine.device().qualityLevel = *o.quality;
+  if (o.mode) qm::MConstants::CurrentGameMode = *o.mode;
+  if (o.level) qm::MConstants::CurrentLevelNumber = *o.level;
 
   if (scripted) return runScript(engine, o);
   return window ? runWindow(engine, *window, o) : runDemo(engine, o);

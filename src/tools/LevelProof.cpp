@@ -584,7 +584,7 @@ std::vector<ProofCase> proofCases(Engine& engine) {
     cases.push_back({Mode::MOUNTAIN_LEVELS, snow ? MConstants::MountainEnv : MConstants::MountainEnv6, n,
                      std::string(snow ? "snow " : "summer ") + std::to_string(n)});
   }
-  cases.push_back({Mode::FREE, MConstants::FreeModeEnv, 1, "free roam"});
+  cases.push_back({Mode::FREE, MConstants::FreeModeEnv, 1, "free roam"});  // the level number a session starts with
 
   // The parking starts: every child of the start group but the first.
   MConstants::ResetToStartValues();

@@ -1,7 +1,7 @@
 """Levels from a compact description: a road path (a polyline with rounded
 corners) and what lies along it at given distances: checkpoints, bin, crew and
 cargo stops, the finish at a destination, or a lap race with its line, checker
-and rivals. Every level carries the route its autopilot drives ("AutoRoute":
+and rivals. Every level carries the route its autopilot drives ("ProofRoute":
 the road centre through every trigger in order) and brake zones before the
 bends."""
 
@@ -98,15 +98,33 @@ def brake_zones(prefix, track, width, s0=0.0, s1=None, closed=False):
     return zones
 
 
-def waypoints(name, track, s0, s1, loop=False, gap=12.0):
-    pts = track.points(s0, s1)
-    heights = {(round(p[0], 3), round(p[2], 3)): p[1] for p in pts}
-    pts = thin([(p[0], p[2], p[3]) for p in pts], gap)
+def waypoints(name, track, s0, s1, loop=False, gap=12.0, stops=()):
+    """A route of points along the track from s0 to s1 (samples on the bends,
+    about `gap` apart on the straights); a point at each of `stops` carries a
+    WaypointStop, so a driver stands there until the stop has done its work."""
+    pts = []
+    last = None
+    for smp, acc in zip(track.samples, track.dist):
+        if not (s0 - 0.5 <= acc <= s1 + 0.5):
+            continue
+        if smp[2] < 0 and last is not None and acc - last < gap and acc < s1 - gap / 2:
+            continue
+        pts.append((acc, False))
+        last = acc
+    if not pts or pts[0][0] > s0 + 0.5:
+        pts.insert(0, (s0, False))
+    if pts[-1][0] < s1 - 0.5:
+        pts.append((s1, False))
+    for st in stops:
+        pts = [p for p in pts if abs(p[0] - st) > 4.0]
+        pts.append((st, True))
+    pts.sort()
     kids = []
-    for i, p in enumerate(pts):
-        if loop and i == len(pts) - 1 and len(pts) > 2 and length(sub(p[:2], pts[0][:2])) < 3:
+    for i, (acc, is_stop) in enumerate(pts):
+        if loop and i == len(pts) - 1 and len(pts) > 2 and acc >= track.length - 3:
             break
-        kids.append(obj(f"P{i}", pos=(p[0], heights.get((round(p[0], 3), round(p[1], 3)), 0.0), p[1])))
+        p, _ = track.pos(acc)
+        kids.append(obj(f"P{i}", pos=p, comps=[comp("WaypointStop", holdSeconds=1)] if is_stop else None))
     return obj(name, comps=[comp("WaypointRoute", loop=loop)], children=kids)
 
 
@@ -210,11 +228,12 @@ def build_level(idx, spec, width, kerb, dest_path, scene_levels="Levels"):
     info = {"name": name, "kind": kind}
     if kind in ("race", "survival"):
         loop = True
-        kids.append(waypoints("AutoRoute", track, 0, track.length, loop=True))
+        kids.append(waypoints("ProofRoute", track, 0, track.length, loop=True))
         kids += brake_zones("Brake", track, width, closed=True)
     else:
         s_end = spec.get("end", track.length)
-        kids.append(waypoints("AutoRoute", track, s_start, min(track.length, s_end + 12)))
+        kids.append(waypoints("ProofRoute", track, s_start, min(track.length, s_end + 12),
+                              stops=spec.get("stops", [])))
         kids += brake_zones("Brake", track, width, s_start, s_end)
         # The checkpoint chain: the given points, a point after every stop, the finish.
         stops = spec.get("stops", [])
@@ -234,13 +253,23 @@ def build_level(idx, spec, width, kerb, dest_path, scene_levels="Levels"):
         drive = estimate(track, s_start, s_end)
         info["estimate"] = drive + len(stops) * STOP_SECONDS + FINISH_SECONDS
     if kind == "race":
-        kids += race_parts(path, track, width, spec)
+        kids += race_parts(path, track, width, dict(spec, path=spec.get("path") or spec["corners"]))
+        kids.append(race_board())
         level["smartCarList"] = [f"{path}/Rival{i}" for i in range(1, 4)]
         info["estimate"] = estimate(track, 0, track.length) * 3
     if kind == "survival":
         info["estimate"] = spec["time"]
     kids += spec.get("extra", [])
     return obj(name, shown=False, comps=[level], children=kids), info
+
+
+def race_board():
+    """The lap and position labels of a race, on a canvas of the level's own (so
+    they show only while a race is played); the HUD writes into them."""
+    from shared import at, canvas, text
+    return obj("RaceBoard", comps=canvas(1), children=[
+        text("Pos", "1/6 Pos", at(0, 0, 20, 80, 240, 120), size=30, bold=True, align="left"),
+        text("Lap", "0/2 Lap", at(0, 0, 20, 124, 240, 164), size=30, bold=True, align="left")])
 
 
 def race_parts(path, track, width, spec):
@@ -262,16 +291,37 @@ def race_parts(path, track, width, spec):
         obj("Flags", children=[
             part("FlagL", "box", "checkpoint", (-width / 2 - 0.5, 0, 0), (0.3, 5, 0.3)),
             part("FlagR", "box", "checkpoint", (width / 2 + 0.5, 0, 0), (0.3, 5, 0.3))])]))
-    kids.append(obj("RaceControl", comps=[comp("FinishLineController", cylinder=f"{path}/RaceControl/Flag")],
-                    children=[part("Flag", "cylinder", "finish_flag",
-                                   (track.pos(line_s)[0][0], track.pos(line_s)[0][1] + 7, track.pos(line_s)[0][2]),
-                                   (0.2, 3, 0.2))]))
-    # Rivals start just past the line, staggered in both lanes.
-    for i, (s, side) in enumerate(((line_s + 8, -1), (line_s + 16, 1), (line_s + 24, -1)), start=1):
-        p, d = track.pos(s)
-        r = right_of(d)
-        x, z = p[0] + r[0] * side * width * 0.25, p[2] + r[1] * side * width * 0.25
+    # The race control counts the laps; its finish area is the winners' enclosure
+    # on the pavement beside the line, off the racing line (driving in before the
+    # checker counts as cutting the course).
+    p, d = track.pos(line_s)
+    r = right_of(d)
+    side = -(width / 2 + 4.5)
+    kids.append(obj("RaceControl", pos=(p[0] + r[0] * side, p[1] + 1.5, p[2] + r[1] * side), rot=(0, heading(d), 0),
+                    comps=[comp("FinishLineController", cylinder=f"{path}/RaceControl/Flag"),
+                           comp("BoxCollider", isTrigger=True, size=[8, 3, 8])],
+                    children=[part("Flag", "cylinder", "finish_flag", (0, 4, 0), (0.2, 5, 0.2)),
+                              part("Podium", "box", "lap_line", (0, -1.4, 0), (7, 0.2, 7))]))
+    # Each rival keeps to a lane of its own (the player's way is the centre), so
+    # none is held up behind another, or behind one that has stopped after the
+    # finish; they start just past the line, the fastest in front.
+    for i, (s, off) in enumerate(((line_s + 30, 3.0), (line_s + 20, -4.0), (line_s + 10, 5.5)), start=1):
+        lane = Track(offset_loop(spec["path"], off), radius=11.0, closed=True)
+        kids.append(waypoints(f"Lane{i}", lane, 0, lane.length, loop=True))
+        p, d = lane.pos(s)
         kids.append(obj(f"Rival{i}", template=["RivalRed", "RivalBlue", "RivalYellow"][i - 1],
-                        pos=(x, p[1] + 0.3, z), rot=(0, heading(d), 0),
-                        overrides={"": {"AIDriver": {"route": f"{path}/AutoRoute"}}}))
+                        pos=(p[0], p[1] + 0.3, p[2]), rot=(0, heading(d), 0),
+                        overrides={"": {"AIDriver": {"route": f"{path}/Lane{i}"}}}))
     return kids
+
+
+def offset_loop(corners, off):
+    """A closed polyline moved `off` metres to the right of its direction."""
+    n = len(corners)
+    out = []
+    for i in range(n):
+        p, c, q = corners[i - 1], corners[i], corners[(i + 1) % n]
+        r1 = right_of((c[0] - p[0], c[1] - p[1]))
+        r2 = right_of((q[0] - c[0], q[1] - c[1]))
+        out.append((c[0] + (r1[0] + r2[0]) * off, c[1] + (r1[1] + r2[1]) * off))
+    return out

@@ -7,7 +7,7 @@ import math
 # The render and UI forms (sizes and offsets of meshes, roads, terrain, lights,
 # render settings, canvases and layouts). Scenes carry them once the engine
 # registers them.
-RENDER = False
+RENDER = True
 
 
 def r3(v):

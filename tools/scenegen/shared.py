@@ -91,8 +91,12 @@ for _n, (_a, _b) in TRUCK_PAINT.items():
     TRUCK_MATERIALS[f"truck{_n}_body"] = {"color": _b}
 
 
+# Names the renderer's base materials (data/materials/base.json) define already.
+BASE_NAMES = {"asphalt", "checkpoint", "concrete", "dirt", "grass", "lamp", "snow", "glass", "tyre"}
+
+
 def materials_file(note, mats):
-    return {"note": note, "materials": mats}
+    return {"note": note, "materials": {k: v for k, v in mats.items() if k not in BASE_NAMES}}
 
 
 # --- trucks -------------------------------------------------------------------------
@@ -185,6 +189,10 @@ def dress_truck(template, n):
     o["children"] = [c for c in o["children"] if c["name"] != "Look"]
     for c in o["children"]:
         c["components"] = [x for x in c.get("components", []) if not (x["type"] == "MeshRenderer")]
+        # One collider answers to the mission triggers: with the cab and body
+        # tagged too, a parking bay would count every entry three times.
+        if c["name"] in ("Cab", "Body") and c.get("tag") == "PlayerCollider":
+            del c["tag"]
         if c["name"].startswith("Wheel"):
             wc = [x for x in c["components"] if x["type"] == "WheelCollider"][0]
             for m in c.get("children", []):
@@ -263,6 +271,15 @@ def cut_scene_trucks(dims_by_truck):
                          obj("Dust", pos=(0, 1, rear - 2.5), comps=[comp("ParticleSystem")]),
                          obj("Cam", pos=(-9, 5, rear - 10), rot=(16, 35, 0),
                              comps=[comp("Camera", fieldOfView=55, depth=1)])])}
+        # Parked: the truck in its last bay, seen from above, with a burst of confetti.
+        root = f"Parked{n}"
+        out[root] = {"note": f"Finish cut-scene of truck {n} in the parking mode: the truck in its bay from above; "
+                             "its camera is on while it is shown.",
+                     "object": obj(root, shown=False, children=[
+                         obj("Truck", template=model),
+                         obj("Confetti", pos=(0, 4, 0), comps=[comp("ParticleSystem")]),
+                         obj("Cam", pos=(-8, 14, -12), rot=(45, 32, 0),
+                             comps=[comp("Camera", fieldOfView=55, depth=1)])])}
     return out
 
 
@@ -314,9 +331,9 @@ def car_template(name, paint, note, opponent, speed):
 
 
 CAR_TEMPLATES = {
-    "RivalRed": ("car_red", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 38),
-    "RivalBlue": ("car_blue", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 36),
-    "RivalYellow": ("car_yellow", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 34),
+    "RivalRed": ("car_red", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 35),
+    "RivalBlue": ("car_blue", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 31),
+    "RivalYellow": ("car_yellow", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 27),
     "TrafficWhite": ("car_white", "A town car of the traffic, driving its route from the start.", False, 30),
     "TrafficBlack": ("car_black", "A town car of the traffic, driving its route from the start.", False, 28),
 }
@@ -397,11 +414,11 @@ def gameplay_template():
     rig = obj("Rig", children=[
         obj("MainCamera", tag="MainCamera", pos=(0, 8, -14), comps=[
             comp("Camera", fieldOfView=60, farClip=900), comp("VehicleCamera"), comp("LayerCullingScript")]),
-        obj("Follower", comps=[comp("FollowTarget", enabled=False, followRotation=False, offset=[0, 6.5, 0])], children=[
+        obj("Follower", comps=[comp("FollowTarget", enabled=False, followRotation=False, offset=[0, 5.4, 0])], children=[
             obj("Helper", comps=[comp("Helper", DistanceToHide=6)], children=[
                 part("Arrow", "cone", "arrow", (0, 0, 0.6), (0.8, 1.6, 0.8), rot=(90, 0, 0))]),
             obj("ParkArrow", comps=[comp("DirectionalArrow")], children=[
-                part("Arrow", "cone", "arrow", (0, 0.6, 0.6), (0.9, 1.8, 0.9), rot=(90, 0, 0))])]),
+                part("Arrow", "cone", "arrow", (0, -1.3, 0.6), (0.9, 1.8, 0.9), rot=(90, 0, 0))])]),
         obj("CrashCam", shown=False, comps=[comp("Camera", fieldOfView=55, depth=2),
                                             comp("OrbitCameraMenu", distance=16, autoRotateOn=True)]),
         obj("SkidMarks", comps=[comp("SkidMarks")])])
@@ -426,7 +443,7 @@ def gameplay_template():
             children=[text("Label", "D / R", None, size=26, bold=True)])])
     hud_obj = obj("HUD", comps=canvas(0) + [
         comp("HudMenuManager", gameOverMenu=f"{G}/UI/LevelEnd", wrongWay=f"{hud}/WrongWay",
-             LapCompleteGo=f"{hud}/LapBanner", lapText=[f"{hud}/Lap"], posText=[f"{hud}/Pos"],
+             LapCompleteGo=f"{hud}/LapBanner",
              parkingProgress=f"{hud}/ParkingProgress", pickProgress=f"{hud}/PickProgress",
              loading=f"{G}/UI/Loading", blackImage=f"{hud}/Fade", fireWorks=f"{hud}/Complete",
              fillImage=f"{hud}/ParkRing", damageCountText=f"{hud}/DamageIcon/Count", DemageCount=f"{hud}/DamageIcon",
@@ -438,8 +455,6 @@ def gameplay_template():
              garbage=f"{hud}/Garbage")], children=[
         image("Clock", at(0.5, 0, -110, 12, 110, 62), color=[0, 0, 0, 0.5], children=[
             text("Time", "00 : 00", None, size=34, bold=True)]),
-        text("Pos", "1/6 Pos", at(0, 0, 20, 80, 240, 120), size=28, align="left"),
-        text("Lap", "0/2 Lap", at(0, 0, 20, 124, 240, 164), size=28, align="left"),
         text("LapBanner", "LAP COMPLETE", at(0.5, 0.3, -300, -40, 300, 40), size=56, bold=True, shown=False,
              color=[1, 0.85, 0.2, 1]),
         text("WrongWay", "WRONG WAY", at(0.5, 0.4, -300, -40, 300, 40), size=56, bold=True, shown=False,

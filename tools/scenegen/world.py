@@ -60,7 +60,7 @@ def lamp(name, x, y, z, light=False):
     kids = [part("Pole", "cylinder", "metal", (0, 3, 0), (0.2, 6, 0.2)),
             part("Head", "box", "lamp", (0, 6.1, 0), (0.6, 0.25, 0.6))]
     if light and RENDER:
-        kids.append(obj("Glow", pos=(0, 5.8, 0), comps=[comp("Light", type="point", color=[1, 0.9, 0.7],
+        kids.append(obj("Glow", pos=(0, 5.8, 0), comps=[comp("Light", lightType="point", color=[1, 0.9, 0.7],
                                                               intensity=0.6, range=14, castShadows=False)]))
     return obj(name, pos=(x, y, z), comps=comps, children=kids)
 
@@ -80,10 +80,10 @@ def obstacle(name, x, y, z, yaw=0.0, size=(3.0, 1.1, 0.6)):
         part("Stripe", "box", "hurdle_stripe", (0, 0.1, 0), (w * 1.01, h * 0.25, d * 1.02))])
 
 
-def fuel(name, x, y, z):
+def fuel(name, x, y, z, parent=None):
     """A fuel can in parking: the trigger tagged Fuel adds fuel; it hides for 5 s."""
     return obj(name, tag="Fuel", pos=(x, y + 1, z), comps=[
-        comp("BoxCollider", isTrigger=True, size=[2.5, 2, 2.5]), comp("FuelTrigger", FuelPoint=f"{name}/Can")],
+        comp("BoxCollider", isTrigger=True, size=[2.5, 2, 2.5]), comp("FuelTrigger", FuelPoint=f"{parent}/{name}/Can" if parent else f"{name}/Can")],
         children=[obj("Can", children=[part("Body", "box", "fuel", (0, 0, 0), (0.8, 1.1, 0.5)),
                                        part("Cap", "cylinder", "metal", (0.2, 0.65, 0), (0.2, 0.2, 0.2))])])
 
@@ -91,7 +91,7 @@ def fuel(name, x, y, z):
 def lights_and_sky(ambient, top, horizon, fog, fog_start, fog_end, sun_rot=(50, 35, 0), sun=1.0):
     if not RENDER:
         return []
-    return [obj("Sun", rot=sun_rot, comps=[comp("Light", type="directional", color=[1, 0.96, 0.88], intensity=sun)]),
+    return [obj("Sun", rot=sun_rot, comps=[comp("Light", lightType="directional", color=[1, 0.96, 0.88], intensity=sun)]),
             obj("Sky", comps=[comp("RenderSettings", ambientColor=ambient, skyTopColor=top, skyHorizonColor=horizon,
                                    fogColor=fog, fogStart=fog_start, fogEnd=fog_end)])]
 
