@@ -16,7 +16,8 @@
 namespace qm {
 
 class AdsManager : public Component {
- public:
+  QM_COMPONENT(AdsManager, Component)
+
   static inline Ref<AdsManager> instance;
   static inline std::string Zone_ID = "rewardedVideo";
   static inline std::int32_t count = 2;  // placement-ad turn: even = video network, odd = the banner network
@@ -35,17 +36,6 @@ class AdsManager : public Component {
   void onStart() override;
   void onDestroy() override {
     if (instance == this) instance = nullptr;
-  }
-
-  static void reflect(TypeBuilder<AdsManager>& t) {
-    t.op("RequestInterstitial", &AdsManager::RequestInterstitial)
-        .op("RequestBanner", &AdsManager::RequestBanner)
-        .op("RemoveBanner", &AdsManager::RemoveBanner)
-        .op("setPosition", &AdsManager::setPosition)
-        .op("isGamePlayAdReadyToShow", &AdsManager::isGamePlayAdReadyToShow)
-        .op("ShowPlacementAd", &AdsManager::ShowPlacementAd)
-        .op("ShowPauseVideoAd", &AdsManager::ShowPauseVideoAd)
-        .op("ShowPlacementAdForReset", &AdsManager::ShowPlacementAdForReset);
   }
 };
 

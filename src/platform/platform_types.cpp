@@ -19,17 +19,27 @@ namespace qm {
 
 void registerPlatformTypes() {
   Registry& r = Registry::global();
-  r.add<Text>("Text");
-  r.add<Button>("Button");
-  r.add<Image>("Image");
-  r.add<Toggle>("Toggle");
-  r.add<Slider>("Slider");
-  r.add<AudioSource>("AudioSource");
-  r.add<Animator>("Animator");
-  r.add<ParticleSystem>("ParticleSystem");
-  r.add<Camera>("Camera");
+
+  // ui/
+  r.add<Text>();
+  r.add<Button>();
+  r.add<Image>();
+  r.add<Toggle>();
+  r.add<Slider>();
+
+  // audio/
+  r.add<AudioSource>();
+
+  // anim/
+  r.add<Animator>();
+
+  // render/
+  r.add<ParticleSystem>();
+  r.add<Camera>();
   r.add<Renderer>();
   r.add<MeshRenderer>();
+
+  // physics/ and vehicle/ keep their own lists
   registerPhysicsTypes();
   registerVehicleTypes();
 }

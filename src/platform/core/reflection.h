@@ -4,12 +4,18 @@
 // That one list loads scene data, copies template objects, answers the automation
 // console and binds buttons, toggles and sliders to operations by name.
 //
-//   void Timer::reflect(TypeBuilder<Timer>& t) {
+//   class Timer : public Component {
+//     QM_COMPONENT(Timer, Component)   // the registered name and the base, once
+//     ...
+//   };
+//   void Timer::reflect(TypeBuilder<Timer>& t) {   // in Timer.cpp
 //     t.field("timerLabel", &Timer::timerLabel)
 //      .op("resetTime", &Timer::resetTime)
 //      .op("getStars", &Timer::getStars);
 //   }
-//   Registry::global().add<Timer>("Timer");
+//   r.add<Timer>();   // in the folder's registration list
+//
+// The base's fields and operations come first, by themselves.
 
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -529,7 +535,9 @@ class Registry {
     return add<T>(std::string(T::kTypeName));
   }
 
-  // Registers T under `name` (idempotent for the same type and name).
+  // Registers T under `name` (idempotent for the same type and name). For types
+  // that a test or benchmark makes up on the spot; game and engine components
+  // declare their name with QM_COMPONENT and use add<T>().
   template <class T>
   const TypeInfo& add(std::string name) {
     if (const TypeInfo* existing = find(typeid(T))) return *existing;

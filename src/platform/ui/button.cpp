@@ -2,6 +2,10 @@
 
 namespace qm {
 
+void Button::reflect(TypeBuilder<Button>& t) {
+  t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).op("click", &Button::click);
+}
+
 bool Button::click() {
   if (!interactable || !isActive()) return false;
   fireAll(onClick, *this);

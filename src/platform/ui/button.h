@@ -10,17 +10,14 @@
 namespace qm {
 
 class Button : public Component {
- public:
+  QM_COMPONENT(Button, Component)
+
   bool interactable = true;
   std::vector<Binding> onClick;
 
   // Returns whether the click was taken (false for a hidden, disabled or
   // non-interactable button, which ignores it).
   bool click();
-
-  static void reflect(TypeBuilder<Button>& t) {
-    t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).op("click", &Button::click);
-  }
 };
 
 }  // namespace qm

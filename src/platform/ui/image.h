@@ -11,15 +11,14 @@
 namespace qm {
 
 class Image : public Component {
- public:
+  QM_COMPONENT(Image, Component)
+
   std::string sprite;       // sprite asset name; empty draws the plain colour
   Vec4 color{1, 1, 1, 1};  // RGBA, 0..1
 
   float fillAmount() const { return fillAmount_; }
   // Clamped to 0..1; NaN reads as 0.
   void setFillAmount(float amount);
-
-  static void reflect(TypeBuilder<Image>& t);
 
  private:
   float fillAmount_ = 1;

@@ -9,10 +9,9 @@
 namespace qm {
 
 class Text : public Component {
- public:
-  std::string text;
+  QM_COMPONENT(Text, Component)
 
-  static void reflect(TypeBuilder<Text>& t) { t.field("text", &Text::text); }
+  std::string text;
 };
 
 }  // namespace qm

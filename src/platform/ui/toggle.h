@@ -10,7 +10,8 @@
 namespace qm {
 
 class Toggle : public Component {
- public:
+  QM_COMPONENT(Toggle, Component)
+
   bool interactable = true;
   std::vector<Binding> onValueChanged;
 
@@ -21,8 +22,6 @@ class Toggle : public Component {
   // Flips the state. Returns whether the click was taken (false for a hidden,
   // disabled or non-interactable toggle, which ignores it).
   bool click();
-
-  static void reflect(TypeBuilder<Toggle>& t);
 
  private:
   bool isOn_ = false;
