@@ -3,6 +3,7 @@
 
 #include "platform/automation/console.h"
 #include "platform/core/engine.h"
+#include "platform/core/type_reference.h"
 #include "platform/platform_types.h"
 #include "session/SaveTool.h"
 #include "session/game_types.h"
@@ -47,6 +48,8 @@ struct Options {
   std::optional<std::filesystem::path> dataDir;
   std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
   bool verbose = false;
+  bool listTypes = false;
+  bool markdown = false;
   bool help = false;
   bool version = false;
 };
@@ -67,6 +70,8 @@ constexpr OptionHelp kOptions[] = {
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
     {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default " QM_DEFAULT_CONTENT_DIR ")"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
+    {"--list-types", "", "print every component type and static class with its fields and operations, and exit"},
+    {"--markdown", "", "with --list-types, print the reference as Markdown (docs/components.md)"},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
 };
@@ -159,6 +164,10 @@ Options parseOptions(int argc, char** argv) {
       o.contentDir = value;
     } else if (arg == "--verbose") {
       o.verbose = true;
+    } else if (arg == "--list-types") {
+      o.listTypes = true;
+    } else if (arg == "--markdown") {
+      o.markdown = true;
     } else if (arg == "--help") {
       o.help = true;
     } else if (arg == "--version") {
@@ -269,6 +278,13 @@ int run(int argc, char** argv) {
 
   qm::registerPlatformTypes();
   qm::registerGameTypes();
+
+  if (o.markdown && !o.listTypes) usageError("--markdown goes with --list-types");
+  if (o.listTypes) {
+    const qm::Registry& registry = qm::Registry::global();
+    std::fputs((o.markdown ? qm::typeReferenceMarkdown(registry) : qm::describeTypes(registry)).c_str(), stdout);
+    return 0;
+  }
 
   std::error_code ec;
   if (!std::filesystem::is_directory(o.contentDir, ec))
