@@ -13,6 +13,17 @@ PACKAGES=(
     libgmock-dev
     libbenchmark-dev
     libbullet-dev
+    # the window, events, game controllers, audio device, GL 3.3 core, fonts and images (rendering runs headless on Mesa llvmpipe)
+    libsdl2-dev
+    libepoxy-dev
+    libstb-dev
+    libtinygltf-dev
+    fonts-dejavu-core
+    libgl1-mesa-dri
+    libegl-mesa0
+    libegl-dev
+    # tools/scenegen, the generator of the gameplay scenes
+    python3
     # the save-file oracle: the runtime's binary formatter
     mono-mcs
     mono-runtime

@@ -14,6 +14,10 @@ std::filesystem::path RecordFile::pathOf(const Engine& engine, const std::string
 
 RecordFile::Outcome RecordFile::load(Engine& engine, const std::string& fileName, void* record) {
   const std::filesystem::path path = pathOf(engine, fileName);
+  // A save cut short by a kill leaves its temporary file; nothing else removes it.
+  if (const std::size_t removed = removeLeftoverTemporaries(path); removed > 0)
+    engine.log().info("removed " + std::to_string(removed) + " temporary file(s) left by an unfinished save of " +
+                      path.string());
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(path, ec);
   if (status.type() == std::filesystem::file_type::not_found) return Outcome::Missing;

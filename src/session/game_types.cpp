@@ -1,6 +1,28 @@
 #include "session/game_types.h"
 
+#include "frontend/BackController.h"
+#include "frontend/BlinkImage.h"
+#include "frontend/BlinkText.h"
+#include "frontend/CarUnlockPopupMenu.h"
+#include "frontend/CongratsPopup.h"
+#include "frontend/EnviornmentSelectionMenu.h"
+#include "frontend/EnvironmentLockController.h"
+#include "frontend/EnvironmentPopupManager.h"
+#include "frontend/LevelSelectionMenuManager.h"
+#include "frontend/LevelUIController.h"
+#include "frontend/LevelUpMenuManager.h"
+#include "frontend/Loading.h"
+#include "frontend/LoadingFill.h"
+#include "frontend/MainMenuManager.h"
+#include "frontend/MenuManager.h"
+#include "frontend/MenuNames.h"
+#include "frontend/MenuScript.h"
+#include "frontend/ModeSelectionMenu.h"
+#include "frontend/OnBack.h"
 #include "frontend/OrbitCameraMenu.h"
+#include "frontend/OutOfCashMenu.h"
+#include "frontend/VehicleMenuManager.h"
+#include "frontend/VehicleMenuManagerOffRoad.h"
 #include "level/DepotDemo.h"
 #include "level/DirectionalArrow.h"
 #include "level/GameOverMenuManager.h"
@@ -49,17 +71,27 @@
 #include "missions/truck/LightsController.h"
 #include "missions/truck/SmokeIntanition.h"
 #include "missions/truck/WaterWheel.h"
+#include "monetisation/AdmobAds.h"
+#include "monetisation/AdsData.h"
+#include "monetisation/AdsList.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
+#include "monetisation/CrossPromotion.h"
+#include "monetisation/CrossPromotionData.h"
+#include "monetisation/MoreGames.h"
+#include "monetisation/PromoButton.h"
+#include "monetisation/PromoClickController.h"
+#include "monetisation/PromoController.h"
 #include "monetisation/PromoData.h"
 #include "monetisation/PromoDataController.h"
-#include "monetisation/PromoDataScript.h"
+#include "monetisation/RateUIMenuManager.h"
+#include "monetisation/ScreenShotTaker.h"
 #include "platform/core/reflection.h"
-#include "session/DataContainerCar.h"
 #include "session/MConstants.h"
 #include "session/PlayerData.h"
 #include "session/PlayerDataController.h"
-#include "session/PlayerEnvironmentDefaultData.h"
+#include "settings/SenstivityController.h"
+#include "settings/SettingMenuManger.h"
 
 namespace qm {
 
@@ -87,6 +119,7 @@ void registerGameTypes() {
   r.add<IndicatorController>();
   r.add<GameOverMenuManager>();
   r.add<PauseMenuManager>();
+  r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
 
   // missions/
   r.add<CheckPointController>();
@@ -130,14 +163,55 @@ void registerGameTypes() {
   r.add<CustomSkidMarks>();
 
   // frontend/
+  r.addStatic("OrbitCameraMenu").op("ClampAngle", &OrbitCameraMenu::ClampAngle);
   r.add<OrbitCameraMenu>();
+  registerMenuNames();
+  r.add<MainMenuManager>();
+  r.add<BackController>();
+  r.add<OnBack>();
+  r.add<MenuManager>();
+  r.add<Loading>();
+  r.add<LoadingFill>();
+  r.add<BlinkText>();
+  r.add<BlinkImage>();
+  r.add<MenuScript>();
+  r.add<ModeSelectionMenu>();
+  r.add<LevelSelectionMenuManager>();
+  r.add<LevelUIController>();
+  r.add<EnviornmentSelectionMenu>();
+  r.add<EnvironmentLockController>();
+  r.add<EnvironmentPopupManager>();
+  r.add<VehicleMenuManager>();
+  r.add<VehicleMenuManagerOffRoad>();
+  r.add<CarUnlockPopupMenu>();
+  r.add<OutOfCashMenu>();
+  r.add<CongratsPopup>();
+  r.add<LevelUpMenuManager>();
+  MainMenuManager::Register();
+  OutOfCashMenu::Register();
+
+  // settings/
+  r.add<SettingMenuManger>();
+  r.add<SenstivityController>();
 
   // monetisation/
   r.add<AdsManager>();
+  r.add<AdmobAds>();
+  AdsManager::Register();
   r.add<PromoDataScript>();
   r.add<PromoData>();
   r.add<PromoDataController>();
   r.add<AnalyticsScript>();
+  r.add<AdsList>();
+  r.add<PromoController>();
+  r.add<AdsData>();
+  r.add<CrossPromotionData>();
+  r.add<PromoClickController>();
+  r.add<PromoButton>();
+  r.add<CrossPromotion>();
+  r.add<MoreGames>();
+  r.add<RateUIMenuManager>();
+  r.add<ScreenShotTaker>();
 }
 
 }  // namespace qm

@@ -164,5 +164,33 @@ TEST_F(Route, TheLapLineCountsOnlyAfterTheCheckerAndAICarsNeedNone) {
   EXPECT_TRUE(objectAt(*engine, "LevelEnd").shown());
 }
 
+// The race end judges the outcome by the player's place: the first three win,
+// whatever the previous level left in the outcome flags.
+TEST_F(Route, ARaceIsWonOnThePodiumAndLostBehindIt) {
+  struct Case {
+    int before;     // rivals home before the player
+    bool stale;     // outcome left by an earlier level
+    bool win;
+  };
+  for (const Case c : {Case{0, false, true}, Case{2, false, true}, Case{3, true, false}}) {
+    SCOPED_TRACE(c.before);
+    start(2);
+    MConstants::isPlayerWin = c.stale;
+    MConstants::isTimeOver = c.stale;
+    LevelsManager::instance->totalVehicleReachedBeforePlayer = c.before;
+    Collider& body = *objectAt(*engine, "PhysTruck/Body").getComponent<Collider>();
+    auto& lapLine = *objectAt(*engine, "Levels/Race/LapLine").getComponent<FinishPointMechanism>();
+    auto& checker = *objectAt(*engine, "Levels/Race/Checker").getComponent<FinishPointMechanism>();
+    for (int lap = 1; lap <= 3; ++lap) {
+      checker.onTriggerEnter(body);
+      lapLine.onTriggerEnter(body);
+    }
+    EXPECT_EQ(LevelsManager::instance->PlayerPosition, c.before + 1);
+    EXPECT_EQ(MConstants::isPlayerWin, c.win);
+    EXPECT_FALSE(MConstants::isTimeOver);
+    EXPECT_TRUE(objectAt(*engine, "LevelEnd").shown());
+  }
+}
+
 }  // namespace
 }  // namespace qm::test

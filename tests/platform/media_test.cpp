@@ -50,19 +50,40 @@ Value callOp(Component& c, const std::string& op, std::vector<Value> args = {}) 
 TEST(StateComponents, EveryFieldReadsBackWhatTheSceneSetAndSurvivesACopy) {
   auto engine = makeEngine();
   const std::string components = R"([
-      {"type": "Image", "sprite": "ui/gauge", "color": [0.5, 0.25, 1, 0.75], "fillAmount": 0.4},
+      {"type": "Image", "sprite": "ui/gauge", "color": [0.5, 0.25, 1, 0.75], "fillAmount": 0.4,
+       "fillMethod": "radial", "fillOrigin": 2, "fillClockwise": false, "preserveAspect": true,
+       "raycastTarget": false},
       {"type": "Toggle", "interactable": false, "isOn": true,
-       "onValueChanged": [{"target": "All", "call": "Toggle.setIsOn", "args": [false]}]},
+       "onValueChanged": [{"target": "All", "call": "Toggle.setIsOn", "args": [false]}], "graphic": "All/Check"},
       {"type": "Slider", "minValue": -2, "maxValue": 8.5, "wholeNumbers": true, "interactable": false,
-       "value": 3, "onValueChanged": [{"target": "All", "call": "Slider.setValue"}]},
+       "value": 3, "onValueChanged": [{"target": "All", "call": "Slider.setValue"}], "fillRect": "All/Check",
+       "handleRect": "All"},
+      {"type": "Text", "text": "Grüße", "fontSize": 40, "color": [0, 0.5, 1, 1], "align": "right",
+       "verticalAlign": "bottom", "bold": true},
+      {"type": "Button", "interactable": false, "onClick": [], "normalColor": [1, 1, 1, 1],
+       "hoverColor": [0.5, 0.5, 0.5, 1], "pressedColor": [0.25, 0.25, 0.25, 1], "disabledColor": [1, 0, 0, 0.5]},
+      {"type": "UICanvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1, "sortOrder": 3},
+      {"type": "UILayout", "anchorMin": [0, 0.5], "anchorMax": [1, 1], "offsetMin": [10, -20],
+       "offsetMax": [-10, 20], "pivot": [0, 1]},
       {"type": "AudioSource", "clip": "engine_idle", "volume": 0.3, "loop": true, "playOnAwake": false,
-       "mute": true},
+       "mute": true, "pitch": 1.25, "spatialBlend": 1, "minDistance": 3, "maxDistance": 80},
       {"type": "Animator", "controller": "ArmController", "speed": 1.5},
-      {"type": "ParticleSystem", "playOnAwake": false, "emission": false},
+      {"type": "ParticleSystem", "playOnAwake": false, "emission": false, "rate": 40, "lifetime": 2.5,
+       "startSpeed": 3, "spread": 10, "startSize": 0.25, "endSize": 2, "gravity": -0.5,
+       "startColor": [1, 0.5, 0, 1], "endColor": [0.5, 0.5, 0.5, 0]},
       {"type": "Camera", "fieldOfView": 45, "nearClip": 0.1, "farClip": 750, "depth": -1,
        "layerCullDistances": )" + distancesJson(32) + R"(},
-      {"type": "MeshRenderer", "material": "TruckPaint", "mesh": "TruckBody"}])";
-  loadScene(*engine, R"({"objects": [{"name": "All", "components": )" + components + "}]}");
+      {"type": "MeshRenderer", "material": "TruckPaint", "mesh": "TruckBody", "size": [2, 0.5, 4],
+       "offset": [0, 1, -0.5], "castShadows": false},
+      {"type": "RoadRenderer", "material": "asphalt", "points": [[0, 0, 0], [0, 0, 50], [20, 1, 80]],
+       "width": 10, "closed": true},
+      {"type": "TerrainRenderer", "material": "grass"},
+      {"type": "Light", "lightType": "spot", "color": [1, 0.5, 0.25], "intensity": 2, "range": 25,
+       "spotAngle": 30, "castShadows": false},
+      {"type": "RenderSettings", "ambientColor": [0.25, 0.25, 0.5], "skyTopColor": [0, 0, 1],
+       "skyHorizonColor": [1, 1, 1], "fogColor": [0.5, 0.5, 0.5], "fogStart": 20, "fogEnd": 300}])";
+  loadScene(*engine, R"({"objects": [{"name": "All", "children": [{"name": "Check"}], "components": )" +
+                         components + "}]}");
   SceneObject& original = objectAt(*engine, "All");
   const SceneObject& copy = engine->instantiate(original);
   const Value inputs = Value::parseJson(components);

@@ -5,6 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 namespace qm::test {
 namespace {
 
@@ -171,6 +175,118 @@ TEST(Scenes, MalformedJsonNamesLineAndColumn) {
   } catch (const DataError& e) {
     EXPECT_THAT(e.what(), HasSubstr("line 3, column"));
   }
+}
+
+// ---- bad scene files ------------------------------------------------------------------
+
+// An engine whose content directory is a fresh one, with `scene` as scenes/Bad.json.
+struct SceneFiles {
+  std::filesystem::path dir = freshDataDir();
+  std::unique_ptr<Engine> engine;
+  SceneFiles() {
+    std::filesystem::create_directories(dir / "scenes");
+    std::filesystem::create_directories(dir / "templates");
+    EngineConfig cfg;
+    cfg.contentDir = dir;
+    cfg.dataDir = dir / "data";
+    engine = std::make_unique<Engine>(cfg);
+  }
+  std::filesystem::path file(const std::string& name = "Bad") const { return dir / "scenes" / (name + ".json"); }
+  void write(const std::string& text, const std::string& name = "Bad") const {
+    std::ofstream(file(name), std::ios::binary) << text;
+  }
+};
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(Scenes, BadFilesAreSceneErrorsNamingTheFileAndThePlace) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const std::string tooDeep = R"({"objects": [{"name": "A", "components": [{"type": "Holder", "weights": )" +
+                              nested(200000) + "}]}]}";
+  // Five levels are open where the weights start; the bracket of level 25001 is the culprit.
+  const Case cases[] = {
+      {"nested too deeply", tooDeep,
+       "Bad.json: invalid JSON at line 1, column " + std::to_string(tooDeep.find("[[") + 24996) +
+           ": nesting deeper than 25000 levels of arrays and objects"},
+      {"a number beyond a double",
+       R"({"objects": [{"name": "A", "components": [{"type": "Holder", "amount": 1e400}]}]})",
+       "Bad.json: invalid JSON at line 1, column 72 (objects[0].components[0].amount): the number 1e400 is too "
+       "large for a number"},
+      {"a key given twice", "{\"objects\": [{\"name\": \"A\",\n \"tag\": \"x\", \"name\": \"B\"}]}",
+       "Bad.json: invalid JSON (objects[0].name): the key \"name\" appears twice in one object"},
+      {"a component field given twice",
+       R"({"objects": [{"name": "A", "components": [{"type": "Holder", "count": 1, "count": 2}]}]})",
+       "(objects[0].components[0].count): the key \"count\" appears twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFiles files;
+    files.write(c.text);
+    EXPECT_THAT(files.engine->loadSceneNow("Bad"), HasSubstr(c.message));
+    EXPECT_TRUE(files.engine->roots().empty());
+  }
+}
+
+TEST(Scenes, SomethingOtherThanAFileInTheScenesPlaceIsRefusedWithoutWaiting) {
+  SceneFiles files;
+  std::filesystem::create_directories(files.file("Folder"));
+  ASSERT_EQ(::mkfifo(files.file("Pipe").c_str(), 0600), 0);
+  EXPECT_THAT(files.engine->loadSceneNow("Folder"), HasSubstr("Folder.json: is a directory, not a file"));
+  EXPECT_THAT(files.engine->loadSceneNow("Pipe"), HasSubstr("Pipe.json: is not a regular file"));
+  files.engine->loadSceneInBackground("Pipe");
+  runFrames(*files.engine, 2);
+  EXPECT_TRUE(files.engine->log().contains(LogLevel::Error, "Pipe.json: is not a regular file"));
+}
+
+TEST(Scenes, DeepHierarchiesLoadWithTheirPathsAndErrorsNameTheDeepObject) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer build's stack frames are many times larger; the engine walks trees
+  // recursively, so this build is tried on a shallower one.
+  constexpr int kDepth = 1000;
+#else
+  constexpr int kDepth = 10000;
+#endif
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < kDepth; ++i) text += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+  text += R"({"name": "Leaf", "components": [{"type": "Holder", "count": COUNT}]})";
+  for (int i = 0; i < kDepth; ++i) text += "]}";
+  text += "]}";
+  std::string path;
+  for (int i = 0; i < kDepth; ++i) path += "L" + std::to_string(i) + "/";
+  path += "Leaf";
+
+  SceneFiles files;
+  const std::size_t at = text.find("COUNT");
+  files.write(std::string(text).replace(at, 5, "7"));
+  ASSERT_EQ(files.engine->loadSceneNow("Bad"), "");
+  SceneObject* leaf = files.engine->find(path);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->path(), path);
+  EXPECT_TRUE(leaf->shown());
+  EXPECT_EQ(leaf->getComponent<Holder>()->count, 7);
+
+  files.write(std::string(text).replace(at, 5, "\"seven\""));
+  EXPECT_THAT(files.engine->loadSceneNow("Bad"),
+              HasSubstr("object '" + path + "', component Holder, field 'count': expected an integer"));
+}
+
+TEST(Json, NestingIsBoundedAndTheBoundItselfReads) {
+  EXPECT_EQ(Value::parseJson(nested(Value::kMostJsonDepth)).toJson().size(), 2 * Value::kMostJsonDepth);
+  for (std::size_t depth : {Value::kMostJsonDepth + 1, std::size_t{200000}}) {
+    try {
+      Value::parseJson("\n" + nested(depth));
+      ADD_FAILURE() << "no error at depth " << depth;
+    } catch (const DataError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("line 2, column 513: nesting deeper than 512 levels")) << depth;
+    }
+  }
+  // Objects count as levels too, and brackets inside strings do not.
+  EXPECT_THROW(Value::parseJson(std::string(600, '{').replace(0, 0, "")), DataError);
+  EXPECT_NO_THROW(Value::parseJson("[\"" + std::string(5000, '[') + "\"]"));
 }
 
 TEST(Scenes, SceneNamesCannotLeaveTheContentDirectory) {

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <limits>
+
 namespace qm::test {
 namespace {
 
@@ -42,6 +45,19 @@ TEST_F(Timing, LongFramesAreCappedForTheGameClockButNotTheRealOne) {
   engine->frame(2.0);
   EXPECT_NEAR(engine->time(), 1.0 / 3.0, 1e-12);
   EXPECT_NEAR(engine->realtime(), 2.0, 1e-12);
+}
+
+TEST_F(Timing, AbsurdTimeScalesAreCappedSoEveryFrameEnds) {
+  engine->setTimeScale(1e300);
+  EXPECT_EQ(engine->timeScale(), Engine::kMostTimeScale);
+  EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "is capped at 100"));
+  engine->frame(2.0);  // a third of a second at the most scale: 1666 steps, not endless
+  EXPECT_EQ(journalOf("fixed").size(), 1666u);
+  EXPECT_NEAR(engine->time(), 100.0 / 3.0, 1e-9);
+  for (double bad : {-1.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
+    engine->setTimeScale(bad);
+    EXPECT_EQ(engine->timeScale(), 0.0) << bad;
+  }
 }
 
 TEST_F(Timing, ScheduledCallRunsOnTheFirstFrameThatReachesItsTime) {

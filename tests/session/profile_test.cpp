@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -149,6 +151,36 @@ TEST(Profile, AFileThatCannotBeReadIsKeptAsideAndAFreshProfileIsUsed) {
     EXPECT_TRUE(engine->log().contains(LogLevel::Warning, c.reason));
     EXPECT_TRUE(engine->log().contains(LogLevel::Warning, files[1].string()));
   }
+}
+
+TEST(Profile, APipeInPlaceOfTheFileIsUnreadableAndNothingWaitsForIt) {
+  const fs::path dir = freshDataDir();
+  ASSERT_EQ(::mkfifo((dir / "GameState.Gd").c_str(), 0600), 0);
+  auto engine = makeEngineOn(dir);
+  PlayerDataController& owner = createOwner(*engine);
+  EXPECT_EQ(owner.playerData.PlayerGold, 250) << "a fresh profile from the default data";
+  EXPECT_EQ(readProfile(dir / "GameState.Gd"), owner.playerData);
+  const std::vector<fs::path> files = filesIn(dir);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1].string().rfind("GameState.Gd.unreadable-", 0), 0u) << files[1];
+  EXPECT_TRUE(fs::is_fifo(dir / files[1])) << "kept as it was";
+  EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "is not a regular file"));
+}
+
+TEST(Profile, TemporaryFilesOfSavesCutShortAreRemovedAtStartAndNothingElse) {
+  const fs::path dir = freshDataDir();
+  const std::vector<std::string> leftovers = {".GameState.Gd.tmp-a1B2c3", ".GameState.Gd.tmp-ZZZZZZ"};
+  const std::vector<std::string> others = {".GameState.Gd.tmp-short", ".GameState.Gd.tmp-abcdefg",
+                                           "GameState.Gd.tmp-abcdef", ".Other.Gd.tmp-abcdef", "notes.txt"};
+  for (const auto& name : leftovers) writeBytes(dir / name, {1, 2, 3});
+  for (const auto& name : others) writeBytes(dir / name, {4});
+  fs::create_directories(dir / ".GameState.Gd.tmp-dir123");
+  auto engine = makeEngineOn(dir);
+  createOwner(*engine);
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::is_directory(dir / ".GameState.Gd.tmp-dir123"));
+  EXPECT_TRUE(engine->log().contains(LogLevel::Info, "removed 2 temporary file(s) left by an unfinished save"));
 }
 
 TEST(Profile, SavingLeavesNoTemporaryFilesAndAFailedSaveChangesNothing) {

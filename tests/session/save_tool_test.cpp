@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <limits>
+
 #include <fstream>
 #include <sstream>
 
@@ -87,6 +91,41 @@ TEST(SaveTool, WhatShowPrintsWritesTheSameFileBack) {
   }
 }
 
+TEST(SaveTool, EverySingleThatShowPrintsReadsBackAndTextRoundingToOneIsTaken) {
+  struct Case {
+    const char* text;
+    float value;
+  };
+  const float largest = std::numeric_limits<float>::max();
+  const Case cases[] = {
+      {"3.4028235e+38", largest},
+      {"-3.4028235e+38", -largest},
+      {"3.40282356e38", largest},  // just below half a step above the largest: rounds down to it
+      {"1e-45", std::numeric_limits<float>::denorm_min()},
+      {"1.1754944e-38", std::numeric_limits<float>::min()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const fs::path dir = freshDataDir();
+    writeText(dir / "in.json", std::string(R"({"BestTime": )") + c.text + "}");
+    ASSERT_EQ(saveTool({"write", (dir / "in.json").string(), (dir / "a.Gd").string()}).status, 0);
+    EXPECT_EQ(nrbf::decode(readWholeFile(dir / "a.Gd"), PlayerDataSerializeable::recordType()).BestTime, c.value);
+    // Show, write what it printed, and the file is the same again.
+    const ToolRun shown = saveTool({"show", (dir / "a.Gd").string()});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    writeText(dir / "again.json", shown.out);
+    const ToolRun again = saveTool({"write", (dir / "again.json").string(), (dir / "b.Gd").string()});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(readWholeFile(dir / "b.Gd"), readWholeFile(dir / "a.Gd"));
+  }
+  // From half a step above the largest float on, the text rounds to infinity.
+  const fs::path dir = freshDataDir();
+  writeText(dir / "in.json", R"({"BestTime": 3.4028236e38})");
+  const ToolRun r = saveTool({"write", (dir / "in.json").string(), (dir / "a.Gd").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("BestTime: number out of range for a 32-bit float"), std::string::npos) << r.err;
+}
+
 TEST(SaveTool, WriteGivesMissingMembersTheRecordsDefaults) {
   const fs::path dir = freshDataDir();
   writeText(dir / "in.json", R"({"Rank": 4, "CarsList": [{"ID": 1}, {"ID": 2, "Speed": 0.1},
@@ -134,10 +173,14 @@ TEST(SaveTool, BadInputGivesOneLineNamingTheProblemAndWritesNothing) {
   writeText(dir / "entry.json", R"({"PromoListList": [{"Id": 1}, 7]})");
   writeText(dir / "array.json", "[1, 2]");
   writeText(dir / "link.json", R"({"PromoListList": [{"gameLink": 5}]})");
+  writeText(dir / "deep.json", "{\"CarsList\": " + std::string(200000, '[') + "}");
+  writeText(dir / "twice.json", R"({"Rank": 4, "Rank": 5})");
+  ASSERT_EQ(::mkfifo((dir / "pipe.Gd").c_str(), 0600), 0);
+  fs::create_directories(dir / "folder.json");
 
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   };
   const std::string out = (dir / "out.Gd").string();
   const Case cases[] = {
@@ -155,6 +198,12 @@ TEST(SaveTool, BadInputGivesOneLineNamingTheProblemAndWritesNothing) {
       {{"write", (dir / "array.json").string(), out}, "array.json: expected a JSON object, found an array"},
       {{"write", (dir / "link.json").string(), out}, "link.json: PromoListList[0].gameLink: expected a string"},
       {{"write", (dir / "missing.json").string(), out}, "missing.json: cannot open"},
+      {{"write", (dir / "deep.json").string(), out},
+       "deep.json: invalid JSON at line 1, column 525: nesting deeper than 512 levels"},
+      {{"write", (dir / "twice.json").string(), out}, "twice.json: invalid JSON (Rank): the key \"Rank\" appears twice"},
+      {{"show", (dir / "pipe.Gd").string()}, "pipe.Gd: " + (dir / "pipe.Gd").string() + " is not a regular file"},
+      {{"write", (dir / "folder.json").string(), out}, "folder.json: " + (dir / "folder.json").string() +
+                                                           " is a directory, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);

@@ -1,7 +1,12 @@
 #pragma once
-// A sound emitter: which clip it plays and how. The audio system of a later issue
-// mixes what the sources say; until then the state is kept here, and recorded for
-// tests (plays, one-shots).
+// A sound emitter: which clip it plays and how. The audio device
+// (platform/audio/audio_device.h) mixes what the sources say; the state is kept
+// here and recorded for tests (plays, one-shots).
+//
+// `clip` names a WAV file under the content directory: "sounds/engine.wav", or
+// just "engine" for sounds/engine.wav. A 3D source (`spatialBlend` 1) is heard at
+// full volume up to `minDistance` from the listener, then falls off with the
+// inverse of the distance and fades out to silence at `maxDistance`.
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
@@ -20,6 +25,10 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = true;   // plays each time the source becomes active
   bool mute = false;
+  float pitch = 1;          // playback speed: 2 plays an octave higher and twice as fast
+  float spatialBlend = 0;   // 0 heard the same everywhere, 1 placed in the world
+  float minDistance = 1;    // metres
+  float maxDistance = 500;  // metres
 
   float volume() const { return volume_; }
   // Clamped to 0..1; NaN reads as 0.
@@ -41,6 +50,8 @@ class AudioSource : public Component {
   void PlayOneShot(const std::string& clipName);
   // Plays after `seconds` of game time, replacing an earlier pending request.
   void PlayDelayed(float seconds);
+  // The audio device: a non-looping clip has run out.
+  void clipFinished() { playing_ = false; }
 
   void onEnable() override;
   void onDisable() override;

@@ -2,10 +2,14 @@
 
 #include "platform/core/scene_builder.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -24,19 +28,47 @@ bool heapLater(const auto& a, const auto& b) {
   return a.seq > b.seq;
 }
 
+// Scene and template files nest objects two JSON levels per object level (the
+// object and its "children" array), so they may nest deeper than other JSON.
+constexpr std::size_t kMostSceneJsonDepth = 25000;
+
+// The whole text of a scene or template file. Only regular files are read: the
+// file is opened without blocking (a pipe in its place would wait forever) and
+// checked before anything is read.
 std::string readTextFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(path.string() + ": cannot be read (missing or not accessible)");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw DataError(path.string() + ": read failed");
-  return ss.str();
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw DataError(path.string() + ": is a directory, not a file");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw DataError(path.string() + ": cannot be read (missing or not accessible)");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw DataError(path.string() + ": cannot be read");
+  if (S_ISDIR(st.st_mode)) throw DataError(path.string() + ": is a directory, not a file");
+  if (!S_ISREG(st.st_mode)) throw DataError(path.string() + ": is not a regular file");
+  std::string text;
+  text.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  for (;;) {
+    if (got == text.size()) text.resize(text.size() + 4096);
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw DataError(path.string() + ": read failed");
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
 }
 
 Value parseFile(const std::filesystem::path& path) {
   const std::string text = readTextFile(path);
   try {
-    return Value::parseJson(text);
+    return Value::parseJson(text, kMostSceneJsonDepth);
   } catch (const DataError& e) {
     throw PlacedDataError(path.string() + ": " + e.what());
   }
@@ -76,6 +108,10 @@ Engine::~Engine() {
 }
 
 void Engine::setTimeScale(double scale) {
+  if (scale > kMostTimeScale) {
+    log_.warning("time scale " + std::to_string(scale) + " is capped at " + std::to_string(kMostTimeScale));
+    scale = kMostTimeScale;
+  }
   clock_.timeScale = std::isfinite(scale) && scale > 0 ? scale : 0.0;
 }
 
@@ -91,6 +127,14 @@ bool Engine::captureScreenshot(const std::filesystem::path& file, int superSize)
     return false;
   }
   return captureHandler_(file, superSize);
+}
+
+bool Engine::setClipboardText(const std::string& text) {
+  if (!clipboardHandler_) {
+    log_.info("clipboard: no window is running; " + std::to_string(text.size()) + " bytes of text not placed");
+    return false;
+  }
+  return clipboardHandler_(text);
 }
 
 void Engine::openUrl(const std::string& url) {
@@ -355,7 +399,8 @@ void Engine::frame(double realSeconds) {
   log_.setFrame(clock_.frameCount);
   clock_.unscaledDeltaTime = real;
   clock_.realtime += real;
-  const double dt = std::min(real, clock_.maximumDeltaTime) * clock_.timeScale;
+  const double mostPerFrame = clock_.fixedDeltaTime * std::max(clock_.maximumStepsPerFrame, 1);
+  const double dt = std::min(std::min(real, clock_.maximumDeltaTime) * clock_.timeScale, mostPerFrame);
   gameTime_ += dt;
   clock_.time = gameTime_;
   clock_.deltaTime = dt;

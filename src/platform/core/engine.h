@@ -58,6 +58,9 @@ struct Clock {
   double unscaledDeltaTime = 0;  // real seconds of this frame
   double timeScale = 1;
   double maximumDeltaTime = 1.0 / 3.0;  // longest frame the game clock follows
+  // Most physics steps one frame runs: the game clock advances at most this many
+  // steps' worth per frame, whatever the time scale.
+  int maximumStepsPerFrame = 2000;
   std::uint64_t frameCount = 0;
 };
 
@@ -96,7 +99,11 @@ class Engine {
   const Clock& clock() const { return clock_; }
   double time() const { return clock_.time; }
   double realtime() const { return clock_.realtime; }
+  // The game clock's speed, from 0 (stopped) to kMostTimeScale. A scale that is not
+  // a number or is negative stops the clock; one above the most is capped, with a
+  // warning.
   void setTimeScale(double scale);
+  static constexpr double kMostTimeScale = 100;
   double timeScale() const { return clock_.timeScale; }
 
   // --- services ----------------------------------------------------------------------
@@ -116,6 +123,12 @@ class Engine {
   using ScreenCaptureHandler = std::function<bool(const std::filesystem::path& file, int superSize)>;
   void setScreenCaptureHandler(ScreenCaptureHandler handler) { captureHandler_ = std::move(handler); }
   bool captureScreenshot(const std::filesystem::path& file, int superSize = 1);
+  // The system clipboard: the window installs the handler; without one (headless
+  // runs) the request is logged at information level and the text goes nowhere.
+  // Returns whether the text was placed.
+  using ClipboardHandler = std::function<bool(const std::string& text)>;
+  void setClipboardHandler(ClipboardHandler handler) { clipboardHandler_ = std::move(handler); }
+  bool setClipboardText(const std::string& text);
   const std::filesystem::path& dataDirectory() const { return config_.dataDir; }
 
   // --- the frame ---------------------------------------------------------------------
@@ -199,6 +212,7 @@ class Engine {
   friend class SceneBuilder;
 
   ScreenCaptureHandler captureHandler_;
+  ClipboardHandler clipboardHandler_;
 
   struct Scheduled {
     double due;

@@ -1,5 +1,7 @@
 #include "platform/core/reflection.h"
 
+#include <limits>
+
 #include "platform/core/scene_object.h"
 
 #include <charconv>
@@ -78,14 +80,22 @@ Value floatToValue(float f) {
   return Value(d);
 }
 
+float toSingle(double d) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  // Half a unit in the last place above the largest float: anything below it rounds
+  // down to the largest float, anything from it on rounds to infinity.
+  constexpr double kRoundsToInfinity = kLargest + 0x1p103;
+  if (!std::isfinite(d) || std::abs(d) >= kRoundsToInfinity) throw DataError("number out of range for a 32-bit float");
+  if (std::abs(d) > kLargest) return static_cast<float>(std::copysign(kLargest, d));
+  return static_cast<float>(d);
+}
+
 void loadFloats(float* out, std::size_t n, const Value& v) {
   if (!v.isArray() || v.asArray().size() != n)
     throw DataError("expected an array of " + std::to_string(n) + " numbers, found " +
                     (v.isArray() ? "an array of " + std::to_string(v.asArray().size()) : std::string(v.kindName())));
   for (std::size_t i = 0; i < n; ++i) {
-    const double d = v.asArray()[i].asDouble();
-    if (!std::isfinite(d)) throw DataError("number out of range");
-    out[i] = static_cast<float>(d);
+    out[i] = toSingle(v.asArray()[i].asDouble());
   }
 }
 
@@ -186,6 +196,13 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
   return nullptr;
 }
 
+const StaticOp* StaticInfo::op(std::string_view n) const {
+  for (const auto& o : ops) {
+    if (o.name == n) return &o;
+  }
+  return nullptr;
+}
+
 const StaticField* StaticInfo::field(std::string_view n) const {
   for (const auto& f : fields) {
     if (f.name == n) return &f;
@@ -219,7 +236,8 @@ StaticBuilder Registry::addStatic(std::string name) {
     slot = std::make_unique<StaticInfo>();
     slot->name = std::move(name);
   } else {
-    slot->fields.clear();  // registering again replaces the list
+    slot->fields.clear();  // registering again replaces the lists
+    slot->ops.clear();
   }
   return StaticBuilder(*slot);
 }

@@ -28,6 +28,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,15 +122,13 @@ struct FieldTraits<std::int64_t> {
 
 // Floats are written with the shortest text that reads back to the same float.
 Value floatToValue(float f);
+// The 32-bit float nearest to `d`; throws DataError when that is no finite float
+// (so "3.4028235e+38", the largest float as printed, reads back to it).
+float toSingle(double d);
 
 template <>
 struct FieldTraits<float> {
-  static void load(float& out, const Value& v, BindContext&) {
-    const double d = v.asDouble();
-    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
-      throw DataError("number out of range for a 32-bit float");
-    out = static_cast<float>(d);
-  }
+  static void load(float& out, const Value& v, BindContext&) { out = toSingle(v.asDouble()); }
   static Value save(const float& f) { return floatToValue(f); }
 };
 
@@ -344,6 +343,7 @@ struct FieldInfo {
   std::function<Value(const Component&)> save;
   std::function<void(const Component& from, Component& to)> copy;
   std::function<void(Component&, const CloneMap&)> remap;  // empty for plain values
+  std::optional<std::type_index> enumType;  // set for enumeration fields
 };
 
 struct OpInfo {
@@ -448,6 +448,8 @@ class TypeBuilder {
     if constexpr (HasRemap<F>) {
       f.remap = [member](Component& c, const CloneMap& m) { FieldTraits<F>::remap(self(c).*member, m); };
     }
+    if constexpr (std::is_enum_v<F>) f.enumType = std::type_index(typeid(F));
+    f.typeName = &fieldTypeName<F>;
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -467,6 +469,7 @@ class TypeBuilder {
     };
     f.save = [getter](const Component& c) { return FieldTraits<std::decay_t<F>>::save((self(c).*getter)()); };
     f.copy = [getter, setter](const Component& from, Component& to) { (self(to).*setter)((self(from).*getter)()); };
+    if constexpr (std::is_enum_v<std::decay_t<F>>) f.enumType = std::type_index(typeid(std::decay_t<F>));
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -555,32 +558,69 @@ void TypeBuilder<T>::checkName(const std::string& name) {
 // A class of static fields (session state), read and set by name from the console.
 struct StaticField {
   std::string name;
-  std::function<std::string()> typeName;  // for the type reference; empty when not known
   std::function<void(const Value&, BindContext&)> load;
   std::function<Value()> save;
+  std::optional<std::type_index> enumType;  // set for enumeration fields
+  std::function<std::string()> typeName;    // for the type reference; empty when not known
+};
+
+// A function of the class that needs no object (a pure helper).
+struct StaticOp {
+  std::string name;
+  std::size_t arity = 0;
+  std::function<Value(const std::vector<Value>&, BindContext&)> call;
 };
 
 struct StaticInfo {
   std::string name;
   std::vector<StaticField> fields;
+  std::vector<StaticOp> ops;
   const StaticField* field(std::string_view n) const;
+  const StaticOp* op(std::string_view n) const;
 };
+
+namespace detail {
+template <class R, class... A, std::size_t... I>
+Value callFree(R (*fn)(A...), const std::vector<Value>& args, BindContext& ctx, std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    fn(convertArg<A>(args[I], ctx)...);
+    return Value();
+  } else {
+    return resultValue(fn(convertArg<A>(args[I], ctx)...));
+  }
+}
+}  // namespace detail
 
 class StaticBuilder {
  public:
   explicit StaticBuilder(StaticInfo& info) : info_(info) {}
   template <class F>
   StaticBuilder& field(std::string name, F* variable) {
-    info_.fields.push_back(StaticField{
-        std::move(name), &fieldTypeName<F>,
-        [variable](const Value& v, BindContext& ctx) { FieldTraits<F>::load(*variable, v, ctx); },
-        [variable]() { return FieldTraits<F>::save(*variable); }});
+    StaticField f{std::move(name),
+                  [variable](const Value& v, BindContext& ctx) { FieldTraits<F>::load(*variable, v, ctx); },
+                  [variable]() { return FieldTraits<F>::save(*variable); },
+                  {},
+                  {}};
+    if constexpr (std::is_enum_v<F>) f.enumType = std::type_index(typeid(F));
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // A static function callable by name, arguments converted like field values.
+  template <class R, class... A>
+  StaticBuilder& op(std::string name, R (*fn)(A...)) {
+    info_.ops.push_back(StaticOp{std::move(name), sizeof...(A),
+                                 [fn](const std::vector<Value>& args, BindContext& ctx) -> Value {
+                                   if (args.size() != sizeof...(A))
+                                     throw DataError("takes " + std::to_string(sizeof...(A)) +
+                                                     " argument(s), given " + std::to_string(args.size()));
+                                   return detail::callFree(fn, args, ctx, std::index_sequence_for<A...>{});
+                                 }});
     return *this;
   }
   // A field reached through functions, for state owned by an object.
   StaticBuilder& property(std::string name, std::function<Value()> get,
                           std::function<void(const Value&, BindContext&)> set) {
-    info_.fields.push_back(StaticField{std::move(name), {}, std::move(set), std::move(get)});
+    info_.fields.push_back(StaticField{std::move(name), std::move(set), std::move(get), {}, {}});
     return *this;
   }
 

@@ -15,6 +15,10 @@ const std::unordered_set<std::string_view> kObjectKeys = {"name",     "tag",    
 
 std::string describePlace(const std::string& where) { return where.empty() ? "document" : where; }
 
+// "object 'A/B'": computed only when a message needs it, so that deep trees load in
+// linear time.
+std::string objectPlace(const SceneObject& o) { return "object '" + o.path() + "'"; }
+
 void bindTransform(SceneObject& obj, const Value& v) {
   NoReferenceContext none;
   if (const Value* p = v.find("position")) {
@@ -51,7 +55,7 @@ std::vector<std::unique_ptr<SceneObject>> SceneBuilder::buildScene(const Value& 
   if (!objects || !objects->isArray()) fail("", "a scene document needs an \"objects\" array");
   std::vector<std::unique_ptr<SceneObject>> out;
   for (std::size_t i = 0; i < objects->asArray().size(); ++i) {
-    out.push_back(buildObject(objects->asArray()[i], nullptr, "objects[" + std::to_string(i) + "]"));
+    out.push_back(buildObject(objects->asArray()[i], nullptr, [i] { return "objects[" + std::to_string(i) + "]"; }));
     roots_.push_back(out.back().get());
   }
   runFixups();
@@ -65,20 +69,20 @@ std::unique_ptr<SceneObject> SceneBuilder::buildTemplate(const Value& document, 
   }
   const Value* object = document.find("object");
   if (!object) fail("", "a template document needs an \"object\" entry");
-  auto root = buildObject(*object, nullptr, "object");
+  auto root = buildObject(*object, nullptr, [] { return std::string("object"); });
   roots_.push_back(root.get());
   runFixups();
   root->templateName_ = name;
   return root;
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::buildObject(const Value& v, SceneObject* parent, const std::string& at) {
-  if (!v.isObject()) fail(at, "an object entry must be a JSON object");
+std::unique_ptr<SceneObject> SceneBuilder::buildObject(const Value& v, SceneObject* parent, const Place& at) {
+  if (!v.isObject()) fail(at(), "an object entry must be a JSON object");
   for (const auto& [k, x] : v.asObject()) {
-    if (!kObjectKeys.count(k)) fail(at, "unknown key '" + k + "'");
+    if (!kObjectKeys.count(k)) fail(at(), "unknown key '" + k + "'");
   }
   std::unique_ptr<SceneObject> obj;
-  std::string where;
+  bool placed = false;  // from here on, errors name the object
   try {
     const Value* tmpl = v.find("template");
     const Value* name = v.find("name");
@@ -86,17 +90,17 @@ std::unique_ptr<SceneObject> SceneBuilder::buildObject(const Value& v, SceneObje
       obj = copyTree(engine_, engine_.templateAsset(tmpl->asString()));
       if (name) obj->setName(name->asString());
     } else {
-      if (!name || !name->isString() || name->asString().empty()) fail(at, "an object needs a \"name\"");
+      if (!name || !name->isString() || name->asString().empty()) fail(at(), "an object needs a \"name\"");
       obj = std::make_unique<SceneObject>(engine_, name->asString());
     }
-    if (obj->name().find('/') != std::string::npos) fail(at, "object names cannot contain '/'");
+    if (obj->name().find('/') != std::string::npos) fail(at(), "object names cannot contain '/'");
     obj->parent_ = parent;
     obj->transformChanged();
-    where = "object '" + obj->path() + "'";
+    placed = true;
     if (const Value* t = v.find("tag")) obj->setTag(t->asString());
     if (const Value* l = v.find("layer")) {
       const std::int64_t layer = l->asInt();
-      if (layer < 0 || layer > 31) fail(where, "layer " + std::to_string(layer) + " is outside 0..31");
+      if (layer < 0 || layer > 31) fail(objectPlace(*obj), "layer " + std::to_string(layer) + " is outside 0..31");
       obj->setLayer(static_cast<int>(layer));
     }
     if (const Value* s = v.find("shown")) obj->shownSelf_ = s->asBool();
@@ -104,35 +108,39 @@ std::unique_ptr<SceneObject> SceneBuilder::buildObject(const Value& v, SceneObje
   } catch (const PlacedDataError&) {
     throw;
   } catch (const DataError& e) {
-    fail(where.empty() ? at : where, e.what());
+    fail(placed ? objectPlace(*obj) : at(), e.what());
   }
 
+  SceneObject* self = obj.get();
   if (const Value* comps = v.find("components")) {
-    if (!comps->isArray()) fail(where, "\"components\" must be an array");
-    for (const Value& c : comps->asArray()) bindComponent(*obj, c, where);
+    if (!comps->isArray()) fail(objectPlace(*self), "\"components\" must be an array");
+    for (const Value& c : comps->asArray()) bindComponent(*self, c);
   }
   if (const Value* children = v.find("children")) {
-    if (!children->isArray()) fail(where, "\"children\" must be an array");
-    for (std::size_t i = 0; i < children->asArray().size(); ++i) {
-      obj->children_.push_back(buildObject(children->asArray()[i], obj.get(),
-                                           where + ", children[" + std::to_string(i) + "]"));
+    if (!children->isArray()) fail(objectPlace(*self), "\"children\" must be an array");
+    const auto& list = children->asArray();
+    obj->children_.reserve(obj->children_.size() + list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      obj->children_.push_back(buildObject(
+          list[i], self, [self, i] { return objectPlace(*self) + ", children[" + std::to_string(i) + "]"; }));
     }
   }
   if (const Value* overrides = v.find("overrides")) {
-    if (!v.find("template")) fail(where, "\"overrides\" applies to template instances only");
-    applyOverrides(*obj, *overrides, where);
+    if (!v.find("template")) fail(objectPlace(*self), "\"overrides\" applies to template instances only");
+    applyOverrides(*obj, *overrides, objectPlace(*self));
   }
   return obj;
 }
 
-void SceneBuilder::bindComponent(SceneObject& obj, const Value& v, const std::string& where) {
-  if (!v.isObject()) fail(where, "a component entry must be a JSON object");
+void SceneBuilder::bindComponent(SceneObject& obj, const Value& v) {
+  if (!v.isObject()) fail(objectPlace(obj), "a component entry must be a JSON object");
   const Value* type = v.find("type");
-  if (!type || !type->isString()) fail(where, "a component entry needs a \"type\"");
+  if (!type || !type->isString()) fail(objectPlace(obj), "a component entry needs a \"type\"");
   const TypeInfo* info = Registry::global().find(type->asString());
-  if (!info) fail(where, "unknown component type '" + type->asString() + "'");
-  if (!info->create) fail(where, "component type '" + info->name + "' cannot be placed in a scene");
-  const std::string at = where + ", component " + info->name;
+  if (!info) fail(objectPlace(obj), "unknown component type '" + type->asString() + "'");
+  if (!info->create) fail(objectPlace(obj), "component type '" + info->name + "' cannot be placed in a scene");
+  const SceneObject* o = &obj;
+  const Place owner = [o, info] { return objectPlace(*o) + ", component " + info->name; };
 
   std::unique_ptr<Component> c = info->create();
   c->object_ = &obj;
@@ -140,7 +148,8 @@ void SceneBuilder::bindComponent(SceneObject& obj, const Value& v, const std::st
   c->hooks_ = info->hooks;
   for (const auto& [key, value] : v.asObject()) {
     if (key == "type" || key == "note") continue;
-    bindField(*c, key, value, at, at + ", field '" + key + "'");
+    const std::string* k = &key;
+    bindField(*c, key, value, owner, [owner, k] { return owner() + ", field '" + *k + "'"; });
   }
   obj.components_.push_back(std::move(c));
 }
@@ -157,16 +166,17 @@ void SceneBuilder::applyOverrides(SceneObject& root, const Value& overrides, con
       if (!c) fail(where, "overrides: '" + path + "' has no " + typeName + " component");
       if (!fields.isObject()) fail(where, "overrides of " + typeName + " must map fields to values");
       for (const auto& [key, value] : fields.asObject()) {
-        bindField(*c, key, value, where + ", overrides of '" + path + "' " + typeName,
-                  where + ", override of " + (path.empty() ? std::string("root") : "'" + path + "'") + " " +
-                      typeName + "." + key);
+        const std::string owner = where + ", overrides of '" + path + "' " + typeName;
+        const std::string place = where + ", override of " + (path.empty() ? std::string("root") : "'" + path + "'") +
+                                  " " + typeName + "." + key;
+        bindField(*c, key, value, [owner] { return owner; }, [place] { return place; });
       }
     }
   }
 }
 
-void SceneBuilder::bindField(Component& c, const std::string& key, const Value& value, const std::string& owner,
-                             const std::string& place) {
+void SceneBuilder::bindField(Component& c, const std::string& key, const Value& value, const Place& owner,
+                             const Place& place) {
   where_ = place;
   try {
     if (key == "enabled") {
@@ -174,12 +184,12 @@ void SceneBuilder::bindField(Component& c, const std::string& key, const Value& 
       return;
     }
     const FieldInfo* f = c.type().field(key);
-    if (!f) fail(owner, "unknown field '" + key + "'");
+    if (!f) fail(owner(), "unknown field '" + key + "'");
     f->load(c, value, *this);
   } catch (const PlacedDataError&) {
     throw;
   } catch (const DataError& e) {
-    fail(place, e.what());
+    fail(place(), e.what());
   }
 }
 
@@ -192,7 +202,7 @@ void SceneBuilder::runFixups() {
     } catch (const PlacedDataError&) {
       throw;
     } catch (const DataError& e) {
-      fail(f.where, e.what());
+      fail(f.where ? f.where() : std::string(), e.what());
     }
   }
   fixups_.clear();

@@ -34,23 +34,25 @@ class SceneBuilder final : public BindContext {
   SceneObject& resolveTemplate(std::string_view name) override;
 
  private:
-  std::unique_ptr<SceneObject> buildObject(const Value& v, SceneObject* parent, const std::string& where);
-  void bindComponent(SceneObject& obj, const Value& v, const std::string& where);
+  // The place of an entry in the document, made only when a message needs it.
+  using Place = std::function<std::string()>;
+
+  std::unique_ptr<SceneObject> buildObject(const Value& v, SceneObject* parent, const Place& at);
+  void bindComponent(SceneObject& obj, const Value& v);
   // Loads one field (or the "enabled" switch) of a component; `owner` names the
   // component for an unknown key, `place` the field for a bad value.
-  void bindField(Component& c, const std::string& key, const Value& value, const std::string& owner,
-                 const std::string& place);
+  void bindField(Component& c, const std::string& key, const Value& value, const Place& owner, const Place& place);
   void applyOverrides(SceneObject& root, const Value& overrides, const std::string& where);
   void runFixups();
   [[noreturn]] void fail(const std::string& where, const std::string& what) const;
 
   struct Fixup {
-    std::string where;
+    Place where;
     std::function<void()> fn;
   };
   Engine& engine_;
   std::string file_;
-  std::string where_;  // place being bound, for deferred errors
+  Place where_;  // place being bound, for deferred errors
   std::vector<SceneObject*> roots_;
   std::vector<Fixup> fixups_;
 };

@@ -84,8 +84,15 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
 }
 
 std::string SceneObject::path() const {
-  std::string p = name_;
-  for (const SceneObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+  std::size_t length = name_.size();
+  for (const SceneObject* o = parent_; o; o = o->parent_) length += o->name_.size() + 1;
+  std::string p(length, '/');
+  std::size_t end = length;
+  for (const SceneObject* o = this; o; o = o->parent_) {
+    end -= o->name_.size();
+    p.replace(end, o->name_.size(), o->name_);
+    if (end > 0) --end;
+  }
   return p;
 }
 

@@ -33,6 +33,13 @@ class Value {
   Value(Array a) : data_(std::move(a)) {}
   Value(Object o) : data_(std::move(o)) {}
 
+  Value(const Value&) = default;
+  Value(Value&&) noexcept = default;
+  Value& operator=(const Value&) = default;
+  Value& operator=(Value&&) noexcept = default;
+  // Takes deep documents apart without recursion.
+  ~Value();
+
   static Value array() { return Value(Array{}); }
   static Value object() { return Value(Object{}); }
 
@@ -68,10 +75,17 @@ class Value {
   std::string toJson() const;
   // Indented JSON text.
   std::string toPrettyJson() const;
-  // Parses JSON text. Throws DataError with the line and column on bad input.
-  static Value parseJson(std::string_view text);
+  // Parses JSON text. Throws DataError with the line and column on bad input, which
+  // includes a key given twice in one object, a number beyond a double's range and
+  // arrays and objects nested deeper than `mostDepth`.
+  static Value parseJson(std::string_view text, std::size_t mostDepth = kMostJsonDepth);
+
+  // How deeply arrays and objects nest in JSON that is read, unless told otherwise.
+  static constexpr std::size_t kMostJsonDepth = 512;
 
  private:
+  void releaseNested() noexcept;
+
   std::variant<std::monostate, bool, std::int64_t, double, std::string, Array, Object> data_;
 };
 

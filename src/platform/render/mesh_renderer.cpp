@@ -2,6 +2,11 @@
 
 namespace qm {
 
-void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) { t.field("mesh", &MeshRenderer::mesh); }
+void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
+  t.field("mesh", &MeshRenderer::mesh)
+      .field("size", &MeshRenderer::size)
+      .field("offset", &MeshRenderer::offset)
+      .field("castShadows", &MeshRenderer::castShadows);
+}
 
 }  // namespace qm

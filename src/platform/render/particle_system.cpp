@@ -17,6 +17,15 @@ void ParticleSystem::onDisable() { Stop(); }
 void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& t) {
   t.field("playOnAwake", &ParticleSystem::playOnAwake)
       .field("emission", &ParticleSystem::emission)
+      .field("rate", &ParticleSystem::rate)
+      .field("lifetime", &ParticleSystem::lifetime)
+      .field("startSpeed", &ParticleSystem::startSpeed)
+      .field("spread", &ParticleSystem::spread)
+      .field("startSize", &ParticleSystem::startSize)
+      .field("endSize", &ParticleSystem::endSize)
+      .field("gravity", &ParticleSystem::gravity)
+      .field("startColor", &ParticleSystem::startColor)
+      .field("endColor", &ParticleSystem::endColor)
       .op("Play", &ParticleSystem::Play)
       .op("Stop", &ParticleSystem::Stop)
       .op("setEmission", &ParticleSystem::setEmission);

@@ -8,6 +8,17 @@ namespace qm {
 
 class Engine;
 
+// What a quality level changes on screen, from the lowest (0) up.
+struct QualityPreset {
+  int shadowMapSize = 0;      // 0: no shadows
+  float drawDistance = 1;     // share of the camera's far plane and cull distances
+  float resolutionScale = 1;  // share of the window's pixels the 3D view draws
+  int antiAliasing = 0;       // multisamples; 0 for none
+  bool particles = true;
+  bool softShadows = false;   // nine shadow samples instead of one
+};
+QualityPreset qualityPreset(int level);
+
 int qualityLevel(Engine& engine);
 // Clamped to the named levels (0 when there are none).
 void setQualityLevel(Engine& engine, int level);

@@ -2,6 +2,7 @@
 
 #include "platform/core/value.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -33,10 +34,13 @@ struct Fd {
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, std::size_t mostBytes) {
   Fd f;
-  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a pipe put in the file's place would wait for a writer
+  // forever. Nothing but a regular file is read.
+  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (f.fd < 0) failErrno("cannot open " + path.string(), errno);
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) failErrno("cannot read " + path.string(), errno);
+  if (S_ISDIR(st.st_mode)) throw DataError(path.string() + " is a directory, not a file");
   if (!S_ISREG(st.st_mode)) throw DataError(path.string() + " is not a regular file");
   if (static_cast<std::uint64_t>(st.st_size) > mostBytes)
     throw DataError(path.string() + " holds " + std::to_string(st.st_size) + " bytes, more than a saved file can (" +
@@ -98,6 +102,25 @@ void writeFileAtomically(const std::filesystem::path& path, std::span<const std:
   Fd d;
   d.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (d.fd >= 0) ::fsync(d.fd);
+}
+
+std::size_t removeLeftoverTemporaries(const std::filesystem::path& path) {
+  const std::filesystem::path dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  const std::string prefix = "." + path.filename().string() + ".tmp-";
+  constexpr std::size_t kRandomPart = 6;  // mkostemp's XXXXXX
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + kRandomPart || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const bool plain = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+    std::error_code typeError;
+    if (!plain || !it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view label) {

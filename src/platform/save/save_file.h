@@ -24,6 +24,11 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, std::
 // file is left behind.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// Removes what writeFileAtomically leaves of `path` when the process is killed in
+// the middle of a save: regular files named ".<name>.tmp-XXXXXX" beside it, and
+// nothing else. Returns how many were removed; never throws.
+std::size_t removeLeftoverTemporaries(const std::filesystem::path& path);
+
 // Renames `path` to "<path>.<label>-<UTC time>" (with "-2", "-3"... when that name
 // is taken) and returns the new path. Throws std::system_error.
 std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view label);

@@ -25,6 +25,11 @@ void Slider::setValue(float v) {
   if (value_ != before) fireAll(onValueChanged, *this, floatToValue(value_));
 }
 
+float Slider::normalizedValue() const {
+  if (maxValue == minValue) return 0;
+  return std::clamp((value() - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+}
+
 void Slider::reflect(TypeBuilder<Slider>& t) {
   t.field("minValue", &Slider::minValue)
       .field("maxValue", &Slider::maxValue)
@@ -32,6 +37,8 @@ void Slider::reflect(TypeBuilder<Slider>& t) {
       .field("interactable", &Slider::interactable)
       .property("value", &Slider::value, &Slider::setValue)
       .field("onValueChanged", &Slider::onValueChanged)
+      .field("fillRect", &Slider::fillRect)
+      .field("handleRect", &Slider::handleRect)
       .op("setValue", &Slider::setValue);
 }
 

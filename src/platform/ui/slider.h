@@ -3,6 +3,7 @@
 // value (bindings without "args" receive it as their one argument).
 
 #include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui/binding.h"
 
 #include <vector>
@@ -17,6 +18,14 @@ class Slider : public Component {
   bool wholeNumbers = false;  // values are rounded to whole numbers
   bool interactable = true;
   std::vector<Binding> onValueChanged;
+  // Laid out by the value, left to right: the fill spans from the left edge of its
+  // parent to the value, the handle sits at the value. Both optional.
+  Ref<SceneObject> fillRect;
+  Ref<SceneObject> handleRect;
+
+  // The value as a share of the range, 0..1 (0 for an empty range).
+  float normalizedValue() const;
+  void setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * t); }
 
   // Always within [minValue, maxValue] (either bound may be the larger) and whole
   // when wholeNumbers is set, also after the range changes.

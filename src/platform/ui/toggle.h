@@ -3,6 +3,7 @@
 // (bindings without "args" receive it as their one argument).
 
 #include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui/binding.h"
 
 #include <vector>
@@ -14,6 +15,7 @@ class Toggle : public Component {
 
   bool interactable = true;
   std::vector<Binding> onValueChanged;
+  Ref<SceneObject> graphic;  // shown while on (the check mark); optional
 
   bool isOn() const { return isOn_; }
   // Fires onValueChanged only when the state changes, and only for a toggle in the
@@ -23,7 +25,10 @@ class Toggle : public Component {
   // disabled or non-interactable toggle, which ignores it).
   bool click();
 
+  void onEnable() override { showGraphic(); }
+
  private:
+  void showGraphic();
   bool isOn_ = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/ai_opponent.h"
+#include "platform/vehicle/waypoint_route.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,13 @@ namespace {
 
 Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
+// Told to brake to a stop (an opponent past its finish), a moving driver pulls over
+// to the right, aiming this far right of a point this far ahead, so that it leaves
+// the line to the cars behind.
+constexpr float kPullOver = 3.5f;       // m
+constexpr float kPullOverAhead = 12.0f;  // m
+constexpr float kPullOverBrake = 0.3f;   // the brake pedal meanwhile
+
 float angleBetween(Vec3 a, Vec3 b) {
   const float la = glm::length(a), lb = glm::length(b);
   if (la < 1e-4f || lb < 1e-4f) return 0;
@@ -20,14 +29,34 @@ float angleBetween(Vec3 a, Vec3 b) {
 }
 }  // namespace
 
-void AIDriver::points(std::vector<Vec3>& out) const {
+namespace {
+// The hold time of a stop point (a little above its setting, so a zero hold still
+// stops), 0 for a point that is not a stop.
+float holdOf(const SceneObject& point) {
+  const WaypointStop* stop = point.getComponent<WaypointStop>();
+  return stop ? std::max(stop->holdSeconds, 0.0f) + 1e-3f : 0.0f;
+}
+}  // namespace
+
+void AIDriver::points(std::vector<Vec3>& out, std::vector<float>& holds) const {
   if (route) {
     route->positions(out);
+    holds.clear();
+    if (!route->points.empty()) {
+      for (const Ref<SceneObject>& p : route->points) {
+        if (p) holds.push_back(holdOf(*p));
+      }
+    } else {
+      for (const auto& c : route->object().children()) holds.push_back(holdOf(*c));
+    }
     return;
   }
   out.clear();
+  holds.clear();
   for (const Ref<SceneObject>& t : targets) {
-    if (t) out.push_back(t->position());
+    if (!t) continue;
+    out.push_back(t->position());
+    holds.push_back(holdOf(*t));
   }
 }
 
@@ -38,6 +67,8 @@ void AIDriver::Restart() {
   lap = 0;
   passed = 0;
   finished = false;
+  holding = false;
+  heldSeconds = 0;
   started_ = false;
 }
 
@@ -77,6 +108,13 @@ void AIDriver::onEnable() {
   if (AIOpponent* car = getComponent<AIOpponent>()) car->startTime = static_cast<float>(engine().time());
 }
 
+void AIDriver::onDisable() {
+  // While the driver is off (its truck hidden under a cut-scene, say) it hears no
+  // trigger exits; a zone kept from before would cap its speed for good. The
+  // truck's colliders enter the zones they overlap again when it is shown.
+  zones_.clear();
+}
+
 void AIDriver::onTriggerEnter(Collider& other) {
   if (AIBrakeZone* z = other.object().getComponent<AIBrakeZone>()) zones_.emplace_back(z);
 }
@@ -88,10 +126,10 @@ void AIDriver::onTriggerExit(Collider& other) {
   if (it != zones_.end()) zones_.erase(it);
 }
 
-DrivingInput AIDriver::drive(VehicleController& vehicle, float) {
+DrivingInput AIDriver::drive(VehicleController& vehicle, float dt) {
   std::erase_if(zones_, [](const Ref<AIBrakeZone>& z) { return !z || !z->isActive(); });
   DrivingInput in;
-  points(points_);
+  points(points_, holds_);
   const std::vector<Vec3>& pts = points_;
   const SceneObject& car = vehicle.object();
   const Vec3 pos = car.position();
@@ -103,16 +141,27 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float) {
     firstWaypoint_ = currentWaypoint;
   }
 
-  // Waypoints passed: within reach, or beyond the line across the route at them.
+  // Waypoints passed: within reach, or beyond the line across the route at them. A
+  // stop point is passed once the vehicle has stood on it for its hold time.
+  const auto holdAt = [&](std::int32_t i) { return i < static_cast<std::int32_t>(holds_.size()) ? holds_[static_cast<std::size_t>(i)] : 0.0f; };
   for (std::int32_t guard = 0; guard < n && !finished && !brakeToStop; ++guard) {
     const std::int32_t idx = std::clamp(currentWaypoint, 0, n - 1);
     const Vec3 to = flat(pts[static_cast<std::size_t>(idx)] - pos);
-    bool reached = glm::length(to) < reachRadius;
+    const float hold = holdAt(idx);
+    const float radius = hold > 0 ? 0.5f * reachRadius : reachRadius;
+    bool reached = holding || glm::length(to) < radius;
     if (!reached && (passed > 0 || idx > 0)) {
       const Vec3 segment = flat(pts[static_cast<std::size_t>(idx)] - pts[static_cast<std::size_t>((idx + n - 1) % n)]);
       reached = glm::length(segment) > 0.5f && glm::dot(to, segment) < 0 && glm::length(to) < 3 * reachRadius;
     }
     if (!reached) break;
+    if (hold > 0) {
+      holding = true;
+      if (std::abs(speed) < 1.0f) heldSeconds += dt;
+      if (heldSeconds < hold) break;
+      holding = false;
+      heldSeconds = 0;
+    }
     if (idx == firstWaypoint_ && passed > 0) ++lap;
     ++passed;
     if (idx == n - 1) {
@@ -123,7 +172,7 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float) {
     }
   }
 
-  const bool stopping = n == 0 || finished || brakeToStop;
+  const bool stopping = n == 0 || finished || brakeToStop || holding;
   float desired = 0;
   float steerAngle = 0;
   if (!stopping) {
@@ -136,15 +185,16 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float) {
 
     // The speed to be at this waypoint: slow for the turn it starts, zero at the end.
     const bool last = idx == n - 1 && !looped();
+    const bool stopHere = holdAt(idx) > 0;
     float atPoint = 0;
-    if (!last) {
+    if (!last && !stopHere) {
       const Vec3 prev = (passed > 0 || idx > 0) ? pts[static_cast<std::size_t>((idx + n - 1) % n)] : pos;
       const Vec3 next = pts[static_cast<std::size_t>((idx + 1) % n)];
       const float turn = angleBetween(flat(target - prev), flat(next - target));
       atPoint = turn <= 90 ? targetSpeed + (cornerSpeed - targetSpeed) * turn / 90.0f
                            : cornerSpeed * std::max(0.5f, (180.0f - turn) / 90.0f);
     }
-    const float room = std::max(0.0f, dist - (last ? 0.5f * reachRadius : 0.0f));
+    const float room = std::max(0.0f, dist - (stopHere ? 0.25f * reachRadius : last ? 0.5f * reachRadius : 0.0f));
     const float allowed = std::sqrt(std::pow(atPoint / 3.6f, 2.0f) + 2 * deceleration * room) * 3.6f;
     desired = std::min(targetSpeed, allowed);
     if (std::abs(steerAngle) > 30) desired = std::min(desired, cornerSpeed);
@@ -161,6 +211,9 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float) {
     }
   }
 
+  const bool pullingOver = brakeToStop && std::abs(speed) > 3.0f;
+  if (pullingOver) steerAngle = glm::degrees(std::atan2(kPullOver, kPullOverAhead));
+
   const float maxSteer = std::max(vehicle.maxSteerAngle, 1.0f);
   in.steer = std::clamp(steerAngle / maxSteer, -1.0f, 1.0f);
   if (desired < 0.5f && std::abs(speed) < 3.0f) {
@@ -173,7 +226,7 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float) {
   in.brake = error < -2.0f ? std::clamp(-error / 10.0f, 0.0f, 1.0f) : 0.0f;
   if (stopping) {
     in.throttle = 0;
-    in.brake = 1;
+    in.brake = pullingOver ? kPullOverBrake : 1.0f;
   }
   return in;
 }
@@ -193,6 +246,8 @@ void AIDriver::reflect(TypeBuilder<AIDriver>& t) {
       .field("lap", &AIDriver::lap)
       .field("finished", &AIDriver::finished)
       .field("passed", &AIDriver::passed)
+      .field("holding", &AIDriver::holding)
+      .field("heldSeconds", &AIDriver::heldSeconds)
       .op("FollowRoute", &AIDriver::FollowRoute)
       .op("FollowTargets", &AIDriver::FollowTargets)
       .op("Restart", &AIDriver::Restart)

@@ -6,7 +6,11 @@
 // Along a route the driver aims at the next waypoint, slows for the turn at it
 // (and for AIBrakeZone volumes it is in, and for a body ahead of it), counts a
 // lap each time it passes the first point of a looped route again, and at the
-// end of an open route brakes to a stop on the last point and is finished.
+// end of an open route brakes to a stop on the last point and is finished. A
+// waypoint whose object carries a WaypointStop is a stop point: the driver brakes
+// to a standstill on it and drives on once it has stood there for the stop's hold
+// time with control over the vehicle (time without control, for example while a
+// pick-up stop has taken the truck away, does not count).
 //
 // Units: m, km/h, seconds of game time.
 
@@ -15,6 +19,7 @@
 #include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/waypoint_route.h"
+#include "platform/vehicle/waypoint_stop.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,7 +37,7 @@ class AIDriver : public Component {
   float deceleration = 2.5f;  // m/s^2 the driver plans its braking with
   float reachRadius = 4;      // m: a waypoint this close counts as passed
   float avoidDistance = 14;   // m: a body this far ahead slows the driver
-  bool brakeToStop = false;   // brake to a standstill and stay there
+  bool brakeToStop = false;   // brake to a standstill and stay there (pulling over to the right)
   // On a route, start from the nearest waypoint ahead instead of the first.
   bool startNearest = true;
 
@@ -41,6 +46,8 @@ class AIDriver : public Component {
   std::int32_t lap = 0;       // times the point it started from was passed again (looped routes)
   bool finished = false;      // reached the last point of an open route
   std::int32_t passed = 0;    // waypoints passed so far
+  bool holding = false;       // standing at a stop point
+  float heldSeconds = 0;      // time stood there so far
 
   // Starts along a route object (its WaypointRoute) from its first point.
   void FollowRoute(Ref<SceneObject> routeObject);
@@ -55,18 +62,20 @@ class AIDriver : public Component {
   DrivingInput drive(VehicleController& vehicle, float dt);
 
   void onEnable() override;
+  void onDisable() override;
   void onTriggerEnter(Collider& other) override;
   void onTriggerExit(Collider& other) override;
 
  private:
   // The points to follow into `out` (cleared first).
-  void points(std::vector<Vec3>& out) const;
+  void points(std::vector<Vec3>& out, std::vector<float>& holds) const;
   bool looped() const;
   std::int32_t nearestAhead(const std::vector<Vec3>& pts, const SceneObject& car) const;
   std::vector<Ref<AIBrakeZone>> zones_;
   bool started_ = false;
   std::int32_t firstWaypoint_ = 0;
   std::vector<Vec3> points_;  // scratch of drive, kept to reuse its storage
+  std::vector<float> holds_;  // the same for the hold times
 };
 
 }  // namespace qm

@@ -13,8 +13,10 @@
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_sounds.h"
 #include "platform/vehicle/vehicle_spawner.h"
 #include "platform/vehicle/waypoint_route.h"
+#include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/wheel_collider.h"
 
 #include <algorithm>
@@ -80,10 +82,12 @@ void registerVehicleTypes() {
   r.add<FollowTarget>();
   r.add<Minimap>();
   r.add<WaypointRoute>();
+  r.add<WaypointStop>();
   r.add<AIBrakeZone>();
   r.add<AIDriver>();
   r.add<AIOpponent>();
   r.add<VehicleSpawnPoint>();
+  r.add<VehicleSounds>();
 }
 
 }  // namespace qm

@@ -1,0 +1,7 @@
+#include "frontend/Loading.h"
+
+namespace qm {
+
+void Loading::reflect(TypeBuilder<Loading>&) {}
+
+}  // namespace qm

@@ -1,0 +1,38 @@
+#pragma once
+// The menu scene's four screens and its popups. The value is the index into the
+// main menu's screen list (MenuNames) and popup list (SubMenuNames).
+
+#include <cstdint>
+
+namespace qm {
+
+enum class MenuNames : std::int32_t {
+  MAIN_MENU = 0,
+  MODE_SELCT_MENU = 1,
+  ENVIORNMENT_SELECTION = 2,
+  VEHICLE_MENU = 3,
+};
+inline constexpr int kMenuCount = 4;
+
+enum class SubMenuNames : std::int32_t {
+  SETTING_MENU = 0,
+  CAR_UNLOCK_POPUP = 1,
+  CAR_UPGRADE_POPUP = 2,
+  OUT_OF_CASH = 3,
+  ENV_UNLOCK_POPUP = 4,
+  LOADING = 5,
+  CONGRATS_POPUP = 6,
+  FREE_GOLD_POPUP = 7,
+  LEVEL_UP = 8,
+  LEVEL_UNLOCK_POPUP = 9,
+  NO_VIDEO_POPUP = 10,
+  VIEWING_AD = 11,
+  PRIVACY_POLICY = 12,
+  MORE_GAMES = 13,
+};
+inline constexpr int kSubMenuCount = 14;
+
+// Registers both enumerations for scene data, bindings and the console.
+void registerMenuNames();
+
+}  // namespace qm

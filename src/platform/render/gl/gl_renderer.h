@@ -1,0 +1,58 @@
+#pragma once
+// The OpenGL 3.3 core renderer: draws the running scene from its components (the
+// main camera's view with the sun's shadow map, ambient light, fog and sky, the
+// meshes batched and instanced by mesh and material, roads, terrain, particles,
+// skid marks, the minimap) and the interface over it. Needs a current GL context;
+// this header keeps GL to itself.
+
+#include "platform/core/math.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class Engine;
+
+struct RenderStats {
+  int drawCalls = 0;
+  int instances = 0;
+  int uiDrawCalls = 0;
+};
+
+class GlRenderer {
+ public:
+  // Installs the engine's screen capture handler while it lives.
+  explicit GlRenderer(Engine& engine);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Draws one frame to the current default framebuffer of `width` x `height`
+  // pixels, and writes a pending capture from it.
+  void render(int width, int height);
+  // Real seconds since the last render, for the particles (game time is taken
+  // from the engine's clock).
+  const RenderStats& stats() const;
+  // GL_RENDERER and GL_VERSION of the context.
+  static std::string describeContext();
+
+  // Waits until the GPU has finished every command given so far (for timing).
+  static void finish();
+
+  // Reads back the last frame (RGBA, rows from the top) at the size it was drawn.
+  bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes RGBA pixels (rows from the top) as a PNG; false on failure.
+bool writePng(const std::filesystem::path& file, const unsigned char* rgba, int width, int height);
+// Reads a PNG as RGBA (rows from the top); false on failure.
+bool readPng(const std::filesystem::path& file, std::vector<unsigned char>& rgba, int& width, int& height);
+
+}  // namespace qm

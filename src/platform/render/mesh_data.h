@@ -1,0 +1,48 @@
+#pragma once
+// Triangle meshes on the CPU: the built-in primitives, road ribbons, terrain from
+// a height field, and glTF files. The GL renderer uploads them once per name.
+
+#include "platform/core/math.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+struct MeshVertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;  // triangles, counter-clockwise from outside
+  float radius = 0;                    // of a sphere about the origin holding every vertex
+
+  void computeRadius();
+};
+
+// "box", "cylinder", "sphere", "capsule", "plane", "wedge", "cone", "ring" and
+// "wheel" (a cylinder of diameter 1 and width 1 along X, for wheel models); every
+// one unit-sized and centred. Nothing for another name.
+std::optional<MeshData> primitiveMesh(std::string_view name);
+bool isPrimitiveName(std::string_view name);
+
+// A flat ribbon `width` wide along `points` (local), `lift` above them; u across
+// (0 left, 1 right), v along (1 per width).
+MeshData roadMesh(const std::vector<Vec3>& points, float width, bool closed, float lift = 0.02f);
+
+// A grid of columns x rows heights `spacing` apart from `origin` (X and Z), rows
+// along Z; uv 1 per cell.
+MeshData terrainMesh(int columns, int rows, float spacing, const std::vector<float>& heights, Vec3 origin);
+
+// Every triangle primitive of a .gltf or .glb file, node transforms applied. Throws
+// DataError naming the file on a bad one.
+MeshData loadGltfMesh(const std::filesystem::path& file);
+
+}  // namespace qm

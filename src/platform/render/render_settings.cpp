@@ -1,0 +1,23 @@
+#include "platform/render/render_settings.h"
+
+#include "platform/core/engine.h"
+
+namespace qm {
+
+void RenderSettings::reflect(TypeBuilder<RenderSettings>& t) {
+  t.field("ambientColor", &RenderSettings::ambientColor)
+      .field("skyTopColor", &RenderSettings::skyTopColor)
+      .field("skyHorizonColor", &RenderSettings::skyHorizonColor)
+      .field("fogColor", &RenderSettings::fogColor)
+      .field("fogStart", &RenderSettings::fogStart)
+      .field("fogEnd", &RenderSettings::fogEnd);
+}
+
+RenderSettings* activeRenderSettings(const Engine& engine) {
+  for (RenderSettings* s : engine.findObjectsOfType<RenderSettings>()) {
+    if (s->isActive()) return s;
+  }
+  return nullptr;
+}
+
+}  // namespace qm

@@ -1,0 +1,7 @@
+#include "platform/render/terrain_renderer.h"
+
+namespace qm {
+
+void TerrainRenderer::reflect(TypeBuilder<TerrainRenderer>&) {}
+
+}  // namespace qm

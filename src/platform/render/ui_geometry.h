@@ -1,0 +1,59 @@
+#pragma once
+// The interface as triangles: images (colour or picture, with their fill) and text,
+// in draw order, grouped into runs that share a texture. Built on the CPU from the
+// laid-out elements; the GL renderer draws the runs.
+
+#include "platform/core/math.h"
+#include "platform/ui/ui_system.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class FontAtlas;
+class Image;
+
+struct UIVertex {
+  Vec2 position;  // screen pixels
+  Vec2 uv;
+  Vec4 color;
+};
+
+// Texture keys: "" white, kFontTexture / kBoldFontTexture the font atlases, else
+// what the texture callback named (a sprite path, the minimap).
+inline constexpr const char* kFontTexture = "#font";
+inline constexpr const char* kBoldFontTexture = "#font-bold";
+
+struct UIDrawRun {
+  std::string texture;
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+
+struct UIGeometry {
+  std::vector<UIVertex> vertices;
+  std::vector<UIDrawRun> runs;
+  void clear() {
+    vertices.clear();
+    runs.clear();
+  }
+};
+
+struct UIGeometrySources {
+  const FontAtlas* font = nullptr;
+  const FontAtlas* boldFont = nullptr;
+  // The texture an image draws with ("" for the plain colour).
+  std::function<std::string(const Image&)> textureOf;
+  // A texture's size in pixels (for preserveAspect); zero when unknown.
+  std::function<Vec2(const std::string&)> textureSize;
+};
+
+void buildUIGeometry(const std::vector<UIElement>& elements, const UIGeometrySources& sources, UIGeometry& out);
+
+// The filled part of a rectangle as triangles (3 points each) in screen pixels, for
+// an image's fill method, origin, direction and amount.
+std::vector<Vec2> fillTriangles(const UIRect& rect, const Image& image);
+
+}  // namespace qm

@@ -1,0 +1,145 @@
+#pragma once
+// The desktop's keyboard, mouse, touch screen and game controllers, turned into the
+// engine's Input.
+//
+// Driving goes through actions (throttle, brake, steer left ...). Each action has
+// the engine key the game reads for it ("Throttle" presses W, "Back" presses
+// Escape ...) and, for the analogue ones, the named axis a game controller writes
+// ("Throttle", "Brake", "Steering", "Handbrake", "Nitro", and "Gamepad RightX",
+// the stand-in for tilt). Which physical keys and controller buttons and sticks
+// produce an action is the bindings: defaults below, replaced per action by
+// data/bindings.json (docs/input.md). Keys that no binding names pass straight
+// through under their own name, except the default driving keys, which act only
+// through their bindings, so a rebound key stops doing its old job.
+//
+// The mouse's left button is touch 0 and the pointer; fingers of a touch screen
+// are touches 1, 2 ...; the wheel writes "Mouse ScrollWheel" and motion "Mouse X"
+// and "Mouse Y" (screen pixels, y down). A touch or click that begins and ends
+// within one frame is ended one frame later, so the frame sees it down first.
+//
+// Feed it every SDL event (handleEvent) and call afterFrame once the engine's
+// frame is done.
+
+#include "platform/core/input.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+union SDL_Event;
+
+namespace qm {
+
+class Log;
+
+enum class InputAction {
+  Throttle, Brake, SteerLeft, SteerRight, Handbrake, Nitro, Gear, CameraView, Back, TiltLeft, TiltRight,
+  Count
+};
+
+// "Throttle", "Brake", "SteerLeft" ... as written in the bindings file.
+std::string_view actionName(InputAction action);
+std::optional<InputAction> actionFromName(std::string_view name);
+
+// Which physical inputs produce each action. Keys are SDL scancodes; controller
+// buttons and axes are SDL game controller button and axis numbers.
+struct InputBindings {
+  static constexpr std::size_t kActions = static_cast<std::size_t>(InputAction::Count);
+  std::array<std::vector<int>, kActions> keys;
+  std::array<std::vector<int>, kActions> buttons;
+  // A controller axis drives an action in one direction: triggers and stick
+  // halves. `positive` false reads the axis' negative half (stick left, up).
+  struct AxisBinding {
+    int axis = -1;
+    bool positive = true;
+  };
+  std::array<std::vector<AxisBinding>, kActions> axes;
+  float deadZone = 0.15f;  // share of a stick's travel that reads as 0
+
+  static InputBindings defaults();
+
+  // Reads a bindings document; each action it names replaces that action's
+  // defaults. A document that is not valid or names an unknown action, key,
+  // button or axis is refused as a whole: `error` gets the place and the defaults
+  // are returned.
+  static InputBindings fromJson(std::string_view text, std::string* error);
+};
+
+class SdlInput {
+ public:
+  SdlInput(Input& input, Log& log);
+  ~SdlInput();
+  SdlInput(const SdlInput&) = delete;
+  SdlInput& operator=(const SdlInput&) = delete;
+
+  // Reads `file` when it exists; a bad file gives one warning naming the file and
+  // the place, and the defaults.
+  void loadBindings(const std::filesystem::path& file);
+  void setBindings(InputBindings bindings);
+  const InputBindings& bindings() const { return bindings_; }
+
+  // Opens SDL's game controller subsystem; controllers already plugged in and
+  // those plugged in later arrive as device-added events.
+  bool openControllers();
+
+  // The window's size in pixels, to place touch-screen fingers (SDL gives them as
+  // fractions of the window). Resize events keep it up to date.
+  void setScreenSize(int width, int height);
+
+  void handleEvent(const SDL_Event& event);
+  // After the engine's frame: ends the touches and clicks held back from it.
+  void afterFrame();
+
+  std::size_t controllerCount() const { return controllers_.size(); }
+
+ private:
+  struct Controller {
+    void* handle = nullptr;  // SDL_GameController*, null for one only heard of
+    std::array<float, 8> axes{};
+    std::set<int> buttons;
+  };
+
+  void keyEvent(int scancode, bool down);
+  void controllerAdded(int deviceIndex);
+  void controllerRemoved(std::int32_t instance);
+  void refreshControllerOutput();
+  void setSourceDown(Key key, std::uint32_t source, bool down);
+  void releaseAll();
+  void pointerDown(Vec2 position);
+  void pointerMoved(Vec2 position, Vec2 delta);
+  void pointerUp(Vec2 position);
+  void touchBegan(int id, Vec2 position);
+  void touchMoved(int id, Vec2 position, Vec2 delta);
+  void touchEnded(int id, Vec2 position);
+  void publishTouches();
+  int fingerTouchId(std::int64_t finger, bool create);
+
+  Input& input_;
+  Log& log_;
+  InputBindings bindings_;
+  std::set<int> reservedScancodes_;  // default driving keys: only through bindings
+  // Sources holding each engine key down: keyboard scancodes and (1 << 24) +
+  // controller buttons, so W and Up both held keep Throttle down until both go up.
+  std::map<Key, std::set<std::uint32_t>> held_;
+  std::map<std::int32_t, Controller> controllers_;
+  bool controllersOpen_ = false;
+
+  std::vector<Touch> touches_;
+  std::vector<int> endNextFrame_;    // touches that began this frame and already ended
+  std::vector<int> begunThisFrame_;
+  std::map<std::int64_t, int> fingers_;
+  int nextFingerId_ = 1;
+  bool mouseDown_ = false;
+  bool pointerUpNextFrame_ = false;
+  Vec2 pointer_{0, 0};
+  Vec2 screenSize_{1280, 720};
+  float mouseX_ = 0, mouseY_ = 0, scroll_ = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,62 @@
+// The default profile's trucks against the garage's bar scales and the level
+// rewards: every stat stays on its bar after five upgrades, the trucks differ, the
+// second truck is bought after a few won levels and the last one late.
+
+#include "frontend/VehicleMenuManager.h"
+#include "session/PlayerDataController.h"
+#include "tests/support/fixture.h"
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+namespace qm::test {
+namespace {
+
+TEST(DefaultProfile, TrucksFitTheBarsAndTheEconomy) {
+  EngineConfig cfg;
+  cfg.contentDir = contentDir();
+  cfg.dataDir = freshDataDir();
+  Engine engine(cfg);
+  engine.instantiate(engine.templateAsset("PlayerDataController"));
+  ASSERT_TRUE(PlayerDataController::Instance);
+  const PlayerDataSerializeable& p = PlayerDataController::Instance->playerData;
+  ASSERT_EQ(p.CarsList.size(), 5u);
+
+  const float fully = std::pow(1.1f, 5.0f);
+  std::set<std::tuple<float, float, float, float>> distinct;
+  for (const PlayerCar& c : p.CarsList) {
+    SCOPED_TRACE(c.ID);
+    const std::pair<float, float> stats[] = {{c.Speed, VehicleMenuManager::MAX_SPEED},
+                                             {c.Acceleration, VehicleMenuManager::MAX_ACC},
+                                             {c.Control, VehicleMenuManager::MAX_CTRL},
+                                             {c.N2O, VehicleMenuManager::MAX_N2O}};
+    for (const auto& [value, max] : stats) {
+      EXPECT_GT(value / max, 0.15f);        // a bar that shows something
+      EXPECT_LE(value * fully, max * 1.0001f);  // and stays on its scale when fully upgraded
+    }
+    distinct.insert({c.Speed, c.Acceleration, c.Control, c.N2O});
+    EXPECT_EQ(c.isLocked, c.ID != 1);
+    EXPECT_GT(c.UpgradePrice, 0);
+  }
+  EXPECT_EQ(distinct.size(), 5u);
+  for (std::size_t i = 1; i < p.CarsList.size(); ++i) EXPECT_GT(p.CarsList[i].UnlockPrice, p.CarsList[i - 1].UnlockPrice);
+
+  // Gold after winning levels 1..n of one mode, with the lowest and the highest draws.
+  auto gold = [&](int n, bool high) {
+    int g = p.PlayerGold;
+    for (int level = 1; level <= n; ++level) {
+      const int band = level <= 3 ? 0 : level <= 6 ? 1 : level <= 9 ? 2 : level <= 12 ? 3 : 4;
+      const int low[] = {800, 2200, 3000, 8000, 15000}, top[] = {999, 2499, 3999, 9999, 19999};
+      g += high ? top[band] : low[band];
+    }
+    return g;
+  };
+  EXPECT_GE(gold(3, false), p.CarsList[1].UnlockPrice);  // the second truck after three wins
+  EXPECT_LT(gold(2, true), p.CarsList[1].UnlockPrice);   // but not at once
+  EXPECT_LT(gold(11, true), p.CarsList[4].UnlockPrice);  // the last one late in the campaign
+  EXPECT_GE(gold(15, false), p.CarsList[4].UnlockPrice);
+}
+
+}  // namespace
+}  // namespace qm::test

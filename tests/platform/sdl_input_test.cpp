@@ -1,0 +1,417 @@
+// The desktop input: SDL events made by hand go in, the engine's Input comes out.
+
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/vehicle/driving_controls.h"
+#include "platform/core/engine.h"
+#include "platform/window/app.h"
+#include "platform/window/sdl_input.h"
+#include "tests/support/fixture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qm {
+namespace {
+
+SDL_Event keyEvent(SDL_Scancode sc, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = sc;
+  return e;
+}
+
+SDL_Event axisEvent(std::int32_t pad, SDL_GameControllerAxis axis, std::int16_t value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.which = pad;
+  e.caxis.axis = static_cast<std::uint8_t>(axis);
+  e.caxis.value = value;
+  return e;
+}
+
+SDL_Event buttonEvent(std::int32_t pad, SDL_GameControllerButton button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.which = pad;
+  e.cbutton.button = static_cast<std::uint8_t>(button);
+  return e;
+}
+
+SDL_Event mouseButton(int x, int y, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event mouseMotion(int x, int y, int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  return e;
+}
+
+class SdlInputTest : public ::testing::Test {
+ protected:
+  void press(SDL_Scancode sc) { sdl.handleEvent(keyEvent(sc, true)); }
+  void release(SDL_Scancode sc) { sdl.handleEvent(keyEvent(sc, false)); }
+  // What the engine does at the end of its frame, then the window's frame listener.
+  void endFrame() {
+    input.endFrame();
+    sdl.afterFrame();
+  }
+  void useBindings(const std::string& json) {
+    const std::filesystem::path file = test::freshDataDir() / "bindings.json";
+    std::ofstream(file) << json;
+    sdl.loadBindings(file);
+  }
+
+  Input input;
+  Log log;
+  SdlInput sdl{input, log};
+};
+
+TEST_F(SdlInputTest, DefaultKeysPressTheKeysTheGameReads) {
+  struct Case {
+    SDL_Scancode physical;
+    Key engine;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_W, Key::W},          {SDL_SCANCODE_UP, Key::W},      {SDL_SCANCODE_DOWN, Key::S},
+      {SDL_SCANCODE_LEFT, Key::A},       {SDL_SCANCODE_RIGHT, Key::D},   {SDL_SCANCODE_SPACE, Key::Space},
+      {SDL_SCANCODE_LSHIFT, Key::LeftShift}, {SDL_SCANCODE_C, Key::C},   {SDL_SCANCODE_G, Key::G},
+      {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_AC_BACK, Key::Escape},  // the device back key
+      {SDL_SCANCODE_Q, Key::Q},          {SDL_SCANCODE_E, Key::E},
+      {SDL_SCANCODE_R, Key::R},          {SDL_SCANCODE_F5, Key::F5},     {SDL_SCANCODE_1, Key::Num1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.physical));
+    press(c.physical);
+    EXPECT_TRUE(input.isDown(c.engine));
+    EXPECT_TRUE(input.wentDown(c.engine));
+    release(c.physical);
+    EXPECT_FALSE(input.isDown(c.engine));
+    endFrame();
+  }
+  // The arrows drive through their bindings only, not as arrow keys as well.
+  press(SDL_SCANCODE_UP);
+  EXPECT_FALSE(input.isDown(Key::Up));
+  EXPECT_EQ(keyboardDrivingInput(input).throttle, 1.0f);
+}
+
+TEST_F(SdlInputTest, AKeyHeldTwiceStaysDownUntilBothAreLetGo) {
+  press(SDL_SCANCODE_W);
+  press(SDL_SCANCODE_UP);
+  release(SDL_SCANCODE_W);
+  EXPECT_TRUE(input.isDown(Key::W));
+  release(SDL_SCANCODE_UP);
+  EXPECT_FALSE(input.isDown(Key::W));
+
+  // Repeats of a held key are not new presses.
+  press(SDL_SCANCODE_C);
+  endFrame();
+  SDL_Event repeat = keyEvent(SDL_SCANCODE_C, true);
+  repeat.key.repeat = 1;
+  sdl.handleEvent(repeat);
+  EXPECT_FALSE(input.wentDown(Key::C));
+}
+
+TEST_F(SdlInputTest, LosingFocusLetsGoOfEverything) {
+  press(SDL_SCANCODE_W);
+  sdl.handleEvent(buttonEvent(0, SDL_CONTROLLER_BUTTON_A, true));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  sdl.handleEvent(focus);
+  EXPECT_FALSE(input.isDown(Key::W));
+  EXPECT_FALSE(input.isDown(Key::Space));
+}
+
+TEST_F(SdlInputTest, RemappedKeysReplaceTheDefaultsOfTheirAction) {
+  useBindings(R"({"note": "arrows only", "keys": {"Throttle": ["I", "Keypad 8"], "CameraView": ["Left Shift"],
+                   "Nitro": []}})");
+  EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+  press(SDL_SCANCODE_I);
+  EXPECT_TRUE(input.isDown(Key::W));
+  release(SDL_SCANCODE_I);
+  press(SDL_SCANCODE_KP_8);
+  EXPECT_TRUE(input.isDown(Key::W));
+  release(SDL_SCANCODE_KP_8);
+  // W no longer drives, and Left Shift switches the view instead of the nitro.
+  press(SDL_SCANCODE_W);
+  EXPECT_EQ(keyboardDrivingInput(input).throttle, 0.0f);
+  press(SDL_SCANCODE_LSHIFT);
+  EXPECT_TRUE(input.wentDown(Key::C));
+  EXPECT_FALSE(input.isDown(Key::LeftShift));
+  // Actions the file leaves out keep their defaults.
+  press(SDL_SCANCODE_S);
+  EXPECT_TRUE(input.isDown(Key::S));
+}
+
+// The shipped file spells out the defaults, so a player can start from it.
+TEST_F(SdlInputTest, TheShippedBindingsAreTheDefaults) {
+  sdl.loadBindings(test::contentDir() / "bindings.json");
+  EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+  const InputBindings d = InputBindings::defaults();
+  for (std::size_t a = 0; a < InputBindings::kActions; ++a) {
+    SCOPED_TRACE(std::string(actionName(static_cast<InputAction>(a))));
+    EXPECT_EQ(sdl.bindings().keys[a], d.keys[a]);
+    EXPECT_EQ(sdl.bindings().buttons[a], d.buttons[a]);
+    ASSERT_EQ(sdl.bindings().axes[a].size(), d.axes[a].size());
+    for (std::size_t i = 0; i < d.axes[a].size(); ++i) {
+      EXPECT_EQ(sdl.bindings().axes[a][i].axis, d.axes[a][i].axis);
+      EXPECT_EQ(sdl.bindings().axes[a][i].positive, d.axes[a][i].positive);
+    }
+  }
+  EXPECT_FLOAT_EQ(sdl.bindings().deadZone, d.deadZone);
+}
+
+// The player's own file in the data directory comes before the shipped one.
+TEST(DesktopBindings, ThePlayersFileComesFirst) {
+  EngineConfig cfg;
+  cfg.contentDir = test::contentDir();
+  cfg.dataDir = test::freshDataDir();
+  Engine engine(cfg);
+  EXPECT_EQ(DesktopDevices::bindingsFile(engine), test::contentDir() / "bindings.json");
+  std::ofstream(cfg.dataDir / "bindings.json") << "{}";
+  EXPECT_EQ(DesktopDevices::bindingsFile(engine), cfg.dataDir / "bindings.json");
+}
+
+TEST_F(SdlInputTest, ABadBindingsFileWarnsOnceAndKeepsTheDefaults) {
+  struct Case {
+    const char* json;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"{\"keys\": {\"Throttle\": [\"I\"]\n  \"Brake\": []}}", "line 2, column"},
+      {R"({"keys": {"Fly": ["I"]}})", "keys: unknown action 'Fly'"},
+      {R"({"keys": {"Throttle": ["I", "NoSuchKey"]}})", "keys.Throttle[1]: unknown key 'NoSuchKey'"},
+      {R"({"keys": {"Throttle": "I"}})", "keys.Throttle: expected a list"},
+      {R"({"gamepad": {"buttons": {"Handbrake": ["z"]}}})", "gamepad.buttons.Handbrake[0]: unknown button 'z'"},
+      {R"({"gamepad": {"axes": {"Throttle": ["sideways"]}}})", "gamepad.axes.Throttle[0]: unknown axis"},
+      {R"({"gamepad": {"deadZone": 3}})", "gamepad.deadZone"},
+      {R"({"keyz": {}})", "unknown entry 'keyz'"},
+      {"[1, 2]", "expected an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    log.clear();
+    useBindings(c.json);
+    ASSERT_EQ(log.count(LogLevel::Warning), 1u);
+    const std::string& line = log.entries().back().text;
+    EXPECT_NE(line.find("bindings.json"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.place), std::string::npos) << line;
+    EXPECT_NE(line.find("default bindings"), std::string::npos) << line;
+    // Nothing of the bad file is used: I is just I, W still drives.
+    press(SDL_SCANCODE_I);
+    EXPECT_FALSE(input.isDown(Key::W));
+    press(SDL_SCANCODE_W);
+    EXPECT_TRUE(input.isDown(Key::W));
+    release(SDL_SCANCODE_W);
+    release(SDL_SCANCODE_I);
+  }
+  // No file at all is no warning.
+  log.clear();
+  sdl.loadBindings(test::freshDataDir() / "bindings.json");
+  EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+}
+
+TEST_F(SdlInputTest, GamepadTriggersSticksAndButtons) {
+  sdl.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767));
+  sdl.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16384));
+  sdl.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_LEFTX, -32768));
+  sdl.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_RIGHTX, 32767));
+  EXPECT_FLOAT_EQ(input.axis("Throttle"), 1.0f);
+  EXPECT_GT(input.axis("Brake"), 0.3f);
+  EXPECT_LT(input.axis("Brake"), 0.5f);
+  EXPECT_FLOAT_EQ(input.axis("Steering"), -1.0f);
+  EXPECT_FLOAT_EQ(input.axis("Gamepad RightX"), 1.0f);  // the tilt stand-in
+  const DrivingInput d = keyboardDrivingInput(input);
+  EXPECT_FLOAT_EQ(d.throttle, 1.0f);
+  EXPECT_FLOAT_EQ(d.steer, -1.0f);
+  EXPECT_FLOAT_EQ(tiltInput(input, 0), 1.0f);
+
+  // A stick resting near the centre reads as 0.
+  sdl.handleEvent(axisEvent(3, SDL_CONTROLLER_AXIS_LEFTX, 3000));
+  EXPECT_EQ(input.axis("Steering"), 0.0f);
+
+  struct ButtonCase {
+    SDL_GameControllerButton button;
+    Key key;
+  };
+  const ButtonCase buttons[] = {{SDL_CONTROLLER_BUTTON_A, Key::Space},
+                                {SDL_CONTROLLER_BUTTON_Y, Key::C},
+                                {SDL_CONTROLLER_BUTTON_B, Key::Escape},
+                                {SDL_CONTROLLER_BUTTON_START, Key::Escape},
+                                {SDL_CONTROLLER_BUTTON_BACK, Key::G},
+                                {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::A}};
+  for (const ButtonCase& b : buttons) {
+    SCOPED_TRACE(SDL_GameControllerGetStringForButton(b.button));
+    sdl.handleEvent(buttonEvent(3, b.button, true));
+    EXPECT_TRUE(input.wentDown(b.key));
+    sdl.handleEvent(buttonEvent(3, b.button, false));
+    EXPECT_FALSE(input.isDown(b.key));
+    endFrame();
+  }
+}
+
+TEST_F(SdlInputTest, TwoGamepadsAddUpAndAnUnpluggedOneLetsGo) {
+  sdl.handleEvent(axisEvent(1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767));
+  sdl.handleEvent(buttonEvent(2, SDL_CONTROLLER_BUTTON_A, true));
+  sdl.handleEvent(axisEvent(2, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000));
+  EXPECT_FLOAT_EQ(input.axis("Throttle"), 1.0f);
+  EXPECT_TRUE(input.isDown(Key::Space));
+
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = 1;
+  sdl.handleEvent(removed);
+  EXPECT_LT(input.axis("Throttle"), 0.2f);
+  EXPECT_TRUE(input.isDown(Key::Space));
+  removed.cdevice.which = 2;
+  sdl.handleEvent(removed);
+  EXPECT_EQ(input.axis("Throttle"), 0.0f);
+  EXPECT_FALSE(input.isDown(Key::Space));
+  EXPECT_EQ(sdl.controllerCount(), 0u);
+}
+
+TEST_F(SdlInputTest, RemappedGamepad) {
+  useBindings(R"({"gamepad": {"buttons": {"Throttle": ["rightshoulder"], "CameraView": []},
+                             "axes": {"Throttle": [], "CameraView": ["righttrigger"], "SteerLeft": ["+leftx"], "SteerRight": ["-leftx"]},
+                             "deadZone": 0}})");
+  ASSERT_EQ(log.count(LogLevel::Warning), 0u);
+  sdl.handleEvent(buttonEvent(0, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true));
+  EXPECT_TRUE(input.isDown(Key::W));
+  sdl.handleEvent(buttonEvent(0, SDL_CONTROLLER_BUTTON_Y, true));
+  EXPECT_FALSE(input.isDown(Key::C));
+  sdl.handleEvent(axisEvent(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000));
+  EXPECT_TRUE(input.wentDown(Key::C));
+  EXPECT_EQ(input.axis("Throttle"), 0.0f);
+  sdl.handleEvent(axisEvent(0, SDL_CONTROLLER_AXIS_LEFTX, 16384));
+  EXPECT_NEAR(input.axis("Steering"), -0.5f, 0.01f);
+}
+
+TEST_F(SdlInputTest, TheMouseIsATouchAndThePointer) {
+  sdl.handleEvent(mouseButton(100, 200, true));
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Began);
+  EXPECT_EQ(input.touches()[0].position, Vec2(100, 200));
+  EXPECT_TRUE(input.pointerDown());
+  endFrame();
+
+  sdl.handleEvent(mouseMotion(110, 195, 10, -5));
+  sdl.handleEvent(mouseMotion(120, 190, 10, -5));
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Moved);
+  EXPECT_EQ(input.touches()[0].deltaPosition, Vec2(20, -10));
+  EXPECT_EQ(input.pointer(), Vec2(120, 190));
+  EXPECT_FLOAT_EQ(input.axis("Mouse X"), 20.0f);
+  endFrame();
+  EXPECT_EQ(input.axis("Mouse X"), 0.0f);
+
+  sdl.handleEvent(mouseButton(120, 190, false));
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
+  EXPECT_FALSE(input.pointerDown());
+  endFrame();
+  EXPECT_TRUE(input.touches().empty());
+
+  // Motion without the button moves only the pointer.
+  sdl.handleEvent(mouseMotion(300, 300, 5, 5));
+  EXPECT_TRUE(input.touches().empty());
+  EXPECT_EQ(input.pointer(), Vec2(300, 300));
+
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;
+  sdl.handleEvent(wheel);
+  EXPECT_FLOAT_EQ(input.axis("Mouse ScrollWheel"), -2.0f);
+}
+
+TEST_F(SdlInputTest, AClickWithinOneFrameIsSeenDownThenUp) {
+  sdl.handleEvent(mouseButton(40, 50, true));
+  sdl.handleEvent(mouseButton(40, 50, false));
+  // This frame: down.
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Began);
+  EXPECT_TRUE(input.pointerDown());
+  endFrame();
+  // The next: up.
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
+  EXPECT_FALSE(input.pointerDown());
+  endFrame();
+  EXPECT_TRUE(input.touches().empty());
+}
+
+TEST_F(SdlInputTest, FingersAreTouchesInWindowPixels) {
+  sdl.setScreenSize(1000, 500);
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 77;
+  f.tfinger.x = 0.25f;
+  f.tfinger.y = 0.5f;
+  sdl.handleEvent(f);
+  // The mouse event SDL makes from the finger is not a second touch.
+  SDL_Event synthetic = mouseButton(250, 250, true);
+  synthetic.button.which = SDL_TOUCH_MOUSEID;
+  sdl.handleEvent(synthetic);
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].position, Vec2(250, 250));
+  EXPECT_NE(input.touches()[0].id, 0);
+  endFrame();
+  f.type = SDL_FINGERMOTION;
+  f.tfinger.x = 0.3f;
+  f.tfinger.dx = 0.05f;
+  sdl.handleEvent(f);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Moved);
+  EXPECT_NEAR(input.touches()[0].deltaPosition.x, 50.0f, 1e-3f);
+  f.type = SDL_FINGERUP;
+  sdl.handleEvent(f);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
+}
+
+// A controller plugged in while playing, through SDL itself: a virtual one is
+// attached, moved and pulled out again.
+TEST_F(SdlInputTest, AControllerPluggedInWhilePlayingDrivesAndIsLetGoWhenPulledOut) {
+  ASSERT_TRUE(sdl.openControllers());
+  auto pump = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl.handleEvent(e);
+  };
+  pump();
+  const std::size_t before = sdl.controllerCount();
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index));
+  pump();
+  EXPECT_EQ(sdl.controllerCount(), before + 1);
+  EXPECT_TRUE(log.contains(LogLevel::Info, "game controller connected"));
+
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickUpdate();
+  pump();
+  EXPECT_FLOAT_EQ(input.axis("Throttle"), 1.0f);
+  EXPECT_TRUE(input.isDown(Key::Space));
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  pump();
+  EXPECT_EQ(sdl.controllerCount(), before);
+  EXPECT_EQ(input.axis("Throttle"), 0.0f);
+  EXPECT_FALSE(input.isDown(Key::Space));
+}
+
+}  // namespace
+}  // namespace qm

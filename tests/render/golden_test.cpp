@@ -1,0 +1,182 @@
+// Golden images: small fixed scenes drawn headless on Mesa llvmpipe (SDL's
+// offscreen driver) compared with committed PNGs under tests/golden, allowing a
+// few pixels beyond a small difference. QM_UPDATE_GOLDEN=1 rewrites the PNGs; a
+// mismatch leaves the drawn image beside the build's test data for a look.
+
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/quality.h"
+#include "platform/ui/ui_system.h"
+#include "platform/vehicle/skid_marks.h"
+#include "platform/window/window.h"
+#include "tests/support/fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace qm::test {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr int kThreshold = 24;            // a pixel differs when a channel is off by more than this
+constexpr double kAllowedShare = 0.005;  // of the pixels
+
+std::filesystem::path goldenDir() { return std::filesystem::path(QM_TEST_DATA_DIR).parent_path() / "golden"; }
+
+class Golden : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The same rasteriser set-up on every machine and run.
+    setenv("LP_NUM_THREADS", "2", 1);
+    WindowOptions wo;
+    wo.width = kWidth;
+    wo.height = kHeight;
+    wo.offscreen = true;
+    wo.hidden = true;
+    wo.vsync = false;
+    wo.resizable = false;
+    std::string error;
+    window_ = Window::open(wo, error).release();
+    if (!window_) openError_ = error;
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(window_, nullptr) << "no offscreen GL context: " << openError_;
+    engine = makeEngine();
+    setQualityLevel(*engine, 3);
+    renderer = std::make_unique<GlRenderer>(*engine);
+  }
+  void TearDown() override { renderer.reset(); }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      engine->frame(1.0 / 60);
+      renderer->render(kWidth, kHeight);
+    }
+  }
+  std::vector<unsigned char> pixels() {
+    std::vector<unsigned char> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer->readPixels(px, w, h));
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    return px;
+  }
+  static int differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        if (std::abs(int(a[i + c]) - int(b[i + c])) > kThreshold) {
+          ++n;
+          break;
+        }
+      }
+    }
+    return n;
+  }
+  void compareWithGolden(const std::string& name) {
+    const std::vector<unsigned char> got = pixels();
+    const auto file = goldenDir() / (name + ".png");
+    const char* update = std::getenv("QM_UPDATE_GOLDEN");
+    if (update && *update == '1') {
+      std::filesystem::create_directories(goldenDir());
+      ASSERT_TRUE(writePng(file, got.data(), kWidth, kHeight));
+      return;
+    }
+    std::vector<unsigned char> want;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(file, want, w, h)) << file << " is missing; run with QM_UPDATE_GOLDEN=1 to make it";
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    const int bad = differing(got, want);
+    const int allowed = static_cast<int>(kAllowedShare * kWidth * kHeight);
+    if (bad > allowed) {
+      const auto actual = freshDataDir() / (name + ".actual.png");
+      writePng(actual, got.data(), kWidth, kHeight);
+      ADD_FAILURE() << name << ": " << bad << " pixels differ (at most " << allowed << " may); drawn image: " << actual;
+    }
+  }
+
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<GlRenderer> renderer;
+  static inline Window* window_ = nullptr;
+  static inline std::string openError_;
+};
+
+TEST_F(Golden, TruckOnARoadWithShadows) {
+  ASSERT_EQ(engine->loadSceneNow("GoldenRoad"), "");
+  frames(2);
+  compareWithGolden("truck_road");
+  // Eleven pairs of mesh and material (the four wheels are one), drawn in the view
+  // and again into the shadow map, and the sky.
+  EXPECT_LE(renderer->stats().drawCalls, 2 * 11 + 1) << "batched by mesh and material";
+  EXPECT_GT(renderer->stats().instances, renderer->stats().drawCalls - 1) << "the wheels share their draws";
+}
+
+TEST_F(Golden, InterfacePanelWithTextFillsAndAPressedButton) {
+  ASSERT_EQ(engine->loadSceneNow("GoldenPanel"), "");
+  frames(1);
+  // Hold the left button down: the 1280 x 720 layout at a quarter of the size.
+  UIRect play;
+  ASSERT_TRUE(engine->system<UISystem>().screenRect(objectAt(*engine, "Canvas/Panel/Play"), play));
+  Touch t;
+  t.id = 1;
+  t.position = play.center();
+  t.phase = TouchPhase::Began;
+  engine->input().setTouches({t});
+  frames(1);
+  t.phase = TouchPhase::Stationary;
+  engine->input().setTouches({t});
+  frames(1);
+  compareWithGolden("ui_panel");
+}
+
+TEST_F(Golden, ParticlesAndSkidMarks) {
+  ASSERT_EQ(engine->loadSceneNow("GoldenEffects"), "");
+  SkidMarks& marks = *objectAt(*engine, "Marks").getComponent<SkidMarks>();
+  for (int strip = 0; strip < 2; ++strip) {
+    std::int32_t last = -1;
+    for (int i = 0; i <= 40; ++i) {
+      const float z = 2 + 0.25f * static_cast<float>(i);
+      const float x = (strip == 0 ? -1.0f : 1.0f) + 0.6f * std::sin(z * 0.5f);
+      last = marks.AddSkidMark({x, 0, z}, {0, 1, 0}, 0.3f + 0.02f * static_cast<float>(i), last);
+    }
+  }
+  frames(45);
+  compareWithGolden("effects");
+}
+
+TEST_F(Golden, QualityPresetsChangeWhatIsDrawn) {
+  ASSERT_EQ(engine->loadSceneNow("GoldenRoad"), "");
+  setQualityLevel(*engine, 1);
+  frames(1);
+  const auto low = pixels();
+  setQualityLevel(*engine, 5);
+  frames(1);
+  const auto ultra = pixels();
+  // Shadows, the whole draw distance and full resolution come back.
+  EXPECT_GT(differing(low, ultra), kWidth * kHeight / 50);
+}
+
+TEST_F(Golden, CaptureWritesTheNextFrameAtTheAskedSize) {
+  ASSERT_EQ(engine->loadSceneNow("GoldenRoad"), "");
+  const auto file = freshDataDir() / "shots" / "road.png";
+  EXPECT_TRUE(engine->captureScreenshot(file, 2));
+  EXPECT_FALSE(std::filesystem::exists(file)) << "written from the next frame";
+  frames(1);
+  std::vector<unsigned char> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(readPng(file, px, w, h));
+  EXPECT_EQ(w, 2 * kWidth);
+  EXPECT_EQ(h, 2 * kHeight);
+  EXPECT_TRUE(engine->log().contains("screenshot written to"));
+  EXPECT_FALSE(engine->captureScreenshot("", 1));
+}
+
+}  // namespace
+}  // namespace qm::test

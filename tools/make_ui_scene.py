@@ -1,0 +1,797 @@
+#!/usr/bin/env python3
+"""Writes the menu scene and what belongs with it.
+
+    tools/make_ui_scene.py            write the files
+    tools/make_ui_scene.py --check    exit 1 if a written file differs from what would be written
+
+Outputs (all committed):
+  data/scenes/UIScene.json          the menu scene: four screens, fourteen popups, the
+                                    exit confirmation, the garage with its trucks and camera
+  tests/data/scenes/FrontMenu.json  the same tree without layout and drawing, with the
+                                    test templates, for headless tests on tests/data
+  data/materials/ui.json            the garage's materials
+  docs/ui-scene.md                  every screen, popup and control by path and operation
+"""
+
+import json
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+WHITE = [1, 1, 1, 1]
+DARK = [0.07, 0.09, 0.13, 1]
+PANEL = [0.13, 0.16, 0.22, 0.97]
+DIM = [0, 0, 0, 0.6]
+ACCENT = [0.98, 0.62, 0.12, 1]
+GREEN = [0.2, 0.66, 0.32, 1]
+RED = [0.75, 0.22, 0.2, 1]
+BLUE = [0.2, 0.45, 0.8, 1]
+GREY = [0.35, 0.38, 0.44, 1]
+GOLD = [1.0, 0.82, 0.2, 1]
+CLEAR = [0, 0, 0, 0]
+
+GARAGE = [-24.36, 1.51, 13.45]  # where the display trucks stand (the garage's code parks them there)
+
+
+class Variant:
+    def __init__(self, full):
+        self.full = full
+        if full:
+            self.templates = {"profile": "PlayerDataController", "promo": "PromoDataController",
+                              "ads": "AdsManager", "analytics": "AnalyticsScript"}
+        else:
+            self.templates = {"profile": "FrontProfileOwner", "promo": "TestPromoOwner",
+                              "ads": "FrontAds", "analytics": "FrontAnalytics"}
+
+
+V = None  # the variant being written
+
+
+# ---- building blocks ------------------------------------------------------------------
+
+def obj(name, comps=(), children=(), shown=True, **extra):
+    o = {"name": name}
+    if not shown:
+        o["shown"] = False
+    o.update(extra)
+    comps = [c for c in comps if c]
+    if comps:
+        o["components"] = comps
+    children = [c for c in children if c]
+    if children:
+        o["children"] = children
+    return o
+
+
+def layout(amin, amax, omin, omax):
+    if not V.full:
+        return None
+    return {"type": "UILayout", "anchorMin": amin, "anchorMax": amax, "offsetMin": omin, "offsetMax": omax}
+
+
+def at(ax, ay, cx, cy, w, h):
+    """A w x h rectangle centred (cx, cy) reference pixels from the anchor point (ax, ay)."""
+    return layout([ax, ay], [ax, ay], [cx - w / 2, cy - h / 2], [cx + w / 2, cy + h / 2])
+
+
+def fill():
+    return layout([0, 0], [1, 1], [0, 0], [0, 0])
+
+
+def text(s, size=28, color=WHITE, align="center", valign="middle", bold=False):
+    t = {"type": "Text", "text": s}
+    if V.full:
+        t.update({"fontSize": size, "color": color, "align": align, "verticalAlign": valign, "bold": bold})
+    return t
+
+
+def image(color=WHITE, sprite="", raycast=True, **fillargs):
+    i = {"type": "Image", "color": color}
+    if sprite:
+        i["sprite"] = sprite
+    if "amount" in fillargs:
+        i["fillAmount"] = fillargs["amount"]
+    if V.full:
+        if "method" in fillargs:
+            i["fillMethod"] = fillargs["method"]
+        if not raycast:
+            i["raycastTarget"] = False
+        if sprite:
+            i["preserveAspect"] = True
+    return i
+
+
+def bind(target, call, args=None):
+    b = {"target": target, "call": call}
+    if args is not None:
+        b["args"] = args
+    return b
+
+
+def button(clicks, color=BLUE, interactable=True):
+    b = {"type": "Button", "onClick": clicks}
+    if not interactable:
+        b["interactable"] = False
+    if V.full:
+        b.update({"normalColor": WHITE, "hoverColor": [0.92, 0.92, 0.92, 1], "pressedColor": [0.75, 0.75, 0.75, 1],
+                  "disabledColor": [0.55, 0.55, 0.55, 0.8]})
+    return b
+
+
+def label(name, s, rect, **kw):
+    return obj(name, [rect, text(s, **kw)])
+
+
+def push(name, caption, rect, clicks, color=BLUE, size=28, children=(), interactable=True, shown=True):
+    """A button with its own background and a caption."""
+    return obj(name, [rect, image(color), button(clicks, interactable=interactable)],
+               [label("Label", caption, fill(), size=size, bold=True)] + list(children), shown=shown)
+
+
+MENU = "MenuController"
+MM = "MainMenuManager"
+C = "Canvas"
+
+
+def close_button(rect=None):
+    return push("Close", "CLOSE", rect or at(0.5, 1, 0, -50, 200, 64), [bind(MENU, MM + ".CloseSubMenu")], color=GREY)
+
+
+def popup(name, title, comps=(), body=(), w=640, h=400):
+    """A hidden popup: a dimmer over the screen and a centred panel."""
+    return obj(name, [fill(), image(DIM)] + list(comps), [
+        obj("Panel", [at(0.5, 0.5, 0, 0, w, h), image(PANEL)], [
+            label("Title", title, layout([0, 0], [1, 0], [20, 16], [-20, 76]), size=40, bold=True, color=ACCENT),
+        ] + list(body)),
+    ], shown=False)
+
+
+def panel_path(popup_name):
+    return C + "/Popups/" + popup_name + "/Panel"
+
+
+# ---- the screens --------------------------------------------------------------------
+
+def back_button():
+    return push("Back", "BACK", at(0, 0, 110, 120, 160, 60), [bind(MENU, MM + ".handleBackMenu")], color=GREY, size=24)
+
+
+def main_menu_screen():
+    P = C + "/MainMenu"
+    small = [
+        ("Settings", "SETTINGS", "openSettings"), ("RateUs", "RATE US", "RateUs"), ("Share", "SHARE", "shareText"),
+        ("MoreGames", "MORE GAMES", "MoreGames"), ("Leaderboard", "LEADERBOARD", "ShowLeaderBoard"),
+        ("Privacy", "PRIVACY", "PrivacyPolicyGame"),
+    ]
+    row = []
+    for i, (name, caption, op) in enumerate(small):
+        row.append(push(name, caption, at(0.5, 1, (i - 2.5) * 190, -70, 176, 64), [bind(MENU, MM + "." + op)],
+                        color=GREY, size=20))
+    return obj("MainMenu", [fill(), image(DARK)], [
+        label("Title", "QUILLMOOR", at(0.5, 0, 0, 170, 900, 110), size=96, bold=True, color=ACCENT),
+        label("Subtitle", "Heavy trucks. Dirty jobs.", at(0.5, 0, 0, 250, 900, 40), size=30),
+        push("Play", "PLAY", at(0.5, 0.5, 0, 40, 340, 110), [bind(MENU, MM + ".StartMenuDrive")], color=GREEN, size=48),
+        push("FreeGold", "FREE GOLD", at(1, 0.5, -130, 40, 200, 80), [bind(MENU, MM + ".AdGold")], color=ACCENT, size=24),
+        push("VideoChannel", "VIDEOS", at(0, 0.5, 130, -10, 200, 64), [bind(MENU, MM + ".YoutubeSubscribe")], color=RED,
+             size=24),
+        push("SocialPage", "COMMUNITY", at(0, 0.5, 130, 70, 200, 64), [bind(MENU, MM + ".FB")], color=BLUE, size=24),
+        obj("Promo", [at(1, 0, -90, 150, 120, 120)], [
+            obj("Icon", [fill(), image(WHITE, "textures/ui/promo1.png"), button([bind(MENU, MM + ".PromoteGame")])]),
+        ]),
+        push("Exit", "EXIT", at(0, 0, 90, 112, 140, 56), [bind(MENU, MM + ".handleBackMenu")], color=GREY, size=20),
+    ] + row)
+
+
+MODES = [(1, "FreeRoam", "FREE ROAM", "Collect garbage around the city at your own pace."),
+         (2, "Campaign", "CAMPAIGN", "Fifteen city missions: bins, passengers and routes."),
+         (3, "Mountain", "MOUNTAIN", "Fifteen off-road levels in snow and summer hills."),
+         (4, "Parking", "TRUCK PARKING", "Park the truck bay after bay without a scratch.")]
+
+
+def mode_screen():
+    P = C + "/ModeSelection"
+    cards = []
+    for i, (mode_id, name, title, blurb) in enumerate(MODES):
+        children = [
+            label("Label", title, layout([0, 0], [1, 0], [10, 20], [-10, 80]), size=30, bold=True),
+            label("About", blurb, layout([0, 0], [1, 1], [20, 100], [-20, -20]), size=22, valign="top"),
+        ]
+        if mode_id == 1:
+            children.append(obj("Lock", [fill(), image([0, 0, 0, 0.75]),
+                                         button([bind(P, "ModeSelectionMenu.showEndlessLockInfo")])], [
+                obj("Icon", [at(0.5, 0.5, 0, -30, 96, 96), image(WHITE, "textures/ui/lock.png", raycast=False)]),
+                label("Why", "Reach level 5 to unlock", at(0.5, 0.5, 0, 60, 240, 60), size=22),
+            ]))
+        cards.append(obj(name, [at(0.5, 0.5, (i - 1.5) * 290, 20, 270, 340), image([0.18, 0.3, 0.5, 1]),
+                                button([bind(P, "ModeSelectionMenu.SelectMode", [mode_id])])], children))
+    return obj("ModeSelection", [fill(), image(DARK), {
+        "type": "ModeSelectionMenu", "endlessModeInfo": P + "/EndlessInfo", "lockOverlay": P + "/FreeRoam/Lock",
+        "levelSelection": C + "/LevelSelection"}], [
+        label("Title", "SELECT MODE", at(0.5, 0, 0, 130, 800, 70), size=52, bold=True, color=ACCENT),
+        back_button(),
+    ] + cards + [
+        obj("DeveloperUnlock", [at(1, 1, -30, -30, 60, 60), image(CLEAR),
+                                button([bind(P, "ModeSelectionMenu.OnTestBuildUnlockClick")])]),
+        obj("EndlessInfo", [fill(), image(DIM)], [
+            obj("Panel", [at(0.5, 0.5, 0, 0, 600, 300), image(PANEL)], [
+                label("Text", "Free roam opens when you reach level 5 in the campaign or in the mountains.",
+                      layout([0, 0], [1, 1], [30, 30], [-30, -110]), size=28),
+                push("Ok", "OK", at(0.5, 1, 0, -55, 200, 64), [bind(P, "ModeSelectionMenu.hideEndlessLockInfo")],
+                     color=GREEN),
+            ]),
+        ], shown=False),
+    ], shown=False)
+
+
+ENVIRONMENTS = [(1, "City", "CITY"), (2, "Mountain", "MOUNTAIN"), (3, "FreeRoam", "FREE ROAM")]
+
+
+def level_screen():
+    P = C + "/LevelSelection"
+    buttons = []
+    for n in range(1, 16):
+        col, row = (n - 1) % 5, (n - 1) // 5
+        path = P + "/Levels/Level%d" % n
+        buttons.append(obj("Level%d" % n, [
+            at(0.5, 0, (col - 2) * 124, 222 + row * 120, 106, 106), image([0.2, 0.36, 0.6, 1]),
+            button([bind(path, "LevelUIController.Click")]),
+            {"type": "LevelUIController", "levelID": n, "currentImage": path + "/Current",
+             "freeLockedImage": path + "/FreeLocked", "lockImage": path + "/Lock", "levelButton": path,
+             "levelNoText": path + "/Number"}], [
+            # The current level's own background is switched off: this picture takes the tap.
+            obj("Current", [fill(), image(ACCENT)], shown=False),
+            label("Number", str(n), fill(), size=44, bold=True),
+            obj("FreeLocked", [fill(), image([0.1, 0.1, 0.1, 0.6], raycast=False)], [
+                obj("Icon", [at(0.5, 0.5, 0, -8, 56, 56), image(WHITE, "textures/ui/video.png", raycast=False)]),
+                label("Free", "FREE", at(0.5, 1, 0, -16, 100, 28), size=20, bold=True, color=GOLD),
+            ], shown=False),
+            obj("Lock", [fill(), image([0.03, 0.04, 0.06, 0.92], raycast=False)], [
+                obj("Icon", [at(0.5, 0.5, 0, 0, 56, 56), image(WHITE, "textures/ui/lock.png", raycast=False)]),
+            ], shown=False),
+        ]))
+    envs = []
+    for i, (env_id, name, title) in enumerate(ENVIRONMENTS):
+        path = P + "/Environments/" + name
+        envs.append(obj(name, [at(0.5, 1, (i - 1) * 250, -95, 230, 90), image([0.25, 0.42, 0.3, 1]),
+                               button([bind(P, "EnviornmentSelectionMenu.SelectEnviornMent", [env_id])]),
+                               {"type": "EnvironmentLockController", "EnvironmentId": env_id,
+                                "lockOverLay": path + "/Lock", "priceText": path + "/Lock/Price"}], [
+            label("Label", title, layout([0, 0], [1, 0], [0, 6], [0, 46]), size=28, bold=True),
+            obj("Lock", [layout([0, 0], [1, 1], [0, 46], [0, 0]), image([0, 0, 0, 0.55], raycast=False)], [
+                obj("Icon", [at(0, 0.5, 30, 0, 30, 30), image(WHITE, "textures/ui/lock.png", raycast=False)]),
+                obj("Coin", [at(0.5, 0.5, -30, 0, 28, 28), image(WHITE, "textures/ui/gold.png", raycast=False)]),
+                label("Price", "0", at(0.5, 0.5, 40, 0, 100, 36), size=24, bold=True, color=GOLD, align="left"),
+            ]),
+        ]))
+    levels = [path_of_level for path_of_level in (P + "/Levels/Level%d" % n for n in range(1, 16))]
+    return obj("LevelSelection", [fill(), image(DARK),
+                                  {"type": "LevelSelectionMenuManager", "menuManger": MENU, "levelsList": levels},
+                                  {"type": "EnviornmentSelectionMenu", "menuManger": MENU}], [
+        label("Title", "SELECT LEVEL", at(0.5, 0, 0, 118, 800, 64), size=48, bold=True, color=ACCENT),
+        back_button(),
+        obj("Levels", [fill()], buttons),
+        label("EnvironmentsTitle", "OR DRIVE ANY ENVIRONMENT", at(0.5, 1, 0, -170, 800, 40), size=26),
+        obj("Environments", [fill()], envs),
+    ], shown=False)
+
+
+STATS = [("Speed", "SPEED", "SpeedBars"), ("Acceleration", "ACCELERATION", "AccBars"),
+         ("Control", "CONTROL", "CtrlBars"), ("N2O", "NITRO", "N2oBars")]
+
+
+def garage_screen():
+    P = C + "/Garage"
+    rows = []
+    bars = {}
+    for i, (name, title, field) in enumerate(STATS):
+        path = P + "/Stats/" + name
+        bars[field] = [path + "/Next", path + "/Now"]
+        rows.append(obj(name, [layout([0, 0], [1, 0], [20, 60 + i * 70], [-20, 120 + i * 70])], [
+            label("Label", title, layout([0, 0], [1, 0], [0, 0], [0, 28]), size=20, bold=True, align="left"),
+            obj("Back", [layout([0, 0], [1, 0], [0, 34], [0, 54]), image([0.1, 0.1, 0.12, 0.9], raycast=False)]),
+            obj("Next", [layout([0, 0], [1, 0], [0, 34], [0, 54]),
+                         image([0.55, 0.85, 0.55, 0.8], raycast=False, amount=0, method="horizontal")]),
+            obj("Now", [layout([0, 0], [1, 0], [0, 34], [0, 54]),
+                        image(GREEN, raycast=False, amount=0, method="horizontal")]),
+        ]))
+    comp = {"type": "VehicleMenuManager", "GarageCars": ["GarageWorld/Trucks/Truck%d" % n for n in range(1, 6)],
+            "menuManger": MENU, "carLock": P + "/CarLock", "target": "GarageWorld/DriveOff", "speed": 14,
+            "BuyButton": P + "/Buy", "UpgradeButton": P + "/Upgrade", "FullyUpgradedButton": P + "/FullyUpgraded",
+            "BuyPrice": P + "/Buy/Price", "UpgradePrice": P + "/Upgrade/Price"}
+    comp.update(bars)
+    return obj("Garage", [fill(), comp], [
+        label("Title", "GARAGE", at(0.5, 0, 0, 110, 600, 60), size=44, bold=True, color=ACCENT),
+        back_button(),
+        obj("Stats", [layout([0, 0], [0, 0], [30, 160], [330, 510]), image([0.05, 0.07, 0.1, 0.75])], [
+            label("Title", "PERFORMANCE", layout([0, 0], [1, 0], [20, 14], [-20, 50]), size=24, bold=True,
+                  align="left"),
+        ] + rows),
+        push("Previous", "<", at(0.5, 0.5, -230, 40, 90, 110), [bind(P, "VehicleMenuManager.loadPreviousCar")],
+             color=GREY, size=56),
+        push("Next", ">", at(0.5, 0.5, 420, 40, 90, 110), [bind(P, "VehicleMenuManager.loadNextCar")],
+             color=GREY, size=56),
+        obj("CarLock", [at(0.5, 0.5, 60, -120, 96, 96), image(WHITE, "textures/ui/lock.png", raycast=False)],
+            shown=False),
+        push("Buy", "BUY", at(0.5, 1, 0, -70, 300, 84), [bind(MENU, MM + ".openCarUnlockPopup")], color=ACCENT,
+             children=[obj("Coin", [at(0, 0.5, 40, 0, 36, 36), image(WHITE, "textures/ui/gold.png", raycast=False)]),
+                       label("Price", "0", at(1, 0.5, -70, 0, 110, 40), size=26, bold=True, align="right")],
+             shown=False),
+        push("Upgrade", "UPGRADE", at(0.5, 1, 0, -70, 300, 84), [bind(MENU, MM + ".openCarUpGradePopup")],
+             color=BLUE,
+             children=[obj("Cash", [at(0, 0.5, 40, 0, 36, 36), image(WHITE, "textures/ui/cash.png", raycast=False)]),
+                       label("Price", "0", at(1, 0.5, -70, 0, 110, 40), size=26, bold=True, align="right")],
+             shown=False),
+        push("FullyUpgraded", "FULLY UPGRADED", at(0.5, 1, 0, -70, 300, 84), [], color=GREY, size=24,
+             interactable=False, shown=False),
+        push("Play", "PLAY", at(1, 1, -150, -70, 240, 96), [bind(MENU, MM + ".openGameModesMenu")], color=GREEN,
+             size=44),
+        obj("WatchVideo", [at(0, 1, 150, -70, 240, 84), image(ACCENT),
+                           button([bind(P, "VehicleMenuManager.ShowRewardedAdd")])], [
+            obj("Icon", [at(0, 0.5, 40, 0, 44, 44), image(WHITE, "textures/ui/video.png", raycast=False)]),
+            obj("Blink", [{"type": "BlinkImage", "flashingText": P + "/WatchVideo/Icon"}]),
+            label("Label", "FREE GOLD", layout([0, 0], [1, 1], [60, 0], [0, 0]), size=24, bold=True),
+        ]),
+    ], shown=False)
+
+
+def top_bar():
+    P = C + "/TopBar"
+
+    def currency(name, icon, x):
+        return obj(name, [layout([0, 0], [0, 0], [x, 12], [x + 200, 52])], [
+            obj("Icon", [layout([0, 0], [0, 1], [0, 0], [40, 0]), image(WHITE, icon, raycast=False)]),
+            label("Value", "0", layout([0, 0], [1, 1], [48, 0], [0, 0]), size=28, bold=True, align="left"),
+        ])
+    return obj("TopBar", [layout([0, 0], [1, 0], [0, 0], [0, 64]), image([0, 0, 0, 0.45], raycast=False)], [
+        currency("Gold", "textures/ui/gold.png", 24),
+        currency("Cash", "textures/ui/cash.png", 244),
+        currency("Rank", "textures/ui/rank.png", 464),
+    ])
+
+
+# ---- the popups ---------------------------------------------------------------------
+
+def yes_no(yes_clicks, yes="YES", no="NO"):
+    return [push("Yes", yes, at(0.5, 1, -120, -55, 200, 64), yes_clicks, color=GREEN),
+            push("No", no, at(0.5, 1, 120, -55, 200, 64), [bind(MENU, MM + ".CloseSubMenu")], color=GREY)]
+
+
+def body(s, top=90, bottom=-170):
+    return label("Body", s, layout([0, 0], [1, 1], [30, top], [-30, bottom + 60]), size=28)
+
+
+def price_line(name, icon, x=0):
+    return obj(name, [at(0.5, 0.5, x, 20, 260, 60)], [
+        obj("Icon", [layout([0, 0], [0, 1], [0, 4], [52, -4]), image(WHITE, icon, raycast=False)]),
+        label("Value", "0", layout([0, 0], [1, 1], [64, 0], [0, 0]), size=40, bold=True, color=GOLD, align="left"),
+    ])
+
+
+def settings_popup():
+    P = C + "/Popups/Settings"
+    X = P + "/Panel"
+    schemes = [("Tilt", "TILT", 1, "tilt"), ("Steering", "WHEEL", 2, "wheel"), ("Buttons", "BUTTONS", 0, "buttons")]
+    scheme_buttons = []
+    for i, (name, caption, index, pic) in enumerate(schemes):
+        scheme_buttons.append(obj(name, [at(0.5, 0, (i - 1) * 160, 190, 130, 130),
+                                         image(WHITE, "textures/ui/steer_%s.png" % pic),
+                                         button([bind(P, "SettingMenuManger.ChangeController", [index])])], [
+            label("Label", caption, at(0.5, 1, 0, 20, 160, 30), size=20, bold=True),
+        ]))
+
+    def switch(name, caption, y, op):
+        t = {"type": "Toggle", "onValueChanged": [bind(P, "SettingMenuManger." + op)]}
+        if V.full:
+            t["graphic"] = X + "/" + name + "/Box/Check"
+        return obj(name, [at(0.5, 0, 0, y, 460, 60), t], [
+            label("Label", caption, layout([0, 0], [1, 1], [0, 0], [-90, 0]), size=28, bold=True, align="left"),
+            obj("Box", [layout([1, 0.5], [1, 0.5], [-60, -26], [-8, 26]), image(GREY)], [
+                obj("Check", [layout([0, 0], [1, 1], [8, 8], [-8, -8]), image(GREEN, raycast=False)]),
+            ]),
+        ])
+    sprites = {"TiltSprite": ["textures/ui/steer_tilt.png", "textures/ui/steer_tilt_on.png"],
+               "SteeringSprite": ["textures/ui/steer_wheel.png", "textures/ui/steer_wheel_on.png"],
+               "buttonsSprite": ["textures/ui/steer_buttons.png", "textures/ui/steer_buttons_on.png"]}
+    comp = {"type": "SettingMenuManger", "Tilt": X + "/Tilt", "Steering": X + "/Steering", "buttons": X + "/Buttons",
+            "toggleSound": X + "/Sound", "toggleQuality": X + "/Quality", "qualityDialog": P + "/QualityDialog",
+            "highQualityWarning": P + "/QualityDialog/Panel/Warning"}
+    comp.update(sprites)
+    p = popup("Settings", "SETTINGS", [comp], [
+        label("SteeringTitle", "STEERING", at(0.5, 0, 0, 100, 400, 36), size=26),
+    ] + scheme_buttons + [
+        switch("Sound", "SOUND", 330, "ToggleSound"),
+        switch("Quality", "HIGH QUALITY", 400, "ToggleQuality"),
+        close_button(),
+    ], w=640, h=560)
+    p["children"].append(obj("QualityDialog", [fill(), image(DIM)], [
+        obj("Panel", [at(0.5, 0.5, 0, 0, 560, 260), image(PANEL)], [
+            label("Text", "Applying graphics quality...", layout([0, 0], [1, 0], [20, 40], [-20, 100]), size=30,
+                  bold=True),
+            label("Warning", "High quality needs a fast device. Switch it off if the game runs slowly.",
+                  layout([0, 0], [1, 1], [30, 110], [-30, -20]), size=24, color=GOLD),
+        ]),
+    ], shown=False))
+    return p
+
+
+def popups():
+    PP = C + "/Popups"
+    garage = C + "/Garage"
+    lv = C + "/LevelSelection"
+    close = bind(MENU, MM + ".CloseSubMenu")
+    refresh = bind(MENU, MM + ".RefreshData")
+    items = [
+        settings_popup(),
+        popup("CarUnlock", "BUY TRUCK", [{"type": "CarUnlockPopupMenu", "requiredCoins": panel_path("CarUnlock") +
+                                          "/Price/Value", "isUpgrade": False}], [
+            body("Buy this truck for", bottom=-260), price_line("Price", "textures/ui/gold.png"),
+        ] + yes_no([bind(garage, "VehicleMenuManager.Unlock"), close])),
+        popup("CarUpgrade", "UPGRADE TRUCK", [{"type": "CarUnlockPopupMenu", "requiredCoins": panel_path("CarUpgrade") +
+                                               "/Price/Value", "isUpgrade": True}], [
+            body("Make the truck 10% better for", bottom=-260), price_line("Price", "textures/ui/cash.png"),
+        ] + yes_no([bind(garage, "VehicleMenuManager.upgrade"), close])),
+        popup("OutOfCash", "NOT ENOUGH MONEY", [{"type": "OutOfCashMenu",
+                                                "requiredCoins": panel_path("OutOfCash") + "/Required/Value",
+                                                "totalCoins": panel_path("OutOfCash") + "/Total/Value",
+                                                "requiredLabel": panel_path("OutOfCash") + "/RequiredLabel",
+                                                "currencyIcons": [panel_path("OutOfCash") + "/Required/Icon",
+                                                                  panel_path("OutOfCash") + "/Total/Icon"],
+                                                "goldSprite": "textures/ui/gold.png",
+                                                "cashSprite": "textures/ui/cash.png"}], [
+            label("RequiredLabel", "You need more gold:", at(0.5, 0, -60, 120, 400, 40), size=26, align="left"),
+            obj("Required", [at(0.5, 0, 40, 170, 300, 50)], [
+                obj("Icon", [layout([0, 0], [0, 1], [0, 2], [46, -2]), image(WHITE, "textures/ui/gold.png",
+                                                                              raycast=False)]),
+                label("Value", "0", layout([0, 0], [1, 1], [56, 0], [0, 0]), size=36, bold=True, color=GOLD,
+                      align="left")]),
+            label("TotalLabel", "You have:", at(0.5, 0, -60, 230, 400, 40), size=26, align="left"),
+            obj("Total", [at(0.5, 0, 40, 270, 300, 50)], [
+                obj("Icon", [layout([0, 0], [0, 1], [0, 2], [46, -2]), image(WHITE, "textures/ui/gold.png",
+                                                                              raycast=False)]),
+                label("Value", "0", layout([0, 0], [1, 1], [56, 0], [0, 0]), size=36, bold=True, align="left")]),
+        ] + yes_no([bind(MENU, MM + ".AdGold")], yes="FREE GOLD", no="OK"), h=440),
+        popup("EnvUnlock", "UNLOCK ENVIRONMENT", [{"type": "EnvironmentPopupManager",
+                                                   "requiredCoins": panel_path("EnvUnlock") + "/Price/Value"}], [
+            body("Drive here from now on for", bottom=-260), price_line("Price", "textures/ui/gold.png"),
+        ] + yes_no([bind(lv, "EnviornmentSelectionMenu.UnlockEnviornment")])),
+        popup("Loading", "LOADING", [{"type": "Loading"}], [
+            label("Text", "Getting the truck ready...", at(0.5, 0.5, 0, -20, 560, 50), size=30),
+            obj("BlinkLabel", [{"type": "BlinkText", "flashingText": panel_path("Loading") + "/Text"}]),
+            obj("Bar", [at(0.5, 1, 0, -80, 520, 36), image([0.1, 0.1, 0.12, 1], raycast=False)], [
+                obj("Fill", [fill(), image(ACCENT, raycast=False, amount=0, method="horizontal"),
+                             {"type": "LoadingFill", "fillSprite": panel_path("Loading") + "/Bar/Fill"}]),
+            ]),
+        ], h=300),
+        popup("Congrats", "CONGRATULATIONS!", [{"type": "CongratsPopup",
+                                                "requiredCoins": panel_path("Congrats") + "/Price/Value"}], [
+            body("Thanks for watching. You earned", bottom=-260), price_line("Price", "textures/ui/gold.png"),
+            push("Collect", "COLLECT", at(0.5, 1, 0, -55, 240, 64),
+                 [bind(PP + "/Congrats", "CongratsPopup.giveReward"), refresh, close], color=GREEN),
+        ]),
+        popup("FreeGold", "FREE GOLD", [], [
+            body("Watch a short video and earn free gold."),
+        ] + yes_no([close, bind(MENU, MM + ".FreeGoldVideo")], yes="WATCH", no="LATER")),
+        popup("LevelUp", "RANK UP!", [{"type": "LevelUpMenuManager",
+                                       "requiredCoins": panel_path("LevelUp") + "/Price/Value",
+                                       "rankText": panel_path("LevelUp") + "/Rank/Value"}], [
+            obj("Rank", [at(0.5, 0, 0, 120, 400, 50)], [
+                label("Label", "New rank", layout([0, 0], [0.5, 1], [0, 0], [0, 0]), size=28, align="right"),
+                label("Value", "2", layout([0.5, 0], [1, 1], [20, 0], [0, 0]), size=40, bold=True, color=GOLD,
+                      align="left")]),
+            price_line("Price", "textures/ui/gold.png"),
+            push("Collect", "COLLECT", at(0.5, 1, 0, -55, 240, 64),
+                 [bind(PP + "/LevelUp", "LevelUpMenuManager.giveReward"), refresh, close], color=GREEN),
+        ]),
+        popup("LevelUnlock", "UNLOCK LEVEL", [], [
+            body("Watch a short video to unlock the next level."),
+        ] + yes_no([close, bind(lv, "LevelSelectionMenuManager.UnlockLevelButtonClik")], yes="WATCH", no="LATER")),
+        popup("NoVideo", "NO VIDEO", [], [
+            body("No video is available right now. Please try again later."),
+            push("Ok", "OK", at(0.5, 1, 0, -55, 200, 64), [close], color=GREEN),
+        ]),
+        popup("ViewingAd", "ADVERTISEMENT", [], [
+            body("An advertisement is about to play...", bottom=-60),
+        ], h=240),
+        popup("PrivacyPolicy", "PRIVACY POLICY", [], [
+            body("We send anonymous game events (levels started and finished, menu choices) to improve the game. "
+                 "Read the full policy in your browser."),
+        ] + yes_no([bind(MENU, MM + ".OpenPrivacyPolicy")], yes="READ", no="CLOSE"), h=440),
+        popup("MoreGames", "MORE GAMES", [{"type": "MoreGames"}], [
+            body("More trucks and machines from our studio:", bottom=-300),
+        ] + [push(name, caption, at(0.5, 0, 0, 150 + i * 70, 420, 58),
+                  [bind(PP + "/MoreGames", "MoreGames.oNMoreGames", ["com.quillmoor." + bundle])], color=BLUE, size=24)
+             for i, (name, caption, bundle) in enumerate([("HarbourCrane", "HARBOUR CRANE", "harbourcrane"),
+                                                          ("SkiLiftRescue", "SKI LIFT RESCUE", "skiliftrescue"),
+                                                          ("CityBusRun", "CITY BUS RUN", "citybusrun")])] + [
+            close_button(),
+        ], h=480),
+    ]
+    return obj("Popups", [fill()], items)
+
+
+POPUP_NAMES = ["Settings", "CarUnlock", "CarUpgrade", "OutOfCash", "EnvUnlock", "Loading", "Congrats", "FreeGold",
+               "LevelUp", "LevelUnlock", "NoVideo", "ViewingAd", "PrivacyPolicy", "MoreGames"]
+SCREEN_NAMES = ["MainMenu", "ModeSelection", "LevelSelection", "Garage"]
+
+
+def exit_menu():
+    return obj("ExitMenu", [fill(), image(DIM)], [
+        obj("Panel", [at(0.5, 0.5, 0, 0, 560, 300), image(PANEL)], [
+            label("Title", "EXIT GAME?", layout([0, 0], [1, 0], [20, 16], [-20, 76]), size=40, bold=True,
+                  color=ACCENT),
+            body("Do you really want to stop driving?", bottom=-160),
+            push("Yes", "YES", at(0.5, 1, -120, -55, 200, 64), [bind(MENU, MM + ".quitGame")], color=RED),
+            push("No", "NO", at(0.5, 1, 120, -55, 200, 64), [bind(MENU, MM + ".HideExitMenu")], color=GREY),
+        ]),
+    ], shown=False)
+
+
+# ---- the 3D garage ------------------------------------------------------------------
+
+TRUCKS = ["garage_paint1", "garage_paint2", "garage_paint3", "garage_paint4", "garage_paint5"]
+
+
+def mesh(name, shape, material, position, size, rotation=None):
+    if not V.full:
+        return None
+    o = {"name": name, "position": position}
+    if rotation:
+        o["rotation"] = rotation
+    o["components"] = [{"type": "MeshRenderer", "mesh": shape, "material": material, "size": size}]
+    return o
+
+
+def display_truck(n):
+    paint = TRUCKS[n - 1]
+    length = 7.0 + 0.4 * n
+    parts = [
+        mesh("Chassis", "box", "garage_steel", [0, 0.9, 0], [2.4, 0.4, length]),
+        mesh("Cab", "box", paint, [0, 2.0, length / 2 - 1.0], [2.5, 1.9, 1.9]),
+        mesh("Glass", "box", "garage_glass", [0, 2.4, length / 2 - 0.04], [2.2, 0.8, 0.1]),
+        mesh("Body", "box", paint, [0, 2.3, -0.9], [2.5, 2.5, length - 2.4]),
+        mesh("Stripe", "box", "garage_stripe", [0, 1.6, -0.9], [2.52, 0.25, length - 2.4]),
+    ]
+    for i, z in enumerate([length / 2 - 1.2, -length / 2 + 2.0, -length / 2 + 0.9]):
+        for side, x in (("L", -1.15), ("R", 1.15)):
+            parts.append(mesh("Wheel%d%s" % (i + 1, side), "cylinder", "garage_tyre", [x, 0.55, z], [1.1, 0.45, 1.1],
+                              rotation=[0, 0, 90]))
+    return obj("Truck%d" % n, [{"type": "Animator", "controller": "garage_truck"}], parts, shown=False,
+               position=GARAGE, rotation=[0, 35, 0])
+
+
+def garage_world():
+    stage = [GARAGE[0], GARAGE[1] + 1.8, GARAGE[2]]
+    camera = [{"type": "Camera", "fieldOfView": 50, "nearClip": 0.3, "farClip": 300},
+              {"type": "OrbitCameraMenu", "target": "GarageWorld/Stage", "autoRotateOn": True,
+               "autoRotateSpeed": 0.25, "distance": 16, "distanceMin": 11, "distanceMax": 24, "yMinLimit": 4,
+               "yMaxLimit": 50}]
+    world = [
+        mesh("Floor", "plane", "garage_floor", [GARAGE[0], GARAGE[1] - 0.01, GARAGE[2]], [80, 1, 80]),
+        mesh("Turntable", "cylinder", "garage_turntable", [GARAGE[0], GARAGE[1] - 0.05, GARAGE[2]], [12, 0.1, 12]),
+        mesh("BackWall", "box", "garage_wall", [GARAGE[0], GARAGE[1] + 6, GARAGE[2] + 22], [60, 12, 0.5]),
+    ]
+    lights = []
+    if V.full:
+        lights = [{"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "intensity": 1.1}]}]
+    return obj("GarageWorld", [], [
+        obj("Stage", [], position=stage),
+        obj("DriveOff", [], position=[GARAGE[0] + 18, GARAGE[1], GARAGE[2] - 6]),
+        obj("Camera", camera, position=[GARAGE[0] + 7, GARAGE[1] + 5, GARAGE[2] - 9], rotation=[15, -35, 0]),
+        obj("Trucks", [], [display_truck(n) for n in range(1, 6)]),
+    ] + world + lights)
+
+
+def controller():
+    t = V.templates
+    comp = {"type": "MainMenuManager",
+            "PlayerGoldText": C + "/TopBar/Gold/Value", "PlayerCashText": C + "/TopBar/Cash/Value",
+            "PlayerRankText": C + "/TopBar/Rank/Value",
+            "menusList": [C + "/" + n for n in SCREEN_NAMES],
+            "subMenusList": [C + "/Popups/" + n for n in POPUP_NAMES],
+            "promoIcon": C + "/MainMenu/Promo", "promoImage": C + "/MainMenu/Promo/Icon",
+            "promoSpriteList": ["textures/ui/promo1.png", "textures/ui/promo2.png", "textures/ui/promo3.png"],
+            "exitMenu": C + "/ExitMenu",
+            "dataManager": {"template": t["profile"]}, "promoData": {"template": t["promo"]},
+            "adManager": {"template": t["ads"]}, "analyticsSender": {"template": t["analytics"]}}
+    return obj(MENU, [comp])
+
+
+def scene():
+    canvas = [{"type": "UICanvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}] if V.full else []
+    objects = [controller()]
+    if V.full:
+        objects.append({"name": "RenderSettings", "components": [{
+            "type": "RenderSettings", "ambientColor": [0.38, 0.4, 0.46], "skyTopColor": [0.16, 0.22, 0.34],
+            "skyHorizonColor": [0.45, 0.5, 0.58], "fogColor": [0.45, 0.5, 0.58], "fogStart": 0, "fogEnd": 0}]})
+    objects += [
+        garage_world(),
+        obj(C, canvas, [main_menu_screen(), mode_screen(), level_screen(), garage_screen(), top_bar(), popups(),
+                        exit_menu()]),
+    ]
+    note = ("The menu scene, written by tools/make_ui_scene.py (edit the script, not this file). "
+            "MenuController carries the main menu; Canvas holds the four screens in MenuNames order, the top bar, "
+            "the fourteen popups in SubMenuNames order and the exit confirmation; GarageWorld holds the five "
+            "display trucks, the drive-off point and the orbit camera.")
+    if not V.full:
+        note = ("The menu scene's tree without layout and drawing, on the test templates; written by "
+                "tools/make_ui_scene.py for headless tests.")
+    return {"note": note, "objects": objects}
+
+
+def materials():
+    def m(color, **kw):
+        d = {"color": color}
+        d.update(kw)
+        return d
+    mats = {
+        "garage_floor": m([0.32, 0.33, 0.35, 1]),
+        "garage_turntable": m([0.22, 0.23, 0.26, 1]),
+        "garage_wall": m([0.42, 0.44, 0.48, 1]),
+        "garage_steel": m([0.2, 0.2, 0.22, 1]),
+        "garage_tyre": m([0.06, 0.06, 0.06, 1]),
+        "garage_glass": m([0.35, 0.55, 0.7, 0.7], transparent=True),
+        "garage_stripe": m([0.95, 0.95, 0.9, 1]),
+        "garage_paint1": m([0.2, 0.55, 0.25, 1]),
+        "garage_paint2": m([0.85, 0.55, 0.1, 1]),
+        "garage_paint3": m([0.2, 0.4, 0.75, 1]),
+        "garage_paint4": m([0.7, 0.15, 0.15, 1]),
+        "garage_paint5": m([0.85, 0.85, 0.85, 1]),
+    }
+    return {"note": "Materials of the menu scene's garage (tools/make_ui_scene.py writes this file).",
+            "materials": mats}
+
+
+# ---- the reference page -------------------------------------------------------------
+
+def describe_bindings(bindings):
+    out = []
+    for b in bindings:
+        call = b["call"]
+        if "args" in b:
+            call += "(" + ", ".join(json.dumps(a) for a in b["args"]) + ")"
+        else:
+            call += "()"
+        out.append("`%s` on `%s`" % (call, b["target"]))
+    return "; ".join(out) if out else "none (a label)"
+
+
+def walk(o, path, rows, kinds):
+    p = path + "/" + o["name"] if path else o["name"]
+    for c in o.get("components", []):
+        if c["type"] == "Button":
+            rows.append((p, "button", describe_bindings(c.get("onClick", []))))
+        elif c["type"] == "Toggle":
+            rows.append((p, "toggle", describe_bindings(c.get("onValueChanged", []))))
+        elif c["type"] in kinds:
+            rows.append((p, "component", "`%s`" % c["type"]))
+    for ch in o.get("children", []):
+        walk(ch, p, rows, kinds)
+
+
+def reference(doc):
+    roots = {o["name"]: o for o in doc["objects"]}
+    canvas = roots[C]
+    kinds = {"MainMenuManager", "ModeSelectionMenu", "LevelSelectionMenuManager", "EnviornmentSelectionMenu",
+             "LevelUIController", "EnvironmentLockController", "VehicleMenuManager", "SettingMenuManger",
+             "CarUnlockPopupMenu", "OutOfCashMenu", "EnvironmentPopupManager", "CongratsPopup", "LevelUpMenuManager",
+             "Loading", "LoadingFill", "BlinkText", "BlinkImage", "OrbitCameraMenu", "Animator"}
+    lines = [
+        "# The menu scene (UIScene)",
+        "",
+        "`data/scenes/UIScene.json` is written by `tools/make_ui_scene.py` (run it after changing the script; "
+        "the test `tools/ui-scene` fails when the committed files differ from its output). The same script writes "
+        "`tests/data/scenes/FrontMenu.json`, the scene's tree without layout and drawing for headless tests, "
+        "`data/materials/ui.json` and this page.",
+        "",
+        "Paths below are object paths from the scene root, as scripts and the console use them "
+        "(`click Canvas/MainMenu/Play`). Every binding names the operation it calls and the object that "
+        "carries its component. `MenuController` carries `MainMenuManager`.",
+        "",
+        "## Objects",
+        "",
+        "| Object | What it is |",
+        "|---|---|",
+        "| `MenuController` | `MainMenuManager`: screens, popups, back stack, return requests, links; makes the "
+        "profile, promotion, ad and analytics owners from their templates on the first entry |",
+        "| `GarageWorld/Trucks/Truck1` .. `Truck5` | the garage's display trucks (`GarageCars`), each with an "
+        "`Animator`; they stand at (-24.36, 1.51, 13.45) |",
+        "| `GarageWorld/DriveOff` | the point an outgoing truck drives to (`target`) |",
+        "| `GarageWorld/Stage` | the orbit camera's target |",
+        "| `GarageWorld/Camera` | `Camera` and `OrbitCameraMenu` |",
+        "| `Canvas/TopBar` | gold, cash and rank labels (`Gold/Value`, `Cash/Value`, `Rank/Value`) |",
+        "",
+        "## Screens (`menusList`, in `MenuNames` order)",
+        "",
+        "| Value | Name | Object |",
+        "|---|---|---|",
+    ]
+    for i, (n, v) in enumerate(zip(SCREEN_NAMES, ["MAIN_MENU", "MODE_SELCT_MENU", "ENVIORNMENT_SELECTION",
+                                                    "VEHICLE_MENU"])):
+        lines.append("| %d | `%s` | `Canvas/%s` |" % (i, v, n))
+    lines += ["", "## Popups (`subMenusList`, in `SubMenuNames` order)", "", "| Value | Name | Object |",
+              "|---|---|---|"]
+    subs = ["SETTING_MENU", "CAR_UNLOCK_POPUP", "CAR_UPGRADE_POPUP", "OUT_OF_CASH", "ENV_UNLOCK_POPUP", "LOADING",
+            "CONGRATS_POPUP", "FREE_GOLD_POPUP", "LEVEL_UP", "LEVEL_UNLOCK_POPUP", "NO_VIDEO_POPUP", "VIEWING_AD",
+            "PRIVACY_POLICY", "MORE_GAMES"]
+    for i, (n, v) in enumerate(zip(POPUP_NAMES, subs)):
+        lines.append("| %d | `%s` | `Canvas/Popups/%s` |" % (i, v, n))
+    lines += ["", "The exit confirmation `Canvas/ExitMenu` is outside the popup list (`exitMenu`).", "",
+              "## Entering the scene and the back key", "",
+              "Each entry shows the main menu with the back stack holding it alone, re-applies the saved sound, "
+              "quality and steering, and then follows the return requests that the level end and the pause menu "
+              "set (the console's static class `MainMenuManager`: `isGoToGrage` with `isGoToCampaign` or "
+              "`isGoToMountain` opens the level grid of that mode, `isModeScreen` the mode screen, `isRankUp` the "
+              "rank-up popup, which also opens once the profile's experience reaches the next rank). The back key "
+              "(Escape) closes the open popup first, then steps back through the screens visited, and on the main "
+              "menu alone shows the exit confirmation.", "",
+              "The level buttons call `LevelUIController.Click` on themselves, which hands the button to the level "
+              "grid (`LevelSelectionMenuManager.onLevelClick`).", ""]
+    sections = [("Main menu", "Canvas/MainMenu"), ("Mode selection", "Canvas/ModeSelection"),
+                ("Level and environment selection", "Canvas/LevelSelection"), ("Garage", "Canvas/Garage")]
+    sections += [("Popup " + n, "Canvas/Popups/" + n) for n in POPUP_NAMES]
+    sections += [("Exit confirmation", "Canvas/ExitMenu")]
+    index = {}
+
+    def collect(o, path):
+        p = path + "/" + o["name"] if path else o["name"]
+        index[p] = o
+        for ch in o.get("children", []):
+            collect(ch, p)
+    collect(canvas, "")
+    for title, path in sections:
+        rows = []
+        o = index[path]
+        walk(o, path.rsplit("/", 1)[0], rows, kinds)
+        lines += ["## " + title, "", "| Object | Kind | Calls / carries |", "|---|---|---|"]
+        for p, kind, what in rows:
+            lines.append("| `%s` | %s | %s |" % (p, kind, what))
+        lines.append("")
+    return "\n".join(lines)
+
+
+# ---- writing ------------------------------------------------------------------------
+
+def outputs():
+    global V
+    V = Variant(True)
+    full = scene()
+    mats = materials()
+    ref = reference(full)
+    V = Variant(False)
+    plain = scene()
+    dump = lambda d: json.dumps(d, indent=1) + "\n"
+    return {
+        "data/scenes/UIScene.json": dump(full),
+        "tests/data/scenes/FrontMenu.json": dump(plain),
+        "data/materials/ui.json": dump(mats),
+        "docs/ui-scene.md": ref + "\n",
+    }
+
+
+def main(argv):
+    check = "--check" in argv[1:]
+    stale = []
+    for rel, content in outputs().items():
+        path = os.path.join(ROOT, rel)
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old == content:
+            continue
+        if check:
+            stale.append(rel)
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(content)
+            print("wrote " + rel)
+    if stale:
+        print("out of date (run tools/make_ui_scene.py): " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,138 @@
+"""The city of the campaign: a 4 x 4 block town with a junkyard, a warehouse and
+a crew depot at the ends of stub roads, and its fifteen levels."""
+
+import math
+
+from levels import Track, build_level, destination
+from lib import obj
+from scenes import scene
+from town import KERB, N, ROAD, Town, yard
+from world import ground, lights_and_sky, obstacle
+
+NAME = "Garbage_Truck_Environmnet_Final_05"
+
+JUNK = (330.0, 120.0)      # finish in front of the junkyard, heading east
+WARE = (0.0, -330.0)       # warehouse, heading south
+DEPOT = (-330.0, 0.0)      # crew depot, heading west
+DEST = {"junk": "World/Junkyard", "ware": "World/Warehouse", "depot": "World/CrewDepot"}
+
+
+def t5(x):
+    return int(math.ceil(x / 5.0) * 5)
+
+
+def levels():
+    L = []
+    # 1 A first drive: three checkpoints to the junkyard.
+    L.append(dict(kind="route", path=[N(0, 0), N(1, 0), N(1, 1), N(2, 1), JUNK], cps=[60, 180, 300], dest="junk",
+                  text="Welcome to the city depot! Drive through the checkpoints to the junkyard."))
+    # 2 One bin.
+    L.append(dict(kind="bin", path=[N(-1, 0), N(0, 0), N(0, 1), N(2, 1), JUNK], stops=[70], dest="junk",
+                  text="A bin is waiting on the next street. Stop beside it, let the arm empty it, then drive to the junkyard."))
+    # 3 The morning crew.
+    L.append(dict(kind="crew", path=[N(-1, -2), N(-1, -1), N(-1, 0), N(-2, 0), DEPOT], stops=[65], dest="depot",
+                  goods="SACK_GOODS", text="Pick up the morning crew at the shelter and take them to the crew depot."))
+    # 4 Against the clock.
+    L.append(dict(kind="route", path=[N(-2, -2), N(0, -2), N(0, 0), N(2, 0), N(2, 1), JUNK],
+                  cps=[120, 240, 360, 480], dest="junk", timed=1.45,
+                  text="The junkyard closes soon. Reach it through the checkpoints before the time runs out."))
+    # 5 First race round one block.
+    L.append(dict(kind="race", path=[N(0, 0), N(1, 0), N(1, 1), N(0, 1)],
+                  text="Race the other drivers round the block. Finish the laps in first place!"))
+    # 6 Two bins, timed.
+    L.append(dict(kind="bin", path=[N(-2, 1), N(-1, 1), N(-1, 2), N(1, 2), N(1, 1), N(2, 1), JUNK],
+                  stops=[60, 200], dest="junk", timed=1.4,
+                  text="Two bins on the north side. Empty both and reach the junkyard in time."))
+    # 7 Cargo to the warehouse.
+    L.append(dict(kind="cargo", path=[N(1, 1), N(1, 0), N(0, 0), N(0, -2), WARE], stops=[70], dest="ware",
+                  goods="BOX_GOODS", timed=1.4,
+                  text="Load the recycling crates and deliver them to the warehouse before the time runs out."))
+    # 8 Survival round a block with road works.
+    L.append(dict(kind="survival", path=[N(-2, -2), N(-1, -2), N(-1, -1), N(-2, -1)], time=60, works=True,
+                  text="Road works everywhere! Keep driving round the block for a minute without touching a barrier."))
+    # 9 Three bins, timed.
+    L.append(dict(kind="bin", path=[N(2, -2), N(1, -2), N(1, -1), N(0, -1), N(0, 1), N(2, 1), JUNK],
+                  stops=[60, 170, 300], dest="junk", timed=1.35,
+                  text="Three bins across town. Empty them all and get to the junkyard on time."))
+    # 10 Race round two blocks.
+    L.append(dict(kind="race", path=[N(-2, 0), N(0, 0), N(0, 1), N(-2, 1)],
+                  text="A longer race round two blocks. Watch the corners and beat the others to the line!"))
+    # 11 Two crews, timed.
+    L.append(dict(kind="crew", path=[N(1, 2), N(0, 2), N(0, 1), N(-1, 1), N(-1, 0), N(-2, 0), DEPOT],
+                  stops=[60, 190], dest="depot", timed=1.35, goods="SACK_GOODS",
+                  text="Two crews finish their shift. Collect both and bring them to the crew depot in time."))
+    # 12 Longer survival.
+    L.append(dict(kind="survival", path=[N(1, -2), N(2, -2), N(2, -1), N(1, -1)], time=90, works=True,
+                  text="Survive a minute and a half in the road works without a scratch."))
+    # 13 Three bins, tight.
+    L.append(dict(kind="bin", path=[N(-2, 2), N(-2, 1), N(-1, 1), N(-1, -1), N(1, -1), N(1, 1), N(2, 1), JUNK],
+                  stops=[80, 260, 420], dest="junk", timed=1.3,
+                  text="Rush hour: three bins and a tight clock. Drive clean and fast to the junkyard."))
+    # 14 Two cargo stops.
+    L.append(dict(kind="cargo", path=[N(-1, 2), N(-1, 1), N(1, 1), N(1, -1), N(0, -1), N(0, -2), WARE],
+                  stops=[70, 250], dest="ware", timed=1.3, goods="BOX_GOODS",
+                  text="Two loads of crates for the warehouse. Pick both up and deliver them before the time is up."))
+    # 15 The final race, round the whole east side.
+    L.append(dict(kind="race", path=[N(1, -1), N(2, -1), N(2, 1), N(1, 1)],
+                  text="The final race! Beat the best drivers of the city round the east side."))
+    return L
+
+
+def build(level_specs=None):
+    town = Town(2, stubs=[(N(2, 1), (JUNK[0] + 30, JUNK[1])), (N(0, -2), (WARE[0], WARE[1] - 30)),
+                          (N(-2, 0), (DEPOT[0] - 30, DEPOT[1]))], seed=5, parks=[(-2, 1), (1, -2)])
+    lvl_objs, infos, laps = [], [], []
+    for i, spec in enumerate(level_specs or levels(), start=1):
+        closed = spec["kind"] in ("race", "survival")
+        track = Track(spec["path"], radius=11.0, closed=closed)
+        s = dict(spec)
+        s["track"] = track
+        extra = []
+        if spec.get("works"):
+            extra = road_works(track, spec["path"])
+        s["extra"] = extra
+        if spec["kind"] == "race":
+            laps.append(f"L{i}")
+        o, info = build_level(i, s, ROAD, KERB, DEST.get(spec.get("dest")))
+        if spec.get("timed"):
+            limit = t5(info["estimate"] * spec["timed"] + 10)
+            o["components"][0]["isTimedMission"] = True
+            o["components"][0]["time"] = limit
+            info["limit"] = limit
+        if spec["kind"] == "survival":
+            info["limit"] = spec["time"]
+        lvl_objs.append(o)
+        infos.append(info)
+    world = [ground("Ground", 1000, "grass"), town.streets(), town.blocks(), town.lamps(),
+             yard("JunkyardYard", JUNK[0] + 30, JUNK[1], 90, "junk"),
+             yard("WarehouseYard", WARE[0], WARE[1] - 30, 180, "ware"),
+             yard("DepotYard", DEPOT[0] - 30, DEPOT[1], -90, "depot"),
+             destination("Junkyard", (JUNK[0], 0, JUNK[1]), 90),
+             destination("Warehouse", (WARE[0], 0, WARE[1]), 180),
+             destination("CrewDepot", (DEPOT[0], 0, DEPOT[1]), -90)]
+    world += lights_and_sky([0.38, 0.4, 0.45], [0.32, 0.52, 0.85], [0.75, 0.83, 0.92], [0.75, 0.8, 0.88], 250, 700)
+    slots = [f"Levels/L{i}" for i in range(1, 16)]
+    sc = scene("The city of the campaign: a 4 x 4 block town of streets 14 m wide, a junkyard (east), a warehouse "
+               "(south) and a crew depot (west), and fifteen levels: checkpoint routes, bin, crew and cargo stops, "
+               "timed and survival levels and three lap races. Generated by tools/scenegen.", slots, lvl_objs, world,
+               starts=[obj("S0", pos=(0, 0, 0)), obj("S1", pos=(0, 0, 0))],
+               free_starts=[obj("F1", pos=(0, 0, 0))], lap_levels=laps)
+    return sc, infos
+
+
+def road_works(track, corners):
+    """Barriers on the pavement outside every corner of a survival loop, beyond
+    the kerb of the crossing street: close enough to punish a wide line."""
+    out = []
+    for k, (corner, (a, b, c, rr, a0, da)) in enumerate(sorted(track.arcs.items()), start=1):
+        vx, vz = corners[corner]
+        dx, dz = vx - c[0], vz - c[1]
+        L = math.hypot(dx, dz)
+        ox, oz = vx + dx / L * 14, vz + dz / L * 14
+        out.append(obstacle(f"Works{k}", ox, 0, oz, yaw=math.degrees(math.atan2(dx, dz)) + 90))
+    return out
+
+
+def scenes():
+    doc, infos = build()
+    return {NAME: (doc, infos, {})}
