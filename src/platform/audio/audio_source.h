@@ -19,7 +19,8 @@ namespace qm {
 class Engine;
 
 class AudioSource : public Component {
- public:
+  QM_COMPONENT(AudioSource, Component)
+
   std::string clip;          // audio asset name
   bool loop = false;
   bool playOnAwake = true;   // plays each time the source becomes active
@@ -54,8 +55,6 @@ class AudioSource : public Component {
 
   void onEnable() override;
   void onDisable() override;
-
-  static void reflect(TypeBuilder<AudioSource>& t);
 
  private:
   bool refuseInactive(const char* what);
