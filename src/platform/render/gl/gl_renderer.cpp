@@ -61,19 +61,36 @@ uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightDir[8];
 out vec3 vNormal;
+#ifdef HAS_TEX
 out vec2 vUv;
+#endif
+#ifdef SHADOWS
 out vec4 vLight;
+#endif
+#ifdef VERTEX_COLOR
 out vec4 vColor;
+#endif
+#ifdef POINT_LIGHTS
 out vec3 vPointLight;
+#endif
+#ifdef FOG
 out vec3 vWorld;
+#endif
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
   vNormal = n;
+#ifdef HAS_TEX
   vUv = aUv * uTiling;
+#endif
+#ifdef SHADOWS
   vLight = uLightViewProj * w;
+#endif
+#ifdef VERTEX_COLOR
   vColor = aColor;
+#endif
+#ifdef POINT_LIGHTS
   vec3 add = vec3(0.0);
   for (int i = 0; i < uLightCount; ++i) {
     vec3 d = uLightPos[i].xyz - w.xyz;
@@ -88,7 +105,10 @@ void main() {
     add += uLightColor[i].rgb * (abs(dot(n, l)) * 0.8 + 0.2) * fall;
   }
   vPointLight = add;
+#endif
+#ifdef FOG
   vWorld = w.xyz;
+#endif
   gl_Position = uViewProj * w;
 }
 )";
@@ -98,11 +118,21 @@ void main() {
 // not be in its shader at all.
 constexpr const char* kMeshFS = R"(
 in vec3 vNormal;
+#ifdef HAS_TEX
 in vec2 vUv;
+#endif
+#ifdef SHADOWS
 in vec4 vLight;
+#endif
+#ifdef VERTEX_COLOR
 in vec4 vColor;
+#endif
+#ifdef POINT_LIGHTS
 in vec3 vPointLight;
+#endif
+#ifdef FOG
 in vec3 vWorld;
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform sampler2D uTex;
@@ -131,7 +161,10 @@ float shadowAt(float ndl) {
 }
 #endif
 void main() {
-  vec4 base = uColor * vColor;
+  vec4 base = uColor;
+#ifdef VERTEX_COLOR
+  base *= vColor;
+#endif
 #ifdef HAS_TEX
   base *= texture(uTex, vUv);
 #endif
@@ -145,7 +178,11 @@ void main() {
 #ifdef SHADOWS
   sun *= shadowAt(ndl);
 #endif
-  vec3 c = base.rgb * (uAmbient + uSunColor * sun + vPointLight) + uEmissive;
+  vec3 light = uAmbient + uSunColor * sun;
+#ifdef POINT_LIGHTS
+  light += vPointLight;
+#endif
+  vec3 c = base.rgb * light + uEmissive;
 #ifdef FOG
   c = mix(c, uFogColor, clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
 #endif
@@ -492,7 +529,7 @@ struct GlRenderer::Impl : public EngineSystem {
   RenderStats stats;
   Program shadow, sky, particle, ui;
   // Mesh shader variants by feature bits, built on first use.
-  enum : int { kTex = 1, kUnlit = 2, kShadows = 4, kSoft = 8, kFog = 16 };
+  enum : int { kTex = 1, kUnlit = 2, kShadows = 4, kSoft = 8, kFog = 16, kVertexColor = 32, kPointLights = 64 };
   std::map<int, Program> meshPrograms;
   Program* mesh = nullptr;  // the variant in use
   int meshKey = -1;
@@ -835,6 +872,8 @@ struct GlRenderer::Impl : public EngineSystem {
         if (key & kShadows) defines += "#define SHADOWS 1\n";
         if (key & kSoft) defines += "#define SOFT 1\n";
         if (key & kFog) defines += "#define FOG 1\n";
+        if (key & kVertexColor) defines += "#define VERTEX_COLOR 1\n";
+        if (key & kPointLights) defines += "#define POINT_LIGHTS 1\n";
         it = meshPrograms.emplace(key, Program{}).first;
         it->second.build((defines + kMeshVS).c_str(), (defines + kMeshFS).c_str());
       }
@@ -864,10 +903,10 @@ struct GlRenderer::Impl : public EngineSystem {
     }
   }
 
-  void bindMaterial(const Material& m) {
+  void bindMaterial(const Material& m, int extra = 0) {
     const Texture* t = m.texture.empty() ? nullptr : textureNamed(m.texture);
-    const bool textured = t && t != &white;
-    useMesh(m.unlit ? (kUnlit | (textured ? kTex : 0)) : (frameFeatures | (textured ? kTex : 0)));
+    const int tex = t && t != &white ? kTex : 0;
+    useMesh((m.unlit ? kUnlit : frameFeatures) | tex | extra);
     mesh->set("uColor", m.color);
     mesh->set("uEmissive", m.emissive);
     mesh->set("uTiling", m.tiling);
@@ -955,7 +994,8 @@ struct GlRenderer::Impl : public EngineSystem {
     u.fog = fog ? Vec2(rs->fogStart, rs->fogEnd) : Vec2(0, 0);
     u.shadowTexel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
     const bool shadows = withShadows && shadowsOn;
-    frameFeatures = (shadows ? kShadows : 0) | (shadows && softShadows ? kSoft : 0) | (fog ? kFog : 0);
+    frameFeatures = (shadows ? kShadows : 0) | (shadows && softShadows ? kSoft : 0) | (fog ? kFog : 0) |
+                    (others.empty() ? 0 : kPointLights);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -1024,7 +1064,7 @@ struct GlRenderer::Impl : public EngineSystem {
       m.transparent = true;
       return m;
     }();
-    bindMaterial(kMark);
+    bindMaterial(kMark, kVertexColor);
     glDisable(GL_CULL_FACE);  // a strip's winding follows the way the tyre went
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
