@@ -41,10 +41,8 @@ class Golden : public ::testing::Test {
     window_ = Window::open(wo, error).release();
     if (!window_) openError_ = error;
   }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
+  // The window stays open until the process ends: Mesa's EGL leaks a little when a
+  // context is destroyed, which the leak checker of the sanitizer runs would report.
   void SetUp() override {
     ASSERT_NE(window_, nullptr) << "no offscreen GL context: " << openError_;
     engine = makeEngine();
