@@ -7,7 +7,9 @@
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/window/app.h"
 #include "platform/window/window.h"
+#include "session/MConstants.h"
 #include "session/SaveTool.h"
 #include "session/game_types.h"
 #include "tools/LevelProof.h"
@@ -45,9 +47,9 @@ constexpr const char* kVersion = QM_VERSION;
 constexpr const char* kVersion = "0.1.0-dev";
 #endif
 
-// The scene a windowed run starts in without --scene: the driving yard, or the
-// renderer's test yard while the yard is not in the content directory.
-constexpr const char* kStartScene = "DrivingYard";
+// The scene a windowed run starts in without --scene: the menu scene, or the
+// renderer's test yard when the content directory has no menu.
+constexpr const char* kStartScene = "UIScene";
 constexpr const char* kFallbackScene = "PracticeYard";
 
 constexpr int kExitBadUsage = 2;
@@ -80,6 +82,8 @@ struct Options {
   std::optional<std::filesystem::path> dataDir;
   std::filesystem::path contentDir = defaultContentDir();
   std::optional<std::string> ads;
+  std::optional<qm::MConstants::GAME_MODES> mode;  // the session a --scene starts in
+  std::optional<int> level;
   bool verbose = false;
   bool help = false;
   bool version = false;
@@ -94,7 +98,7 @@ struct OptionHelp {
 constexpr OptionHelp kOptions[] = {
     {"--headless", "", "run the text demo without a window"},
     {"--script", "FILE", "run an automation script (implies --headless; - reads standard input)"},
-    {"--scene", "NAME", "scene to play (default DrivingYard; Demo when headless); with --script, loaded first"},
+    {"--scene", "NAME", "scene to play (default UIScene; Demo when headless); with --script, loaded first"},
     {"--seconds", "S", "game seconds the headless demo runs (default 12)"},
     {"--frames", "N", "in the window, stop after N frames of --frame-dt each"},
     {"--quality", "N", "graphics quality level from 0 (Very Low) to 5 (Ultra) for this run"},
@@ -103,6 +107,8 @@ constexpr OptionHelp kOptions[] = {
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
     {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default below)"},
+    {"--mode", "MODE", "game mode --scene starts in: FREE, LEVEL, TRUCK_PARKING or MOUNTAIN_LEVELS"},
+    {"--level", "N", "level number --scene starts at (1 to 15)"},
     {"--ads", "SPEC", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
     {"--help", "", "show this help and exit"},
@@ -112,7 +118,7 @@ constexpr OptionHelp kOptions[] = {
 void printHelp() {
   std::printf("Usage: quillmoor [options]\n       quillmoor save show FILE | save write JSON_FILE OUT_FILE\n");
   std::printf("       quillmoor validate [--content-dir DIR] [SCENE...]\n");
-  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N] [CASE...]\n\n");
+  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N|all] [CASE...]\n\n");
   std::printf("Plays Quillmoor in a 1280x720 window (F11 fullscreen). Without a display, or with\n");
   std::printf("--headless, it runs a headless demo of a scene and prints what happens. With --script\n");
   std::printf("it runs an automation script instead.\n\n");
@@ -209,6 +215,19 @@ Options parseOptions(int argc, char** argv) {
       o.quality = n;
     } else if (arg == "--screenshot") {
       o.screenshot = value;
+    } else if (arg == "--mode") {
+      using M = qm::MConstants::GAME_MODES;
+      if (value == "FREE") o.mode = M::FREE;
+      else if (value == "LEVEL") o.mode = M::LEVEL;
+      else if (value == "TRUCK_PARKING") o.mode = M::TRUCK_PARKING;
+      else if (value == "MOUNTAIN_LEVELS") o.mode = M::MOUNTAIN_LEVELS;
+      else usageError("--mode takes FREE, LEVEL, TRUCK_PARKING or MOUNTAIN_LEVELS, not '" + value + "'");
+    } else if (arg == "--level") {
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || ptr != value.data() + value.size() || n < 1 || n > 15)
+        usageError("--level takes a level number from 1 to 15, not '" + value + "'");
+      o.level = n;
     } else if (arg == "--frame-dt") {
       o.frameDt = parseSeconds(arg, value);
     } else if (arg == "--seed") {
@@ -301,6 +320,8 @@ int runWindow(qm::Engine& engine, qm::Window& window, const Options& o) {
   if (!o.sceneGiven) scene = fileExists(engine.scenePath(kStartScene)) ? kStartScene : kFallbackScene;
   qm::GlRenderer renderer(engine);
   engine.log().info("video driver " + window.videoDriver() + ": " + qm::GlRenderer::describeContext());
+  // The keyboard, mouse, touch screen and game controllers, and the sound.
+  qm::DesktopDevices devices(engine, window);
   if (const std::string error = engine.loadSceneNow(scene); !error.empty()) {
     printNewLog(engine);
     std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", scene.c_str(), error.c_str());
@@ -355,7 +376,7 @@ int runScript(qm::Engine& engine, const Options& o) {
 struct ToolOptions {
   std::filesystem::path contentDir = defaultContentDir();
   int jobs = 0;  // 0: one per processor
-  int truck = 1;
+  int truck = 1;  // 0: every truck of the garage in turn
   std::vector<std::string> words;
 };
 
@@ -386,8 +407,11 @@ ToolOptions parseToolOptions(const std::string& tool, const std::vector<std::str
       const std::string v = take();
       int n = 0;
       const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 5)
-        usageError(tool + ": --truck takes a garage number from 1 to 5, not '" + v + "'");
+      if (v == "all") {
+        n = 0;
+      } else if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 5) {
+        usageError(tool + ": --truck takes a garage number from 1 to 5 or 'all', not '" + v + "'");
+      }
       o.truck = n;
     } else if (arg.rfind("-", 0) == 0) {
       usageError(tool + ": unknown option '" + arg + "'");
@@ -463,10 +487,15 @@ int runProve(const std::vector<std::string>& args) {
   std::vector<qm::ProofCase> cases;
   {
     auto engine = toolEngine(o, scratch.path);
-    for (qm::ProofCase& c : qm::proofCases(*engine)) {
-      bool wanted = o.words.empty();
-      for (const std::string& w : o.words) wanted = wanted || caseMatches(c.label, w);
-      if (wanted) cases.push_back(std::move(c));
+    for (int truck = o.truck > 0 ? o.truck : 1; truck <= (o.truck > 0 ? o.truck : 5); ++truck) {
+      for (qm::ProofCase& c : qm::proofCases(*engine)) {
+        bool wanted = o.words.empty();
+        for (const std::string& w : o.words) wanted = wanted || caseMatches(c.label, w);
+        if (!wanted) continue;
+        c.truck = truck;
+        if (o.truck == 0) c.label += " / truck " + std::to_string(truck);
+        cases.push_back(std::move(c));
+      }
     }
   }
   if (cases.empty()) usageError("prove: no case matches");
@@ -506,9 +535,7 @@ int runProve(const std::vector<std::string>& args) {
           std::error_code ec;
           std::filesystem::create_directories(dir, ec);
           auto engine = toolEngine(o, dir);
-          qm::ProofOptions options;
-          options.truck = o.truck;
-          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next], options)) + "\n";
+          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next])) + "\n";
           for (std::size_t off = 0; off < line.size();) {
             const ssize_t n = write(fds[1], line.data() + off, line.size() - off);
             if (n <= 0) break;
@@ -571,7 +598,8 @@ int runProve(const std::vector<std::string>& args) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("%s", qm::proofTable(results).c_str());
-  std::printf("Truck %d; wall time %.1f s with %zu parallel runs.\n", o.truck, wall, jobs);
+  const std::string trucks = o.truck > 0 ? "Truck " + std::to_string(o.truck) : std::string("Trucks 1 to 5");
+  std::printf("%s; wall time %.1f s with %zu parallel runs.\n", trucks.c_str(), wall, std::min(jobs, cases.size()));
   std::fflush(stdout);
   for (const qm::ProofResult& r : results) {
     if (!r.passed) return 1;
@@ -644,6 +672,8 @@ int run(int argc, char** argv) {
   qm::AdSimulator& ads = engine.system<qm::AdSimulator>();
   ads.setInteractive(!headless);
   if (o.ads) (void)ads.settings().applyOption(*o.ads);
+  if (o.mode) qm::MConstants::CurrentGameMode = *o.mode;
+  if (o.level) qm::MConstants::CurrentLevelNumber = *o.level;
 
   if (scripted) return runScript(engine, o);
   return window ? runWindow(engine, *window, o) : runDemo(engine, o);

@@ -13,6 +13,9 @@
 #include "session/MConstants.h"
 #include "session/PlayerDataController.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace qm {
 
 using Mode = MConstants::GAME_MODES;
@@ -125,6 +128,8 @@ void MainMenuManager::onCreate() {
 
 void MainMenuManager::onStart() {
   if (AdsManager::instance) AdsManager::instance->setPosition(false);
+  // The promotion icon starts on a game not yet clicked (or hidden when there is none).
+  if (promoImage) refreshPromoData();
 }
 
 void MainMenuManager::onEnable() {
@@ -154,6 +159,8 @@ void MainMenuManager::onEnable() {
     isGoToCampaign = false;
     showMenu(MenuNames::MODE_SELCT_MENU);
   }
+  // The level end adds experience; the menu offers the rank-up once there is enough.
+  if (const PlayerDataSerializeable* p = profile(); p && p->xpoints >= RankUpPoints(p->Rank)) isRankUp = true;
   if (isRankUp) {
     isRankUp = false;
     showSubMenu(SubMenuNames::LEVEL_UP);
@@ -259,6 +266,11 @@ MainMenuManager::PlayStart MainMenuManager::SceneForMode(std::int32_t mode, std:
   }
 }
 
+std::int32_t MainMenuManager::RankUpPoints(std::int32_t rank) {
+  const std::int64_t r = std::max<std::int32_t>(rank, 1);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(500 * r * (r + 1), INT32_MAX));
+}
+
 namespace {
 // The profile's current vehicle, or null (with an error naming `who`) when the
 // selection does not name one of its trucks.
@@ -297,6 +309,7 @@ void MainMenuManager::openCarUnlockPopup() {
   if (!p) return;
   PlayerCar* car = currentCar(*p, *this);
   if (!car) return;
+  OutOfCashMenu::isCashShort = false;
   if (p->PlayerGold >= car->UnlockPrice) {
     showSubMenu(SubMenuNames::CAR_UNLOCK_POPUP);
   } else {
@@ -311,6 +324,8 @@ void MainMenuManager::openCarUpGradePopup() {
   PlayerCar* car = currentCar(*p, *this);
   if (!car) return;
   if (p->PlayerCash < car->UpgradePrice) {
+    // The popup tells the missing cash (isCarBuy is left as it was).
+    OutOfCashMenu::isCashShort = true;
     showSubMenu(SubMenuNames::OUT_OF_CASH);
   } else {
     showSubMenu(SubMenuNames::CAR_UPGRADE_POPUP);

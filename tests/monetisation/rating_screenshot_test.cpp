@@ -65,7 +65,9 @@ TEST_F(RatingPrompt, Answers) {
   for (const Case& c : cases) {
     SetUp();
     engine->find("Rate")->setShown(true);
-    (prompt->*c.answer)();
+    RateUIMenuManager& rate = *prompt;
+    const auto answer = c.answer;
+    (rate.*answer)();
     EXPECT_FALSE(shown("Rate"));
     EXPECT_EQ(done(), c.done);
     EXPECT_FALSE(savedDone()) << "the prompt does not save by itself";

@@ -254,12 +254,22 @@ def build_level(idx, spec, width, kerb, dest_path, scene_levels="Levels"):
         info["estimate"] = drive + len(stops) * STOP_SECONDS + FINISH_SECONDS
     if kind == "race":
         kids += race_parts(path, track, width, dict(spec, path=spec.get("path") or spec["corners"]))
+        kids.append(race_board())
         level["smartCarList"] = [f"{path}/Rival{i}" for i in range(1, 4)]
         info["estimate"] = estimate(track, 0, track.length) * 3
     if kind == "survival":
         info["estimate"] = spec["time"]
     kids += spec.get("extra", [])
     return obj(name, shown=False, comps=[level], children=kids), info
+
+
+def race_board():
+    """The lap and position labels of a race, on a canvas of the level's own (so
+    they show only while a race is played); the HUD writes into them."""
+    from shared import at, canvas, text
+    return obj("RaceBoard", comps=canvas(1), children=[
+        text("Pos", "1/6 Pos", at(0, 0, 20, 80, 240, 120), size=30, bold=True, align="left"),
+        text("Lap", "0/2 Lap", at(0, 0, 20, 124, 240, 164), size=30, bold=True, align="left")])
 
 
 def race_parts(path, track, width, spec):

@@ -101,7 +101,7 @@ def build():
         proof = obj("ProofRoute", comps=[comp("WaypointRoute")], children=[
             obj(f"P{i}", pos=(p[0] - x0, 0, p[1] - z0), comps=[comp("WaypointStop", holdSeconds=1)] if st else None)
             for i, (p, st) in enumerate(way)])
-        lane_pts = [(x0, 0.0, z0 - 10)] + [(p[0], 0.0, p[1]) for p in [w for w, _ in way]]
+        lane_pts = [(x0, 0.06, z0 - 10)] + [(p[0], 0.06, p[1]) for p in [w for w, _ in way]]
         kids.append(obj("Lane", comps=[comp("RoadRenderer", points=[[round(a, 2) for a in q] for q in lane_pts],
                                             width=12, material="asphalt")]))
         chains.append(obj(f"Chain{k}", children=kids))
@@ -111,10 +111,12 @@ def build():
             comp("Level", LastKnownPosition=f"Levels/P{k}/Start", MissionInfo="Park the truck in every bay.")],
             children=[obj("Start", pos=(x0, 0, z0))]))
         infos.append({"name": f"Start {k}", "kind": "parking", "bays": len(pts), "gate": gate_half})
-    intro = obj("IntroCam", pos=(0, 60, -230), rot=(35, 0, 0), comps=[
+    intro = obj("IntroCam", pos=(0, 38, -215), rot=(28, 0, 0), comps=[
         comp("Camera", fieldOfView=60, depth=3), comp("CutSceneCamera"),
-        comp("AnimationEvent", time=3.0, onTime=[call("ParkingWorld/IntroCam", "CutSceneCamera.CameraEnd")])])
-    lot = [part("Lot", "box", "asphalt", (0, 0.01, 0), (620, 0.02, 420))]
+        comp("AnimationEvent", time=0.0, onTime=[call("Game/Rig/MainCamera", "VehicleCamera.SetCameraEnabled", [False])]),
+        comp("AnimationEvent", time=3.0, onTime=[call("Game/Rig/MainCamera", "VehicleCamera.SetCameraEnabled", [True]),
+                                                  call("ParkingWorld/IntroCam", "CutSceneCamera.CameraEnd")])])
+    lot = [part("Lot", "box", "concrete", (0, 0.01, 0), (620, 0.02, 420))]
     for i in range(12):
         lot.append(lamp(f"Lamp{i + 1}", -275 + i * 50, 0, 200, light=i % 3 == 0))
     parking_world = obj("ParkingWorld", shown=False, children=[intro] + chains)

@@ -25,6 +25,9 @@ def scene(note, level_slots, level_objs, world, starts=None, free_starts=None, f
                    freeMode="FreeWorld", pickSound="Game/Sounds/Pick", throwSound="Game/Sounds/Throw")
     overrides = dict(game_overrides or {})
     if lap_levels:
+        overrides["UI/HUD"] = {"HudMenuManager": {
+            "lapText": [f"Levels/{name}/RaceBoard/Lap" for name in lap_levels],
+            "posText": [f"Levels/{name}/RaceBoard/Pos" for name in lap_levels]}}
         overrides["UI/MissionPanel/Panel/Start"] = {"Button": {"onClick": [call("Game/Session", "ReadyToGO.StartGame")] + [
             call(f"Levels/{name}", "Level.DeActiveCameras") for name in lap_levels]}}
     objects = [

@@ -91,8 +91,12 @@ for _n, (_a, _b) in TRUCK_PAINT.items():
     TRUCK_MATERIALS[f"truck{_n}_body"] = {"color": _b}
 
 
+# Names the renderer's base materials (data/materials/base.json) define already.
+BASE_NAMES = {"asphalt", "checkpoint", "concrete", "dirt", "grass", "lamp", "snow", "glass", "tyre"}
+
+
 def materials_file(note, mats):
-    return {"note": note, "materials": mats}
+    return {"note": note, "materials": {k: v for k, v in mats.items() if k not in BASE_NAMES}}
 
 
 # --- trucks -------------------------------------------------------------------------
@@ -390,6 +394,24 @@ def at(ax, ay, x0, y0, x1, y1):
     return ([ax, ay], [ax, ay], [x0, y0], [x1, y1])
 
 
+def sensitivity_slider(pause):
+    """The pause menu's camera sensitivity slider (the orbit view's drag factor)."""
+    path = f"{pause}/Panel/Sensitivity"
+    slider = comp("Slider", minValue=0.1, maxValue=3, value=1,
+                  onValueChanged=[call(path, "SenstivityController.OnValueChanged")])
+    parts = []
+    if RENDER:
+        slider["fillRect"] = f"{path}/Fill"
+        slider["handleRect"] = f"{path}/Handle"
+        parts = [obj("Fill", comps=ui("Fill", *FULL) + [comp("Image", color=[0.15, 0.65, 0.25, 1], raycastTarget=False)]),
+                 obj("Handle", comps=ui("Handle", *at(0, 0.5, -10, -18, 10, 18)) +
+                     [comp("Image", color=[1, 1, 1, 1], raycastTarget=False)])]
+    return obj("Sensitivity", comps=ui("Sensitivity", *at(0.5, 0.86, -150, -12, 150, 12)) + [
+        comp("Image", color=[0.2, 0.22, 0.28, 0.95]), slider,
+        comp("SenstivityController", slr=path, pauseMenuManager=pause)],
+        children=parts + [text("Label", "CAMERA SENSITIVITY", at(0.5, 0, -150, -40, 150, -14), size=22)])
+
+
 def gameplay_template():
     """Session (spawner with the five trucks, start sequence, checkpoint keeper),
     sounds, the camera rig and the whole gameplay interface."""
@@ -410,11 +432,11 @@ def gameplay_template():
     rig = obj("Rig", children=[
         obj("MainCamera", tag="MainCamera", pos=(0, 8, -14), comps=[
             comp("Camera", fieldOfView=60, farClip=900), comp("VehicleCamera"), comp("LayerCullingScript")]),
-        obj("Follower", comps=[comp("FollowTarget", enabled=False, followRotation=False, offset=[0, 6.5, 0])], children=[
+        obj("Follower", comps=[comp("FollowTarget", enabled=False, followRotation=False, offset=[0, 5.4, 0])], children=[
             obj("Helper", comps=[comp("Helper", DistanceToHide=6)], children=[
                 part("Arrow", "cone", "arrow", (0, 0, 0.6), (0.8, 1.6, 0.8), rot=(90, 0, 0))]),
             obj("ParkArrow", comps=[comp("DirectionalArrow")], children=[
-                part("Arrow", "cone", "arrow", (0, 0.6, 0.6), (0.9, 1.8, 0.9), rot=(90, 0, 0))])]),
+                part("Arrow", "cone", "arrow", (0, -1.3, 0.6), (0.9, 1.8, 0.9), rot=(90, 0, 0))])]),
         obj("CrashCam", shown=False, comps=[comp("Camera", fieldOfView=55, depth=2),
                                             comp("OrbitCameraMenu", distance=16, autoRotateOn=True)]),
         obj("SkidMarks", comps=[comp("SkidMarks")])])
@@ -439,7 +461,7 @@ def gameplay_template():
             children=[text("Label", "D / R", None, size=26, bold=True)])])
     hud_obj = obj("HUD", comps=canvas(0) + [
         comp("HudMenuManager", gameOverMenu=f"{G}/UI/LevelEnd", wrongWay=f"{hud}/WrongWay",
-             LapCompleteGo=f"{hud}/LapBanner", lapText=[f"{hud}/Lap"], posText=[f"{hud}/Pos"],
+             LapCompleteGo=f"{hud}/LapBanner",
              parkingProgress=f"{hud}/ParkingProgress", pickProgress=f"{hud}/PickProgress",
              loading=f"{G}/UI/Loading", blackImage=f"{hud}/Fade", fireWorks=f"{hud}/Complete",
              fillImage=f"{hud}/ParkRing", damageCountText=f"{hud}/DamageIcon/Count", DemageCount=f"{hud}/DamageIcon",
@@ -451,8 +473,6 @@ def gameplay_template():
              garbage=f"{hud}/Garbage")], children=[
         image("Clock", at(0.5, 0, -110, 12, 110, 62), color=[0, 0, 0, 0.5], children=[
             text("Time", "00 : 00", None, size=34, bold=True)]),
-        text("Pos", "1/6 Pos", at(0, 0, 20, 80, 240, 120), size=28, align="left"),
-        text("Lap", "0/2 Lap", at(0, 0, 20, 124, 240, 164), size=28, align="left"),
         text("LapBanner", "LAP COMPLETE", at(0.5, 0.3, -300, -40, 300, 40), size=56, bold=True, shown=False,
              color=[1, 0.85, 0.2, 1]),
         text("WrongWay", "WRONG WAY", at(0.5, 0.4, -300, -40, 300, 40), size=56, bold=True, shown=False,
@@ -547,7 +567,8 @@ def gameplay_template():
             button("Resume", at(0.5, 0.5, -150, -40, 150, 40), "RESUME", [call(P, "PauseMenuManager.Resume")],
                    color=(0.15, 0.65, 0.25, 1)),
             button("Retry", at(0.5, 0.62, -150, -40, 150, 40), "RESTART", [call(P, "PauseMenuManager.Retry")]),
-            button("Continue", at(0.5, 0.74, -150, -40, 150, 40), "MAIN MENU", [call(P, "PauseMenuManager.Continue")])])])
+            button("Continue", at(0.5, 0.74, -150, -40, 150, 40), "MAIN MENU", [call(P, "PauseMenuManager.Continue")]),
+            sensitivity_slider(P)])])
     loading = obj("Loading", shown=False, comps=canvas(30), children=[
         image("Cover", FULL, color=[0.02, 0.02, 0.03, 1], children=[text("Label", "LOADING...", None, size=44)])])
     ui_root = obj("UI", children=[hud_obj, mission, captions, level_end, pause, loading])

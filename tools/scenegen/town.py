@@ -48,15 +48,25 @@ class Town:
         kids = []
         for i, (a, b) in enumerate(self.segments()):
             kids.append(road(f"Street{i + 1}", [(a[0], 0, a[1]), (b[0], 0, b[1])], ROAD))
-            # kerbside pavements, visual only
+        # Kerbside pavements along every block edge (visual only), stopping short
+        # of the crossings.
+        h = self.half
+        k = 0
+        edges = []
+        for line in range(-h, h + 1):
+            for j in range(-h, h):
+                edges.append((N(j, line), N(j + 1, line)))
+                edges.append((N(line, j), N(line, j + 1)))
+        for a, b in edges:
             d = (b[0] - a[0], b[1] - a[1])
             L = math.hypot(*d)
             yaw = heading(d)
             r = (d[1] / L, -d[0] / L)
-            for side, sname in ((1, "R"), (-1, "L")):
+            for side in (1, -1):
+                k += 1
                 cx = (a[0] + b[0]) / 2 + r[0] * side * (KERB + 1.5)
                 cz = (a[1] + b[1]) / 2 + r[1] * side * (KERB + 1.5)
-                kids.append(part(f"Walk{i + 1}{sname}", "box", "sidewalk", (cx, 0.06, cz), (3, 0.12, L - ROAD),
+                kids.append(part(f"Walk{k}", "box", "sidewalk", (cx, 0.06, cz), (3, 0.12, L - ROAD - 6),
                                  rot=(0, yaw, 0)))
         return obj("Streets", children=kids)
 

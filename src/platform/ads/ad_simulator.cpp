@@ -573,7 +573,8 @@ void AdSimulator::Impl::updateBanner() {
   const Rect rect = right ? Rect{{1, 0}, {1, 0}, {-468, 0}, {0, 60}} : Rect{{0.5f, 0}, {0.5f, 0}, {-234, 0}, {234, 60}};
   SceneObject& strip = uiChild(engine, root, "Strip", rect);
   strip.addComponent<Image>().color = Vec4{0.95f, 0.8f, 0.2f, 1.0f};
-  label(engine, strip, "Label", fullScreen(), "Quillmoor trucks: drive, collect, deliver", 20, true);
+  label(engine, strip, "Label", fullScreen(), "Ad  \u00b7  Quillmoor trucks: drive, collect, deliver", 18, true).color =
+      Vec4{0.15f, 0.12f, 0.05f, 1.0f};
   bannerStrip = Ref<SceneObject>(root);
 }
 

@@ -110,6 +110,12 @@ int Window::run(Engine& engine, GlRenderer& renderer, const RunOptions& options)
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   int frames = 0;
+  // The game's clipboard is the system's while the window runs.
+  engine.setClipboardHandler([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+  struct ClipboardReset {
+    Engine& engine;
+    ~ClipboardReset() { engine.setClipboardHandler(nullptr); }
+  } clipboardReset{engine};
   while (pollEvents()) {
     if (options.frames > 0 && frames >= options.frames) break;
     double dt = options.frameDt;
