@@ -2,6 +2,7 @@
 
 #include "platform/ads/ad_overlay_controls.h"
 #include "platform/ads/ad_simulator.h"
+#include "platform/anim/animated_joint.h"
 #include "platform/anim/animation_event.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -36,6 +37,7 @@ void registerPlatformTypes() {
   r.add<AudioSource>("AudioSource");
   r.add<Animator>("Animator");
   r.add<AnimationEvent>();
+  r.add<AnimatedJoint>();
   r.add<ParticleSystem>("ParticleSystem");
   r.add<Camera>("Camera");
   r.add<AdOverlayControls>();

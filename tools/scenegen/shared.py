@@ -117,6 +117,12 @@ def truck_dims(template):
             "hood": kids["HoodCamera"]["position"]}
 
 
+def joint(parameter, at0, at1):
+    """A part the cut-scene's animator turns (on the playable truck, which has no
+    animator, it keeps its pose)."""
+    return comp("AnimatedJoint", parameter=parameter, rotationAt0=list(at0), rotationAt1=list(at1))
+
+
 def truck_model(n, dims):
     """The look of truck n: cab, garbage body, the top hatch, the loading arm with
     its claw, lights. The parts the arm sequence moves are named TopHatch, MainArm
@@ -139,12 +145,13 @@ def truck_model(n, dims):
         part("Body", "box", body_mat, (bx, by, bz), (bw, bh, bl)),
         part("BodyStripe", "box", paint, (bx, by - bh * 0.35, bz), (bw + 0.04, 0.18, bl * 0.98)),
         part("Tailgate", "box", paint, (bx, by, bz - bl / 2 - 0.12), (bw * 0.95, bh * 0.95, 0.25)),
-        obj("TopHatch", pos=(bx, by + bh / 2, bz - bl / 2 + 0.2), children=[
+        obj("TopHatch", pos=(bx, by + bh / 2, bz - bl / 2 + 0.2), comps=[joint("TopHatch", (0, 0, 0), (-75, 0, 0))], children=[
             part("Lid", "box", paint, (0, 0.06, bl * 0.22), (bw * 0.7, 0.1, bl * 0.44))]),
-        obj("MainArm", pos=(bx + bw / 2 + 0.25, by - bh * 0.2, bz + bl * 0.1), children=[
+        obj("MainArm", pos=(bx + bw / 2 + 0.25, by - bh * 0.2, bz + bl * 0.1),
+            comps=[joint("MainArm", (0, 0, -35), (0, 0, 40))], children=[
             part("Boom", "box", "arm_steel", (0, 0.9, 0), (0.25, 1.8, 0.3)),
             part("Ram", "cylinder", "hydraulic", (0, 0.6, -0.3), (0.12, 1.2, 0.12)),
-            obj("Claw", pos=(0.45, 1.8, 0), children=[
+            obj("Claw", pos=(0.45, 1.8, 0), comps=[joint("Claw", (0, 0, 0), (0, 0, -35))], children=[
                 part("Jaw", "box", "arm_steel", (0.3, 0, 0), (0.6, 0.15, 0.9)),
                 part("FingerF", "box", "arm_steel", (0.55, -0.3, 0.4), (0.1, 0.6, 0.1)),
                 part("FingerB", "box", "arm_steel", (0.55, -0.3, -0.4), (0.1, 0.6, 0.1))])]),
