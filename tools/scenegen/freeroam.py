@@ -111,12 +111,13 @@ def proof_route(ring, gates):
     return waypoints("ProofRoute", ring, 0, ring.length, loop=True, stops=stops)
 
 
-def traffic(lane):
+def traffic(lane, route="FreeWorld/TrafficLane", cars=((0.1, "TrafficWhite"), (0.45, "TrafficBlack"), (0.75, "TrafficWhite"))):
+    """Spawners of town cars along a lane, all driving at the same speed."""
     out = []
-    for k, (f, tmpl) in enumerate(((0.1, "TrafficWhite"), (0.45, "TrafficBlack"), (0.75, "TrafficWhite")), start=1):
+    for k, (f, tmpl) in enumerate(cars, start=1):
         p, d = lane.pos(lane.length * f)
         out.append(obj(f"Traffic{k}", pos=p, rot=(0, heading(d), 0), comps=[
-            comp("EnemySelfCreater", eneyVehicle=[{"template": tmpl}], waypointsContainer="FreeWorld/TrafficLane")]))
+            comp("EnemySelfCreater", eneyVehicle=[{"template": tmpl}], waypointsContainer=route)]))
     return out
 
 

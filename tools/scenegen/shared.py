@@ -341,7 +341,7 @@ CAR_TEMPLATES = {
     "RivalRed": ("car_red", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 35),
     "RivalBlue": ("car_blue", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 31),
     "RivalYellow": ("car_yellow", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 27),
-    "TrafficWhite": ("car_white", "A town car of the traffic, driving its route from the start.", False, 30),
+    "TrafficWhite": ("car_white", "A town car of the traffic, driving its route from the start.", False, 28),
     "TrafficBlack": ("car_black", "A town car of the traffic, driving its route from the start.", False, 28),
 }
 
