@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/window/app.h"
 #include "platform/window/window.h"
 #include "session/MConstants.h"
 #include "session/SaveTool.h"
@@ -46,12 +47,26 @@ constexpr const char* kVersion = QM_VERSION;
 constexpr const char* kVersion = "0.1.0-dev";
 #endif
 
-// The scene a windowed run starts in without --scene: the driving yard, or the
-// renderer's test yard while the yard is not in the content directory.
-constexpr const char* kStartScene = "DrivingYard";
+// The scene a windowed run starts in without --scene: the menu scene, or the
+// renderer's test yard when the content directory has no menu.
+constexpr const char* kStartScene = "UIScene";
 constexpr const char* kFallbackScene = "PracticeYard";
 
 constexpr int kExitBadUsage = 2;
+
+// The installed game's content lies beside its binary (<prefix>/bin/quillmoor ->
+// <prefix>/share/quillmoor); a build runs on the source tree's data/.
+std::filesystem::path defaultContentDir() {
+#ifdef QM_INSTALLED_CONTENT_DIR
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.parent_path().filename() == std::filesystem::path(QM_INSTALLED_BIN_DIR).filename()) {
+    const std::filesystem::path dir = exe.parent_path().parent_path() / QM_INSTALLED_CONTENT_DIR;
+    if (std::filesystem::is_directory(dir / "scenes", ec)) return dir;
+  }
+#endif
+  return QM_DEFAULT_CONTENT_DIR;
+}
 
 struct Options {
   bool headless = false;
@@ -65,7 +80,7 @@ struct Options {
   double frameDt = 1.0 / 60.0;
   std::uint64_t seed = 1;
   std::optional<std::filesystem::path> dataDir;
-  std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
+  std::filesystem::path contentDir = defaultContentDir();
   std::optional<std::string> ads;
   std::optional<qm::MConstants::GAME_MODES> mode;  // the session a --scene starts in
   std::optional<int> level;
@@ -83,7 +98,7 @@ struct OptionHelp {
 constexpr OptionHelp kOptions[] = {
     {"--headless", "", "run the text demo without a window"},
     {"--script", "FILE", "run an automation script (implies --headless; - reads standard input)"},
-    {"--scene", "NAME", "scene to play (default DrivingYard; Demo when headless); with --script, loaded first"},
+    {"--scene", "NAME", "scene to play (default UIScene; Demo when headless); with --script, loaded first"},
     {"--seconds", "S", "game seconds the headless demo runs (default 12)"},
     {"--frames", "N", "in the window, stop after N frames of --frame-dt each"},
     {"--quality", "N", "graphics quality level from 0 (Very Low) to 5 (Ultra) for this run"},
@@ -91,7 +106,7 @@ constexpr OptionHelp kOptions[] = {
     {"--frame-dt", "S", "real seconds of one frame (default 1/60)"},
     {"--seed", "N", "seed of the run's random numbers (default 1)"},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
-    {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default " QM_DEFAULT_CONTENT_DIR ")"},
+    {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default below)"},
     {"--mode", "MODE", "game mode --scene starts in: FREE, LEVEL, TRUCK_PARKING or MOUNTAIN_LEVELS"},
     {"--level", "N", "level number --scene starts at (1 to 15)"},
     {"--ads", "SPEC", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
@@ -103,7 +118,7 @@ constexpr OptionHelp kOptions[] = {
 void printHelp() {
   std::printf("Usage: quillmoor [options]\n       quillmoor save show FILE | save write JSON_FILE OUT_FILE\n");
   std::printf("       quillmoor validate [--content-dir DIR] [SCENE...]\n");
-  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [CASE...]\n\n");
+  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N] [CASE...]\n\n");
   std::printf("Plays Quillmoor in a 1280x720 window (F11 fullscreen). Without a display, or with\n");
   std::printf("--headless, it runs a headless demo of a scene and prints what happens. With --script\n");
   std::printf("it runs an automation script instead.\n\n");
@@ -112,6 +127,7 @@ void printHelp() {
     std::string head = std::string(o.name) + (*o.value ? " " : "") + o.value;
     std::printf("  %-20s %s\n", head.c_str(), o.help);
   }
+  std::printf("\nContent directory: %s\n", defaultContentDir().string().c_str());
   std::printf("\nvalidate checks gameplay scenes (all five by default) and prints one line per problem.\n");
   std::printf("prove plays every level, free roam and every parking start with the truck's autopilot\n");
   std::printf("and prints a table; CASE picks cases by label (\"city\", \"snow-4\", \"parking\").\n");
@@ -304,6 +320,8 @@ int runWindow(qm::Engine& engine, qm::Window& window, const Options& o) {
   if (!o.sceneGiven) scene = fileExists(engine.scenePath(kStartScene)) ? kStartScene : kFallbackScene;
   qm::GlRenderer renderer(engine);
   engine.log().info("video driver " + window.videoDriver() + ": " + qm::GlRenderer::describeContext());
+  // The keyboard, mouse, touch screen and game controllers, and the sound.
+  qm::DesktopDevices devices(engine, window);
   if (const std::string error = engine.loadSceneNow(scene); !error.empty()) {
     printNewLog(engine);
     std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", scene.c_str(), error.c_str());
@@ -356,8 +374,9 @@ int runScript(qm::Engine& engine, const Options& o) {
 // ---- level tools: validate and prove ---------------------------------------------------------
 
 struct ToolOptions {
-  std::filesystem::path contentDir = QM_DEFAULT_CONTENT_DIR;
+  std::filesystem::path contentDir = defaultContentDir();
   int jobs = 0;  // 0: one per processor
+  int truck = 1;
   std::vector<std::string> words;
 };
 
@@ -384,6 +403,13 @@ ToolOptions parseToolOptions(const std::string& tool, const std::vector<std::str
       if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 64)
         usageError(tool + ": --jobs takes a whole number from 1 to 64, not '" + v + "'");
       o.jobs = n;
+    } else if (arg == "--truck" && takesJobs) {
+      const std::string v = take();
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 5)
+        usageError(tool + ": --truck takes a garage number from 1 to 5, not '" + v + "'");
+      o.truck = n;
     } else if (arg.rfind("-", 0) == 0) {
       usageError(tool + ": unknown option '" + arg + "'");
     } else {
@@ -496,8 +522,14 @@ int runProve(const std::vector<std::string>& args) {
         close(fds[0]);
         int status = 0;
         try {
-          auto engine = toolEngine(o, scratch.path);
-          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next])) + "\n";
+          // Each run its own data directory: the level end saves the profile.
+          const std::filesystem::path dir = scratch.path / std::to_string(next);
+          std::error_code ec;
+          std::filesystem::create_directories(dir, ec);
+          auto engine = toolEngine(o, dir);
+          qm::ProofOptions options;
+          options.truck = o.truck;
+          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next], options)) + "\n";
           for (std::size_t off = 0; off < line.size();) {
             const ssize_t n = write(fds[1], line.data() + off, line.size() - off);
             if (n <= 0) break;
@@ -560,7 +592,7 @@ int runProve(const std::vector<std::string>& args) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("%s", qm::proofTable(results).c_str());
-  std::printf("Wall time %.1f s with %zu parallel runs.\n", wall, jobs);
+  std::printf("Truck %d; wall time %.1f s with %zu parallel runs.\n", o.truck, wall, jobs);
   std::fflush(stdout);
   for (const qm::ProofResult& r : results) {
     if (!r.passed) return 1;
@@ -629,10 +661,10 @@ int run(int argc, char** argv) {
   config.deterministicLoads = headless;
   config.launchBrowser = !headless && !scripted;
   qm::Engine engine(config);
+  if (o.quality) engine.device().qualityLevel = *o.quality;
   qm::AdSimulator& ads = engine.system<qm::AdSimulator>();
   ads.setInteractive(!headless);
   if (o.ads) (void)ads.settings().applyOption(*o.ads);
-  if (o.quality) engine.device().qualityLevel = *o.quality;
   if (o.mode) qm::MConstants::CurrentGameMode = *o.mode;
   if (o.level) qm::MConstants::CurrentLevelNumber = *o.level;
 

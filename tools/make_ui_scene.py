@@ -177,10 +177,9 @@ def main_menu_screen():
              size=24),
         push("SocialPage", "COMMUNITY", at(0, 0.5, 130, 70, 200, 64), [bind(MENU, MM + ".FB")], color=BLUE, size=24),
         obj("Promo", [at(1, 0, -90, 150, 120, 120)], [
-            obj("Icon", [fill(), image(WHITE, "textures/ui/promo1.png"), button([bind(MENU, MM + ".PromoteGame")])],
-                shown=False),
+            obj("Icon", [fill(), image(WHITE, "textures/ui/promo1.png"), button([bind(MENU, MM + ".PromoteGame")])]),
         ]),
-        push("Exit", "EXIT", at(0, 1, 90, -70, 140, 64), [bind(MENU, MM + ".handleBackMenu")], color=GREY, size=20),
+        push("Exit", "EXIT", at(0, 0, 90, 112, 140, 56), [bind(MENU, MM + ".handleBackMenu")], color=GREY, size=20),
     ] + row)
 
 
@@ -235,7 +234,7 @@ def level_screen():
         col, row = (n - 1) % 5, (n - 1) // 5
         path = P + "/Levels/Level%d" % n
         buttons.append(obj("Level%d" % n, [
-            at(0.5, 0, (col - 2) * 130, 230 + row * 130, 112, 112), image([0.2, 0.36, 0.6, 1]),
+            at(0.5, 0, (col - 2) * 124, 222 + row * 120, 106, 106), image([0.2, 0.36, 0.6, 1]),
             button([bind(path, "LevelUIController.Click")]),
             {"type": "LevelUIController", "levelID": n, "currentImage": path + "/Current",
              "freeLockedImage": path + "/FreeLocked", "lockImage": path + "/Lock", "levelButton": path,
@@ -246,7 +245,7 @@ def level_screen():
                 obj("Icon", [at(0.5, 0.5, 0, -8, 56, 56), image(WHITE, "textures/ui/video.png", raycast=False)]),
                 label("Free", "FREE", at(0.5, 1, 0, -16, 100, 28), size=20, bold=True, color=GOLD),
             ], shown=False),
-            obj("Lock", [fill(), image([0, 0, 0, 0.7], raycast=False)], [
+            obj("Lock", [fill(), image([0.03, 0.04, 0.06, 0.92], raycast=False)], [
                 obj("Icon", [at(0.5, 0.5, 0, 0, 56, 56), image(WHITE, "textures/ui/lock.png", raycast=False)]),
             ], shown=False),
         ]))
@@ -257,18 +256,18 @@ def level_screen():
                                button([bind(P, "EnviornmentSelectionMenu.SelectEnviornMent", [env_id])]),
                                {"type": "EnvironmentLockController", "EnvironmentId": env_id,
                                 "lockOverLay": path + "/Lock", "priceText": path + "/Lock/Price"}], [
-            label("Label", title, fill(), size=28, bold=True),
-            obj("Lock", [fill(), image([0, 0, 0, 0.7], raycast=False)], [
-                obj("Icon", [at(0, 0.5, 34, 0, 40, 40), image(WHITE, "textures/ui/lock.png", raycast=False)]),
-                obj("Coin", [at(0.5, 0.5, -30, 0, 32, 32), image(WHITE, "textures/ui/gold.png", raycast=False)]),
-                label("Price", "0", at(0.5, 0.5, 40, 0, 100, 40), size=26, bold=True, color=GOLD, align="left"),
+            label("Label", title, layout([0, 0], [1, 0], [0, 6], [0, 46]), size=28, bold=True),
+            obj("Lock", [layout([0, 0], [1, 1], [0, 46], [0, 0]), image([0, 0, 0, 0.55], raycast=False)], [
+                obj("Icon", [at(0, 0.5, 30, 0, 30, 30), image(WHITE, "textures/ui/lock.png", raycast=False)]),
+                obj("Coin", [at(0.5, 0.5, -30, 0, 28, 28), image(WHITE, "textures/ui/gold.png", raycast=False)]),
+                label("Price", "0", at(0.5, 0.5, 40, 0, 100, 36), size=24, bold=True, color=GOLD, align="left"),
             ]),
         ]))
     levels = [path_of_level for path_of_level in (P + "/Levels/Level%d" % n for n in range(1, 16))]
     return obj("LevelSelection", [fill(), image(DARK),
                                   {"type": "LevelSelectionMenuManager", "menuManger": MENU, "levelsList": levels},
                                   {"type": "EnviornmentSelectionMenu", "menuManger": MENU}], [
-        label("Title", "SELECT LEVEL", at(0.5, 0, 0, 130, 800, 70), size=52, bold=True, color=ACCENT),
+        label("Title", "SELECT LEVEL", at(0.5, 0, 0, 118, 800, 64), size=48, bold=True, color=ACCENT),
         back_button(),
         obj("Levels", [fill()], buttons),
         label("EnvironmentsTitle", "OR DRIVE ANY ENVIRONMENT", at(0.5, 1, 0, -170, 800, 40), size=26),
@@ -303,11 +302,11 @@ def garage_screen():
     return obj("Garage", [fill(), comp], [
         label("Title", "GARAGE", at(0.5, 0, 0, 110, 600, 60), size=44, bold=True, color=ACCENT),
         back_button(),
-        obj("Stats", [layout([0, 0], [0, 0], [30, 170], [400, 480]), image([0.05, 0.07, 0.1, 0.75])], [
+        obj("Stats", [layout([0, 0], [0, 0], [30, 160], [330, 510]), image([0.05, 0.07, 0.1, 0.75])], [
             label("Title", "PERFORMANCE", layout([0, 0], [1, 0], [20, 14], [-20, 50]), size=24, bold=True,
                   align="left"),
         ] + rows),
-        push("Previous", "<", at(0.5, 0.5, -300, 40, 90, 110), [bind(P, "VehicleMenuManager.loadPreviousCar")],
+        push("Previous", "<", at(0.5, 0.5, -230, 40, 90, 110), [bind(P, "VehicleMenuManager.loadPreviousCar")],
              color=GREY, size=56),
         push("Next", ">", at(0.5, 0.5, 420, 40, 90, 110), [bind(P, "VehicleMenuManager.loadNextCar")],
              color=GREY, size=56),
@@ -559,7 +558,7 @@ def garage_world():
     stage = [GARAGE[0], GARAGE[1] + 1.8, GARAGE[2]]
     camera = [{"type": "Camera", "fieldOfView": 50, "nearClip": 0.3, "farClip": 300},
               {"type": "OrbitCameraMenu", "target": "GarageWorld/Stage", "autoRotateOn": True,
-               "autoRotateSpeed": 0.25, "distance": 12, "distanceMin": 8, "distanceMax": 18, "yMinLimit": 4,
+               "autoRotateSpeed": 0.25, "distance": 16, "distanceMin": 11, "distanceMax": 24, "yMinLimit": 4,
                "yMaxLimit": 50}]
     world = [
         mesh("Floor", "plane", "garage_floor", [GARAGE[0], GARAGE[1] - 0.01, GARAGE[2]], [80, 1, 80]),
@@ -711,7 +710,17 @@ def reference(doc):
             "PRIVACY_POLICY", "MORE_GAMES"]
     for i, (n, v) in enumerate(zip(POPUP_NAMES, subs)):
         lines.append("| %d | `%s` | `Canvas/Popups/%s` |" % (i, v, n))
-    lines += ["", "The exit confirmation `Canvas/ExitMenu` is outside the popup list (`exitMenu`).", ""]
+    lines += ["", "The exit confirmation `Canvas/ExitMenu` is outside the popup list (`exitMenu`).", "",
+              "## Entering the scene and the back key", "",
+              "Each entry shows the main menu with the back stack holding it alone, re-applies the saved sound, "
+              "quality and steering, and then follows the return requests that the level end and the pause menu "
+              "set (the console's static class `MainMenuManager`: `isGoToGrage` with `isGoToCampaign` or "
+              "`isGoToMountain` opens the level grid of that mode, `isModeScreen` the mode screen, `isRankUp` the "
+              "rank-up popup, which also opens once the profile's experience reaches the next rank). The back key "
+              "(Escape) closes the open popup first, then steps back through the screens visited, and on the main "
+              "menu alone shows the exit confirmation.", "",
+              "The level buttons call `LevelUIController.Click` on themselves, which hands the button to the level "
+              "grid (`LevelSelectionMenuManager.onLevelClick`).", ""]
     sections = [("Main menu", "Canvas/MainMenu"), ("Mode selection", "Canvas/ModeSelection"),
                 ("Level and environment selection", "Canvas/LevelSelection"), ("Garage", "Canvas/Garage")]
     sections += [("Popup " + n, "Canvas/Popups/" + n) for n in POPUP_NAMES]

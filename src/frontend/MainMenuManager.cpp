@@ -13,6 +13,9 @@
 #include "session/MConstants.h"
 #include "session/PlayerDataController.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace qm {
 
 using Mode = MConstants::GAME_MODES;
@@ -75,7 +78,8 @@ void MainMenuManager::Register() {
       .field("isGoToGrage", &isGoToGrage)
       .field("isGoToMountain", &isGoToMountain)
       .field("isGoToCampaign", &isGoToCampaign)
-      .field("isModeScreen", &isModeScreen);
+      .field("isModeScreen", &isModeScreen)
+      .op("ResetReturnRequests", &ResetReturnRequests);
 }
 
 MainMenuManager::MainMenuManager() : body("Free Download Quillmoor from Google Play Store. " + MConstants::RATE_US) {}
@@ -124,6 +128,8 @@ void MainMenuManager::onCreate() {
 
 void MainMenuManager::onStart() {
   if (AdsManager::instance) AdsManager::instance->setPosition(false);
+  // The promotion icon starts on a game not yet clicked (or hidden when there is none).
+  if (promoImage) refreshPromoData();
 }
 
 void MainMenuManager::onEnable() {
@@ -153,6 +159,8 @@ void MainMenuManager::onEnable() {
     isGoToCampaign = false;
     showMenu(MenuNames::MODE_SELCT_MENU);
   }
+  // The level end adds experience; the menu offers the rank-up once there is enough.
+  if (const PlayerDataSerializeable* p = profile(); p && p->xpoints >= RankUpPoints(p->Rank)) isRankUp = true;
   if (isRankUp) {
     isRankUp = false;
     showSubMenu(SubMenuNames::LEVEL_UP);
@@ -256,6 +264,11 @@ MainMenuManager::PlayStart MainMenuManager::SceneForMode(std::int32_t mode, std:
     case Mode::FREE:
     default: return {MConstants::FreeModeEnv, 3};
   }
+}
+
+std::int32_t MainMenuManager::RankUpPoints(std::int32_t rank) {
+  const std::int64_t r = std::max<std::int32_t>(rank, 1);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(500 * r * (r + 1), INT32_MAX));
 }
 
 namespace {

@@ -97,6 +97,9 @@ class MainMenuManager : public Component {
     std::int32_t environment;
   };
   static PlayStart SceneForMode(std::int32_t mode, std::int32_t levelNumber);
+  // Experience points at which a player of `rank` reaches the next rank: 1000 for
+  // rank 2, then 2000, 3000 ... more per rank (about four level ends for the first).
+  static std::int32_t RankUpPoints(std::int32_t rank);
 
   void onCreate() override;
   void onStart() override;

@@ -4,6 +4,7 @@
 #include "platform/ads/ad_simulator.h"
 #include "platform/anim/animated_joint.h"
 #include "platform/anim/animation_event.h"
+#include "platform/anim/animated_part.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
@@ -36,6 +37,7 @@ void registerPlatformTypes() {
   r.add<Slider>("Slider");
   r.add<AudioSource>("AudioSource");
   r.add<Animator>("Animator");
+  r.add<AnimatedPart>();
   r.add<AnimationEvent>();
   r.add<AnimatedJoint>();
   r.add<ParticleSystem>("ParticleSystem");

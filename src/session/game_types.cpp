@@ -44,7 +44,6 @@
 #include "missions/ExplosionController.h"
 #include "missions/FinishLineController.h"
 #include "missions/FinishPointMechanism.h"
-#include "missions/ParkingPoints.h"
 #include "missions/FreeModeGarbage.h"
 #include "missions/FreeModeSpawnpoint.h"
 #include "missions/FuelTrigger.h"
@@ -73,20 +72,20 @@
 #include "missions/truck/SmokeIntanition.h"
 #include "missions/truck/WaterWheel.h"
 #include "monetisation/AdmobAds.h"
-#include "monetisation/AdsManager.h"
-#include "monetisation/AnalyticsScript.h"
 #include "monetisation/AdsData.h"
 #include "monetisation/AdsList.h"
+#include "monetisation/AdsManager.h"
+#include "monetisation/AnalyticsScript.h"
 #include "monetisation/CrossPromotion.h"
 #include "monetisation/CrossPromotionData.h"
 #include "monetisation/MoreGames.h"
 #include "monetisation/PromoButton.h"
 #include "monetisation/PromoClickController.h"
 #include "monetisation/PromoController.h"
-#include "monetisation/RateUIMenuManager.h"
-#include "monetisation/ScreenShotTaker.h"
 #include "monetisation/PromoData.h"
 #include "monetisation/PromoDataController.h"
+#include "monetisation/RateUIMenuManager.h"
+#include "monetisation/ScreenShotTaker.h"
 #include "platform/core/reflection.h"
 #include "session/MConstants.h"
 #include "session/PlayerData.h"
@@ -122,6 +121,9 @@ void registerGameTypes() {
   r.add<PlayerData>("PlayerData");
   r.add<PlayerDataController>("PlayerDataController");
   PlayerDataController::Register();
+  // Pure helpers that scripts call by class name.
+  r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
+  r.addStatic("OrbitCameraMenu").op("ClampAngle", &OrbitCameraMenu::ClampAngle);
   r.add<PromoDataScript>("PromoDataScript");
   r.add<PromoData>("PromoData");
   r.add<PromoDataController>("PromoDataController");

@@ -4,6 +4,7 @@
 
 #include "level/GameOverMenuManager.h"
 #include "level/HudMenuManager.h"
+#include "level/PauseMenuManager.h"
 #include "session/PlayerDataController.h"
 
 #include <algorithm>

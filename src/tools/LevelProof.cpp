@@ -14,6 +14,8 @@
 #include "missions/ParkingPoints.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -22,6 +24,7 @@
 #include "platform/vehicle/ai_opponent.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "session/PlayerDataController.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +55,18 @@ std::string fixed(double v, int digits = 1) {
 std::string where(const SceneObject& o) {
   const Vec3 p = o.position();
   return "(" + fixed(p.x) + ", " + fixed(p.z) + ")";
+}
+
+// What stands in front of a vehicle (within 15 m), for a report on a stuck one.
+std::string blockedBy(Engine& engine, const SceneObject& vehicle, const RigidBody* own) {
+  RaycastHit hit;
+  QueryFilter filter;
+  filter.ignoreBody = own;
+  if (!raycast(engine, vehicle.position() + vehicle.up() * 1.0f, vehicle.forward(), 15, &hit, filter) || !hit.collider)
+    return "";
+  const SceneObject* o = &hit.collider->object();
+  if (hit.rigidbody) o = &hit.rigidbody->object();
+  return ", " + fixed(hit.distance) + " m behind '" + o->path() + "'";
 }
 
 // The button under `panel` whose click starts the mission (calls ReadyToGO.StartGame).
@@ -99,7 +114,10 @@ std::string lossReason() {
 
 class ProofRun {
  public:
-  ProofRun(Engine& engine, const ProofCase& c, const ProofOptions& o) : engine_(engine), case_(c), options_(o) {
+  // `asPlayed`: with the profile owner; otherwise without it and, in a lap level,
+  // only the opponents race.
+  ProofRun(Engine& engine, const ProofCase& c, const ProofOptions& o, bool asPlayed)
+      : engine_(engine), case_(c), options_(o), asPlayed_(asPlayed) {
     result_.label = c.label;
   }
 
@@ -114,6 +132,7 @@ class ProofRun {
   Engine& engine_;
   const ProofCase& case_;
   ProofOptions options_;
+  bool asPlayed_ = true;
   ProofResult result_;
 
   SceneObject* truck_ = nullptr;
@@ -157,7 +176,37 @@ class ProofRun {
     return true;
   }
 
+  // The profile owner of a new profile, kept across loads as the main menu keeps it;
+  // or none.
+  bool setUpOwner() {
+    PlayerDataController* owner = PlayerDataController::Instance ? PlayerDataController::Instance.get() : nullptr;
+    if (!asPlayed_ || options_.profileOwner.empty()) {
+      if (owner) {
+        engine_.destroy(owner->object());
+        engine_.frame(options_.frameSeconds);
+      }
+      return true;
+    }
+    if (!owner) {
+      try {
+        SceneObject& o = engine_.instantiate(engine_.templateAsset(options_.profileOwner));
+        engine_.keepAcrossLoads(o);
+      } catch (const std::exception& e) {
+        fail("no profile owner: " + std::string(e.what()));
+        return false;
+      }
+      owner = PlayerDataController::Instance ? PlayerDataController::Instance.get() : nullptr;
+      if (!owner) {
+        fail("the template '" + options_.profileOwner + "' made no PlayerDataController");
+        return false;
+      }
+    }
+    owner->playerData.CurrentSelectedVehicle = options_.truck;
+    return true;
+  }
+
   bool load() {
+    if (!setUpOwner()) return false;
     const bool parking = case_.mode == Mode::TRUCK_PARKING;
     for (int seed = 1; seed <= (parking ? kParkingSeeds : 1); ++seed) {
       MConstants::ResetToStartValues();
@@ -266,8 +315,10 @@ class ProofRun {
         p.passed = d->passed;
         p.since = now();
       } else if (now() - p.since > kTrafficStuckSeconds) {
+        auto* vc = d->getComponent<VehicleController>();
         fail(std::string(car ? "opponent" : "traffic") + " '" + d->object().path() + "' stuck at " + where(d->object()) +
-             " (no waypoint passed for " + fixed(kTrafficStuckSeconds, 0) + " s)");
+             blockedBy(engine_, d->object(), vc ? vc->rigidBody() : nullptr) + " (no waypoint passed for " +
+             fixed(kTrafficStuckSeconds, 0) + " s)");
         return false;
       }
     }
@@ -287,6 +338,7 @@ class ProofRun {
     if (!route_) return fail("no ProofRoute for this " + std::string(case_.mode == Mode::FREE ? "scene" : case_.mode == Mode::TRUCK_PARKING ? "start" : "level"));
     if (!route_->getComponent<WaypointRoute>()) return fail("'" + route_->path() + "' has no WaypointRoute");
 
+    if (!asPlayed_) return raceOpponents();
     if (!startLevel()) return;
     start_ = engine_.time() - 1e-9;
     autopilot_->FollowRoute(Ref<SceneObject>(*route_));
@@ -304,17 +356,25 @@ class ProofRun {
   bool runUntil(double cap, const std::string& what, Done done) {
     Vec3 lastPos = truck_->position();
     double lastMove = now();
+    std::optional<double> routeEnded;
     while (true) {
       if (!step()) return false;
       if (done()) return true;
       if (!result_.result.empty()) return false;
       if (!watchOthers()) return false;
+      if (autopilot_->finished && !routeEnded) routeEnded = now();
+      if (routeEnded && now() - *routeEnded > kStuckSeconds) {
+        fail(what + " not done " + fixed(kStuckSeconds, 0) + " s after the end of the proof route: truck at " +
+             where(*truck_));
+        return false;
+      }
       if (truckDriving()) {
         if (glm::length(truck_->position() - lastPos) > 2.0f) {
           lastPos = truck_->position();
           lastMove = now();
         } else if (now() - lastMove > kStuckSeconds) {
-          fail("stuck: " + truckState() + " (not moved for " + fixed(kStuckSeconds, 0) + " s)");
+          fail("stuck: " + truckState() + blockedBy(engine_, *truck_, vehicle_->rigidBody()) + " (not moved for " +
+               fixed(kStuckSeconds, 0) + " s)");
           return false;
         }
       } else {
@@ -345,17 +405,20 @@ class ProofRun {
     LevelsManager* levels = LevelsManager::instance.get();
     const bool timed = level->isTimedMission;
     const bool survival = timed && level->isSurvivalMission;
-    const bool laps = !level->object().getComponentsInChildren<FinishPointMechanism>(true).empty();
+    const bool laps = isLapLevel(*level);
     result_.timeLimit = timed ? level->time : 0;
+    result_.survival = survival;
     const double cap = timed ? level->time + 20 : options_.untimedLimit;
     if (!runUntil(cap, "level", [&] { return levelEndShown(); })) return;
     result_.timeUsed = gameOverAt_ ? *gameOverAt_ : now();
 
-    if (laps) {
-      if (levels->PlayerLaps <= levels->currentLevelsNumbersOfLaps)
-        return fail("lost before the laps were done (" + std::to_string(levels->PlayerLaps) + " of " +
-                    std::to_string(levels->currentLevelsNumbersOfLaps + 1) + " crossings): " + lossReason());
-    } else if (!winShown()) {
+    if (laps && levels->PlayerLaps <= levels->currentLevelsNumbersOfLaps)
+      return fail("lost before the laps were done (" + std::to_string(levels->PlayerLaps) + " of " +
+                  std::to_string(levels->currentLevelsNumbersOfLaps + 1) + " crossings): " + lossReason());
+    if (!winShown()) {
+      if (laps)
+        return fail("the laps were done in place " + std::to_string(levels->PlayerPosition) +
+                    " but the level end shows a loss: " + lossReason());
       return fail("lost: " + lossReason() + " " + truckState());
     }
     if (timed && !survival) {
@@ -363,25 +426,35 @@ class ProofRun {
       if (margin < options_.requiredMargin * result_.timeLimit)
         return fail("won with only " + fixed(margin) + " s of " + fixed(result_.timeLimit) + " s left");
     }
-    if (laps && !opponentsFinish(*level, *levels)) return;
     pass(laps ? "won: " + std::to_string(levels->currentLevelsNumbersOfLaps) + " laps, place " +
                     std::to_string(levels->PlayerPosition)
               : survival ? "won: survived" : "won");
   }
 
-  // The opponents that raced must finish their laps too.
-  bool opponentsFinish(Level& level, LevelsManager& levels) {
+ public:
+  static bool isLapLevel(const Level& level) {
+    return !level.object().getComponentsInChildren<FinishPointMechanism>(true).empty();
+  }
+
+ private:
+  // A lap level started on its own: the opponents race; the player's truck is taken
+  // off the track, and every opponent must finish its laps.
+  void raceOpponents() {
+    Level* level = LevelsManager::Current();
+    LevelsManager* levels = LevelsManager::instance.get();
+    truck_->setShown(false);
     std::vector<AIOpponent*> racing;
-    for (const Ref<SceneObject>& o : level.smartCarList) {
-      if (!o || !o->shown()) continue;
+    for (const Ref<SceneObject>& o : level->smartCarList) {
+      if (!o) continue;
+      if (!o->shown()) return fail("opponent '" + o->path() + "' is hidden in a level started without a profile");
       auto* car = o->getComponentInChildren<AIOpponent>(true);
-      if (!car) {
-        fail("opponent '" + o->path() + "' has no AIOpponent");
-        return false;
-      }
+      if (!car) return fail("opponent '" + o->path() + "' has no AIOpponent");
       racing.push_back(car);
     }
-    const double cap = now() + std::max(120.0, result_.timeUsed);
+    if (racing.empty()) return fail("the lap level has no opponents (Level.smartCarList)");
+    if (!startLevel()) return;
+    start_ = engine_.time() - 1e-9;
+    const double cap = options_.untimedLimit;
     while (true) {
       bool all = true;
       for (AIOpponent* car : racing) all = all && car->brakeToStop;
@@ -391,21 +464,20 @@ class ProofRun {
           if (car->brakeToStop) continue;
           AIDriver* d = car->driver();
           const bool started = d && (d->isActive() || car->startTime > 0);
-          fail("opponent '" + car->object().path() + "' " +
-               (started ? "did not finish: " + std::to_string(car->laps) + " of " +
-                              std::to_string(levels.currentLevelsNumbersOfLaps + 1) + " crossings, at " +
-                              where(car->object())
-                        : "never started (its AIDriver was not switched on: Level.DeActiveCameras)"));
-          return false;
+          return fail("opponent '" + car->object().path() + "' " +
+                      (started ? "did not finish in " + fixed(cap, 0) + " s: " + std::to_string(car->laps) + " of " +
+                                     std::to_string(levels->currentLevelsNumbersOfLaps + 1) + " crossings, at " +
+                                     where(car->object())
+                               : "never started (its AIDriver was not switched on: Level.DeActiveCameras)"));
         }
       }
-      if (!step()) return false;
-      if (!watchOthers()) return false;
+      if (!step()) return;
+      if (!watchOthers()) return;
     }
     double last = 0;
-    for (AIOpponent* car : racing) last = std::max(last, static_cast<double>(car->endTime) - start_);
-    result_.opponentsTime = racing.empty() ? 0 : last;
-    return true;
+    for (AIOpponent* car : racing) last = std::max(last, static_cast<double>(car->finishTime) - start_);
+    result_.opponentsTime = last;
+    pass(std::to_string(racing.size()) + " opponents finished");
   }
 
   void playFree() {
@@ -517,9 +589,29 @@ std::vector<ProofCase> proofCases(Engine& engine) {
 }
 
 ProofResult runProof(Engine& engine, const ProofCase& c, const ProofOptions& options) {
-  ProofRun run(engine, c, options);
-  ProofResult r = run.run();
+  ProofResult r = ProofRun(engine, c, options, true).run();
   MConstants::ResetToStartValues();
+  const bool levels = c.mode == Mode::LEVEL || c.mode == Mode::MOUNTAIN_LEVELS;
+  if (!r.passed || !levels) return r;
+  // A lap level: once more without the profile owner, for the opponents.
+  MConstants::CurrentGameMode = c.mode;
+  MConstants::CurrentLevelNumber = c.number;
+  bool laps = false;
+  if (engine.loadSceneNow(c.scene).empty()) {
+    if (Level* level = LevelsManager::Current()) laps = ProofRun::isLapLevel(*level);
+  }
+  engine.log().clear();
+  MConstants::ResetToStartValues();
+  if (!laps) return r;
+  const ProofResult opponents = ProofRun(engine, c, options, false).run();
+  MConstants::ResetToStartValues();
+  r.realSeconds += opponents.realSeconds;
+  if (!opponents.passed) {
+    r.passed = false;
+    r.result += "; without a profile: " + opponents.result;
+  } else {
+    r.opponentsTime = opponents.opponentsTime;
+  }
   return r;
 }
 
@@ -536,10 +628,10 @@ std::string proofTable(const std::vector<ProofResult>& results) {
     if (r.timeLimit > 0) {
       limit = fixed(r.timeLimit) + " s";
       const double m = r.timeLimit - r.timeUsed;
-      margin = fixed(m) + " s (" + fixed(100.0 * m / r.timeLimit, 0) + " %)";
+      if (!r.survival) margin = fixed(m) + " s (" + fixed(100.0 * m / r.timeLimit, 0) + " %)";
     }
     std::string details = r.result;
-    if (r.opponentsTime > 0) details += "; opponents done at " + fixed(r.opponentsTime) + " s";
+    if (r.opponentsTime > 0) details += "; opponents raced alone finish in " + fixed(r.opponentsTime) + " s";
     std::snprintf(line, sizeof line, "%-12s %-6s %7s s %9s %16s  %s\n", r.label.c_str(), r.passed ? "pass" : "FAIL",
                   fixed(r.timeUsed).c_str(), limit.c_str(), margin.c_str(), details.c_str());
     out << line;
@@ -555,8 +647,8 @@ std::string proofTable(const std::vector<ProofResult>& results) {
 std::string encodeProofResult(const ProofResult& r) {
   std::ostringstream out;
   out << escapeField(r.label) << '\t' << (r.passed ? 1 : 0) << '\t' << escapeField(r.result) << '\t'
-      << fixed(r.timeUsed, 3) << '\t' << fixed(r.timeLimit, 3) << '\t' << fixed(r.opponentsTime, 3) << '\t'
-      << fixed(r.realSeconds, 3);
+      << fixed(r.timeUsed, 3) << '\t' << fixed(r.timeLimit, 3) << '\t' << (r.survival ? 1 : 0) << '\t'
+      << fixed(r.opponentsTime, 3) << '\t' << fixed(r.realSeconds, 3);
   return out.str();
 }
 
@@ -572,15 +664,16 @@ bool decodeProofResult(const std::string& line, ProofResult& r) {
     }
   }
   f.push_back(cur);
-  if (f.size() != 7) return false;
+  if (f.size() != 8) return false;
   try {
     r.label = f[0];
     r.passed = f[1] == "1";
     r.result = f[2];
     r.timeUsed = std::stod(f[3]);
     r.timeLimit = std::stod(f[4]);
-    r.opponentsTime = std::stod(f[5]);
-    r.realSeconds = std::stod(f[6]);
+    r.survival = f[5] == "1";
+    r.opponentsTime = std::stod(f[6]);
+    r.realSeconds = std::stod(f[7]);
   } catch (const std::exception&) {
     return false;
   }

@@ -3,14 +3,17 @@
 // does (the real spawn, the mission panel's start button, the real triggers), with
 // the player's truck driven by its own autopilot along the route the level gives for
 // it (its "ProofRoute", docs/scene-format.md), and judges whether it was finished:
-//   - a numbered level: the level end shows the win (lap levels: the player's laps
-//     are done), within the time limit with at least a tenth of it to spare, and in
-//     a lap level every opponent that raced finishes its laps too;
+//   - a numbered level: the level end shows the win (lap levels: after the player's
+//     laps), within the time limit with at least a tenth of it to spare;
+//   - a lap level also once as started without a profile owner, so its opponents
+//     race: with the player's truck off the track, every opponent finishes its laps;
 //   - free roam: one load cycle, from empty to full, the unload at a drop-off and
 //     empty again with the bin stops back;
 //   - parking: every bay of the start's chain counted, without a loss.
-// One case per engine; the session state is process-wide, so cases run one after
-// another in a process (or in processes of their own).
+// A level is played as the game plays it: with the profile owner of a new profile
+// (so opponents stay hidden and the lap count follows the rank) and the chosen truck.
+// The session state is process-wide, so cases run one after another in a process
+// (or in processes of their own).
 
 #include "platform/core/engine.h"
 #include "session/MConstants.h"
@@ -34,6 +37,7 @@ struct ProofResult {
   std::string result;      // "won", "cycle done", "5 bays", or what went wrong
   double timeUsed = 0;     // game seconds of play
   double timeLimit = 0;    // 0: none
+  bool survival = false;   // the limit is the time to last, not a deadline
   double opponentsTime = 0;  // lap levels: when the last opponent finished (game s after the start), else 0
   double realSeconds = 0;  // wall-clock time of the run
 };
@@ -42,6 +46,8 @@ struct ProofOptions {
   double frameSeconds = 0.04;  // each frame two physics steps
   double untimedLimit = 900;   // game seconds an untimed case may take
   double requiredMargin = 0.1;  // share of a time limit that must be left
+  std::string profileOwner = "PlayerDataController";  // template of the profile owner; empty: none
+  std::int32_t truck = 1;       // the garage number of the truck to drive
 };
 
 // The cases of a content directory: the 15 campaign levels, the 15 mountain levels

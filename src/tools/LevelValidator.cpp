@@ -14,11 +14,11 @@
 #include "missions/PickPassengers.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/core/value.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/render/road_renderer.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "session/MConstants.h"
@@ -102,7 +102,10 @@ std::optional<Volume> triggerVolume(const SceneObject& o) {
 
 class SceneCheck {
  public:
-  SceneCheck(Engine& engine, std::string scene, SceneKind kind) : engine_(engine), scene_(std::move(scene)), kind_(kind) {}
+  SceneCheck(Engine& engine, std::string scene, SceneKind kind)
+      : engine_(engine), scene_(std::move(scene)), kind_(kind) {
+    sceneKindByName(scene_, &gameplay_);
+  }
 
   std::vector<ValidationProblem> run() {
     const std::vector<Config> configs = configurations();
@@ -124,6 +127,7 @@ class SceneCheck {
   Engine& engine_;
   std::string scene_;
   SceneKind kind_;
+  bool gameplay_ = false;  // one of the five scenes the game loads
   std::vector<ValidationProblem> problems_;
   std::set<std::tuple<std::string, std::string, std::string>> seen_;
   std::vector<Road> roads_;
@@ -226,6 +230,7 @@ class SceneCheck {
 
     // Level numbers the scene can be started with.
     std::vector<std::int32_t> needed = numbersOf(kind_, size);
+    if (kind_ == SceneKind::FreeRoam && !gameplay_) needed = {1};
     if (kind_ == SceneKind::Parking && levels->freeModeSpawnPoint) {
       needed.clear();
       for (std::size_t r = 1; r < levels->freeModeSpawnPoint->childCount(); ++r) needed.push_back(static_cast<std::int32_t>(r));
@@ -253,8 +258,7 @@ class SceneCheck {
     if (!spawner) {
       problem("-", "truck spawner", "the scene has no PlayerVehicleSpawner");
     } else {
-      const bool gameplay = kind_ != SceneKind::Levels;
-      if (spawner->selectableVehicles.empty() || (gameplay && spawner->selectableVehicles.size() < 5))
+      if (spawner->selectableVehicles.empty() || (gameplay_ && spawner->selectableVehicles.size() < 5))
         problem(spawner->object().path(), "truck spawner",
                 "selectableVehicles has " + std::to_string(spawner->selectableVehicles.size()) + " trucks, the garage has 5");
       for (std::size_t i = 0; i < spawner->selectableVehicles.size(); ++i) {
@@ -548,24 +552,12 @@ class SceneCheck {
   void findRoads() {
     if (roadsKnown_) return;
     roadsKnown_ = true;
-    for (Component* c : engine_.findObjectsOfType<Component>(true)) {
-      if (c->type().name != "RoadRenderer") continue;
+    for (RoadRenderer* r : engine_.findObjectsOfType<RoadRenderer>(true)) {
       Road road;
-      const glm::mat4 m = c->object().worldMatrix();
-      try {
-        if (const FieldInfo* f = c->type().field("points")) {
-          const Value saved = f->save(*c);  // kept: the loop walks into it
-          for (const Value& v : saved.asArray()) {
-            const auto& a = v.asArray();
-            if (a.size() >= 3)
-              road.points.push_back(transformPoint(m, Vec3(a[0].asDouble(), a[1].asDouble(), a[2].asDouble())));
-          }
-        }
-        if (const FieldInfo* f = c->type().field("width")) road.halfWidth = static_cast<float>(f->save(*c).asDouble()) * 0.5f;
-        if (const FieldInfo* f = c->type().field("closed")) road.closed = f->save(*c).asBool();
-      } catch (const std::exception&) {
-        continue;
-      }
+      const glm::mat4 m = r->object().worldMatrix();
+      for (const Vec3& p : r->points) road.points.push_back(transformPoint(m, p));
+      road.halfWidth = r->width * 0.5f;
+      road.closed = r->closed;
       if (!road.points.empty()) roads_.push_back(std::move(road));
     }
   }
@@ -588,6 +580,8 @@ class SceneCheck {
   void checkVolume(const SceneObject& o) {
     const std::string path = o.path();
     const auto v = triggerVolume(o);
+    // The finish area of a race is optional: its controller may stand alone.
+    if (!v && o.getComponent<FinishLineController>() && !o.getComponent<FinishPointMechanism>()) return;
     if (!v) {
       problem(path, "volume", "it has no trigger volume (a box or sphere collider with isTrigger)");
       return;

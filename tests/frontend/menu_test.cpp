@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace qm::test {
 namespace {
 
@@ -25,7 +27,7 @@ TEST_F(FrontMenuTest, FirstEntryMakesTheOwnersFromTheirTemplatesAndShowsTheProfi
   enter({}, /*withAds=*/false);
   ASSERT_TRUE(PlayerDataController::Instance);
   EXPECT_TRUE(PromoDataController::Instance);
-  ASSERT_NE(AdsManager::instance, nullptr);
+  ASSERT_TRUE(AdsManager::instance);
   EXPECT_NE(AnalyticsScript::instance, nullptr);
   EXPECT_TRUE(std::filesystem::exists(engine->dataDirectory() / "GameState.Gd"));
   EXPECT_EQ(text("Canvas/TopBar/Gold/Value"), "1000");
@@ -177,6 +179,28 @@ TEST_F(FrontMenuTest, ReturnRequestsOpenTheScreenThatFits) {
   }
 }
 
+TEST_F(FrontMenuTest, EnoughExperienceOffersTheRankUp) {
+  struct Case {
+    int rank, xpoints;
+    bool offered;
+  };
+  const Case cases[] = {{1, 999, false}, {1, 1000, true}, {5, 14999, false}, {2, 2999, false}, {2, 3000, true}};
+  for (const Case& c : cases) {
+    engine.reset();
+    resetStatics();
+    enter([&](PlayerDataSerializeable& p) {
+      p.Rank = c.rank;
+      p.xpoints = c.xpoints;
+    });
+    EXPECT_EQ(shown("Canvas/Popups/LevelUp"), c.offered) << c.rank << " " << c.xpoints;
+  }
+  // Collected, the next entry does not offer it again.
+  click("Canvas/Popups/LevelUp/Panel/Collect");
+  enter();
+  EXPECT_FALSE(shown("Canvas/Popups/LevelUp"));
+  EXPECT_EQ(profile().Rank, 3);
+}
+
 TEST_F(FrontMenuTest, EntryAppliesTheSavedSoundQualityAndSteering) {
   struct Case {
     bool sound, high;
@@ -226,6 +250,30 @@ TEST_F(FrontMenuTest, LinksOpenTheirPagesAndSendTheirEvents) {
   EXPECT_THAT(shownPopups(), ElementsAre("FreeGold"));
   EXPECT_THAT(events(), ElementsAre("Rate Us", "Youtube", "FB", "More Games", "Privacy Policy", "Leaderboard",
                                     "FreeGold position=MainMenu"));
+}
+
+TEST_F(FrontMenuTest, PromotionIconShowsUnclickedGamesUntilNoneIsLeft) {
+  enter();
+  PromoDataSrialized& list = PromoDataController::Instance->playerData;
+  std::set<int> opened;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(shown("Canvas/MainMenu/Promo/Icon"));
+    const int id = menu().promo;
+    ASSERT_TRUE(id == 1 || id == 3) << id;  // game 2 was clicked already
+    EXPECT_EQ(at("Canvas/MainMenu/Promo/Icon").getComponent<Image>()->sprite,
+              "textures/ui/promo" + std::to_string(id) + ".png");
+    engine->device().openedUrls.clear();
+    click("Canvas/MainMenu/Promo/Icon");
+    ASSERT_EQ(engine->device().openedUrls.size(), 1u);
+    EXPECT_EQ(engine->device().openedUrls[0], *list.PromoListList[static_cast<std::size_t>(id - 1)].gameLink);
+    EXPECT_TRUE(list.PromoListList[static_cast<std::size_t>(id - 1)].isPromoClicked);
+    opened.insert(id);
+  }
+  EXPECT_EQ(opened, (std::set<int>{1, 3}));
+  EXPECT_FALSE(shown("Canvas/MainMenu/Promo/Icon"));
+  EXPECT_EQ(events().back(), "PromoClicked");
+  PromoDataController::Instance->Load();
+  EXPECT_TRUE(PromoDataController::Instance->playerData.PromoListList[0].isPromoClicked);  // saved
 }
 
 TEST_F(FrontMenuTest, ShareSendsThePlainTextIntentAndFillsTheClipboard) {

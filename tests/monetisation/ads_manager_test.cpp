@@ -26,7 +26,7 @@ class AdsManagerTest : public ::testing::Test {
 
   // The ad manager object on networks that fill as told and load at once, with a
   // profile (isNotFirstTime as given) and a menu with the level grid.
-  void start(bool videoFills, bool admobFills, bool notFirstTime = true, bool withProfile = true) {
+  void start(bool videoFills, bool admobFills, bool notFirstTime = true) {
     engine = makeEngine();
     sim = &engine->system<AdSimulator>();
     ASSERT_EQ(sim->settings().applyOption("load=0,viewer=watch"), "");
@@ -37,31 +37,28 @@ class AdsManagerTest : public ::testing::Test {
     sim->settings().closeButtonSeconds = 1;
     sim->settings().skipButtonSeconds = 1;
     sim->settings().videoSeconds = 2;
-    if (withProfile) {
-      SceneObject& owner = engine->instantiate(engine->templateAsset("TestProfileOwner"));
-      engine->keepAcrossLoads(owner);
-      profile().isNotFirstTime = notFirstTime;
-      PlayerDataController::Instance->Save();
-    }
-    // The menu with its four screens and fourteen popups, wired before it wakes up.
-    SceneObject& menuObject = engine->createObject("Menu");
-    menuObject.setShown(false);
-    menu = &menuObject.addComponent<MainMenuManager>();
-    for (int i = 0; i < 4; ++i)
-      menu->menusList.emplace_back(&engine->createObject("Screen" + std::to_string(i), &menuObject));
-    for (int i = 0; i < 14; ++i) {
-      SceneObject& popup = engine->createObject("Popup" + std::to_string(i), &menuObject);
-      popup.setShown(false);
-      menu->subMenusList.emplace_back(&popup);
-    }
-    levels = &menuObject.addComponent<LevelSelectionMenuManager>();
-    menuObject.setShown(true);
+    SceneObject& owner = engine->instantiate(engine->templateAsset("FrontProfileOwner"));
+    engine->keepAcrossLoads(owner);
+    profile().isNotFirstTime = notFirstTime;
+    PlayerDataController::Instance->Save();
     SceneObject& o = engine->createObject("AdsManager");
     o.addComponent<AdsManager>().testMode = true;
     o.addComponent<AdmobAds>();
     manager = AdsManager::instance.get();
     wrapper = AdmobAds::instance.get();
+    // The menu scene (it finds the ad manager and makes no other), on its level
+    // grid, whose unlock a rewarded video pays.
+    ASSERT_EQ(engine->loadSceneNow("FrontMenu"), "");
     runFrames(*engine, 2);
+    menu = MainMenuManager::Instance.get();
+    ASSERT_NE(menu, nullptr);
+    menu->showMenu(MenuNames::ENVIORNMENT_SELECTION);
+    runFrames(*engine, 1);
+    levels = LevelSelectionMenuManager::Instance.get();
+    ASSERT_NE(levels, nullptr);
+    menu->CloseSubMenu();
+    for (const LogEntry& e : engine->log().entries())
+      if (e.level == LogLevel::Error) ADD_FAILURE() << e.text;
   }
   PlayerDataSerializeable& profile() { return PlayerDataController::Instance->playerData; }
   PlayerDataSerializeable savedProfile() {
@@ -186,8 +183,14 @@ TEST_F(AdsManagerTest, MenuInterstitialFallsBackToAdmobAndAsksAgainWhenNothingIs
 }
 
 TEST_F(AdsManagerTest, MenuAdsWithoutAProfileSkipTheFirstRunRule) {
-  start(true, false, true, /*withProfile=*/false);
-  EXPECT_TRUE(manager->isMenuAdReadyToShow());
+  engine = makeEngine();
+  sim = &engine->system<AdSimulator>();
+  ASSERT_EQ(sim->settings().applyOption("always,load=0"), "");
+  SceneObject& o = engine->createObject("AdsManager");
+  AdsManager& alone = o.addComponent<AdsManager>();
+  runFrames(*engine, 2);
+  ASSERT_FALSE(PlayerDataController::Instance);
+  EXPECT_TRUE(alone.isMenuAdReadyToShow());
 }
 
 TEST_F(AdsManagerTest, RewardedVideosPayWhatTheRequestingScreenAsked) {
@@ -273,9 +276,8 @@ TEST_F(AdsManagerTest, AnAdmobRewardIsRoutedOncePerEarnedReward) {
 
 TEST_F(AdsManagerTest, ARewardWithNothingToPayIntoIsDropped) {
   start(true, false);
-  menu->object().setShown(false);  // no menu scene, no level grid
-  engine->destroy(menu->object());
-  runFrames(*engine, 1);
+  loadScene(*engine, R"({"objects": []})", "Gameplay");  // no menu scene, no level grid
+  engine->log().clear();
   AdsManager::isUnLockLevel = false;
   manager->HandleShowResult(ShowResult::Finished);
   AdsManager::isUnLockLevel = true;
@@ -365,10 +367,13 @@ TEST_F(AdsManagerTest, TheWrapperLogsEveryEventWithItsText) {
       {&AdmobAds::HandleRewardBasedVideoRewarded, "User rewarded with: "},
   };
   const AdEventArgs args{"Network error", "coins", 1};
+  AdmobAds& w = *wrapper;
+  AdObject& sender = *w.interstitial;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     engine->log().clear();
-    (wrapper->*c.handler)(*wrapper->interstitial, args);
+    const Handler handler = c.handler;
+    (w.*handler)(sender, args);
     ASSERT_FALSE(engine->log().entries().empty());
     EXPECT_EQ(engine->log().entries().back().level, LogLevel::Info);
     EXPECT_EQ(engine->log().entries().back().text, c.text);

@@ -5,6 +5,8 @@
 #include "platform/ads/ad_simulator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_system.h"
 #include "tests/support/fixture.h"
 
 #include <gmock/gmock.h>
@@ -210,6 +212,30 @@ TEST(AdSimulator, ThePlayerClosesAndSkipsOnTheOverlayButtons) {
   EXPECT_THAT(results, ::testing::ElementsAre(ShowResult::Skipped));
 }
 
+TEST(AdSimulator, TheOverlayCoversTheGamesInterfaceAndTakesThePointer) {
+  auto engine = makeEngine();
+  loadScene(*engine, R"({"objects": [{"name": "Hud", "components": [{"type": "UICanvas", "sortOrder": 10}],
+    "children": [{"name": "Pause", "components": [{"type": "UILayout", "anchorMin": [0, 0], "anchorMax": [1, 1],
+      "offsetMin": [0, 0], "offsetMax": [0, 0]}, {"type": "Image"}, {"type": "Button"}]}]}]})");
+  AdSimulator& sim = simulator(*engine, 1);
+  sim.setInteractive(true);
+  auto ad = sim.mobileAds().createInterstitial("u");
+  ad->loadAd(AdRequest{});
+  runFrames(*engine, 1);
+  ad->show();
+  runSeconds(*engine, 0.5);
+  UISystem& ui = engine->system<UISystem>();
+  SceneObject* hit = ui.targetAt({640, 360});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->isDescendantOf(*engine->find("AdOverlay"))) << hit->path();
+  runSeconds(*engine, 0.6);
+  UIRect close;
+  ASSERT_TRUE(ui.screenRect(*engine->find("AdOverlay/Close"), close));
+  Component* control = ui.controlAt(close.center());
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(&control->object(), engine->find("AdOverlay/Close"));
+}
+
 TEST(AdSimulator, AShowWaitsForTheOneOnScreen) {
   auto engine = makeEngine();
   AdSimulator& sim = simulator(*engine, 1);
@@ -317,6 +343,32 @@ TEST(AdSettings, TheGamesOwnFileReads) {
   AdSimulator& sim = engine.system<AdSimulator>();
   EXPECT_EQ(engine.log().count(LogLevel::Warning), 0u);
   EXPECT_FALSE(sim.settings().houseAds.empty());
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST(AdSimulator, TheConsoleReadsTheCountersAndSetsTheFill) {
+  auto engine = makeEngine();
+  AdSimulator& sim = simulator(*engine, 1);
+  auto ad = sim.mobileAds().createInterstitial("u");
+  ad->loadAd(AdRequest{});
+  runFrames(*engine, 1);
+  const StaticInfo* ads = Registry::global().findStatic("Ads");
+  ASSERT_NE(ads, nullptr);
+  EXPECT_EQ(ads->field("interstitialRequests")->save(), Value(1));
+  EXPECT_EQ(ads->field("interstitialFilled")->save(), Value(1));
+  EXPECT_EQ(ads->field("showing")->save(), Value("none"));
+  NoReferenceContext ctx;
+  EXPECT_THROW(ads->field("interstitialRequests")->load(Value(5), ctx), DataError);
+  ads->field("fill")->load(Value(0.25), ctx);
+  EXPECT_DOUBLE_EQ(sim.settings().video.fill, 0.25);
+  EXPECT_THROW(ads->field("viewer")->load(Value("nobody"), ctx), DataError);
+  ASSERT_NE(Registry::global().findStatic("AdsManager"), nullptr);
+  EXPECT_NE(Registry::global().findStatic("AdsManager")->field("count"), nullptr);
 }
 
 }  // namespace

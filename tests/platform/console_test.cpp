@@ -2,6 +2,9 @@
 
 #include "platform/automation/console.h"
 #include "platform/core/engine.h"
+#include "frontend/MainMenuManager.h"
+#include "frontend/OrbitCameraMenu.h"
+#include "platform/analytics/analytics.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
 #include "tests/support/process.h"
@@ -395,6 +398,188 @@ TEST_F(ConsoleRun, InputCommandsWriteTheInputState) {
   EXPECT_EQ(run("back\n"), 0);
   EXPECT_TRUE(in.wentUp(Key::Escape));
   EXPECT_EQ(engine->clock().frameCount, 2u);
+}
+
+TEST_F(ConsoleRun, PointerCommandsWriteTouchesAndThePointer) {
+  loadScene(*engine, R"({"objects": []})");
+  const Input& in = engine->input();
+  EXPECT_EQ(run("touch-down 100 200\n"), 0);
+  ASSERT_EQ(in.touches().size(), 1u);
+  EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+  EXPECT_EQ(in.touches()[0].position, Vec2(100, 200));
+  EXPECT_EQ(in.pointer(), Vec2(100, 200));
+  EXPECT_TRUE(in.pointerDown());
+  EXPECT_EQ(run("frames 1\ntouch-move 110 205\ntouch-move 130 215\ntouch-down 5 5 1\n"), 0);
+  ASSERT_EQ(in.touches().size(), 2u);
+  EXPECT_EQ(in.touches()[0].phase, TouchPhase::Moved);
+  EXPECT_EQ(in.touches()[0].deltaPosition, Vec2(30, 15)) << "moves within one frame add up";
+  EXPECT_EQ(in.touches()[1].id, 1);
+  EXPECT_EQ(run("touch-up\n"), 0);
+  EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+  EXPECT_FALSE(in.pointerDown());
+  EXPECT_EQ(in.pointer(), Vec2(130, 215));
+  EXPECT_EQ(run("frames 1\ntouch-up 1\nframes 1\nscroll -0.5\n"), 0);
+  EXPECT_TRUE(in.touches().empty());
+  EXPECT_FLOAT_EQ(in.axis("Mouse ScrollWheel"), -0.5f);
+  EXPECT_EQ(run("frames 1\n"), 0);
+  EXPECT_FLOAT_EQ(in.axis("Mouse ScrollWheel"), 0.0f) << "the wheel turns for one frame";
+
+  const MessageCase cases[] = {
+      {"touch-move 1 1 1", 2, "finger 1 is not down (use touch-down first)"},
+      {"touch-down 1 1\ntouch-down 2 2", 2, "finger 0 is already down"},
+      {"touch-up", 2, "finger 0 is not down"},
+      {"touch-down 1 1 12", 2, "the finger number must be from 0 to 9, found 12"},
+      {"drag 0 0 10 10 0", 2, "a drag takes from 1 to 100000 frames, found 0"},
+      {"touch-down 1e9 0", 2, "x must be within a million pixels, found 1e9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runOnMenu(c.line), c.status) << c.line;
+    const int line = 2 + static_cast<int>(std::count(c.line, c.line + std::strlen(c.line), '\n'));
+    EXPECT_THAT(out.str(), StartsWith("t.qms:" + std::to_string(line) + ": " + c.message)) << c.line;
+  }
+}
+
+TEST_F(ConsoleRun, DragsAndTheWheelReachTheGarageOrbitCamera) {
+  loadScene(*engine, R"({"objects": [
+    {"name": "Truck", "position": [0, 1, 0]},
+    {"name": "GarageCam", "components": [{"type": "OrbitCameraMenu", "target": "Truck", "distanceMax": 3}]}
+  ]})");
+  EXPECT_EQ(run("frames 1\n"
+                "let place get GarageCam Transform.position\n"
+                "touch-down 100 100\nframes 1\n"
+                "expect get GarageCam Transform.position == $place\n"  // a finger that rests turns nothing
+                "touch-move 150 100\nframes 1\n"
+                "expect get GarageCam Transform.position != $place\n"
+                "touch-up\nframes 120\n"),
+            0)
+      << out.str();
+  const OrbitCameraMenu& cam = *objectAt(*engine, "GarageCam").getComponent<OrbitCameraMenu>();
+  const float yaw = cam.rotationYAxis;
+  EXPECT_EQ(run("drag 100 100 400 100 20\nscroll -1\nframes 1\n"
+                "expect get GarageCam OrbitCameraMenu.distance == 3\n"),
+            0)
+      << out.str();
+  EXPECT_GT(cam.rotationYAxis - yaw, 5.0f) << "300 pixels to the right turn six degrees and more as the swing eases";
+}
+
+TEST_F(ConsoleRun, PlacesEnabledSwitchesAndAudioAreObservable) {
+  loadScene(*engine, R"({"objects": [
+    {"name": "Parent", "position": [1, 0, 0], "rotation": [0, 90, 0], "children": [
+      {"name": "Child", "position": [0, 0, 2], "components": [{"type": "Holder"}]}]},
+    {"name": "Horn", "components": [{"type": "AudioSource", "clip": "sounds/horn.wav", "playOnAwake": false}]}
+  ]})");
+  EXPECT_EQ(run("expect get Parent/Child Transform.localPosition == [0, 0, 2]\n"
+                "expect get Parent/Child Transform.position == [3, 0, 0]\n"
+                "expect get Parent/Child Transform.rotation == [0, 90, 0]\n"
+                "set Parent/Child Transform.position [1, 4, 0]\n"
+                "expect get Parent/Child Transform.localPosition == [0, 4, 0]\n"
+                "set Parent/Child Transform.localRotation [0, -90, 0]\n"
+                "expect get Parent/Child Transform.rotation == [0, 0, 0]\n"
+                "set Parent Transform.localScale [2, 2, 2]\n"
+                "expect get Parent/Child Transform.position == [1, 8, 0]\n"
+                "expect get Parent/Child Holder.enabled == true\n"
+                "set Parent/Child Holder.enabled false\n"
+                "expect get Parent/Child Holder.enabled == false\n"
+                "expect playing Horn == false\nexpect plays Horn == 0\n"
+                "call Horn AudioSource.Play\ncall Horn AudioSource.Play\n"
+                "expect playing Horn == true\nexpect plays Horn == 2\n"
+                "call Horn AudioSource.Stop\nexpect playing Horn == false\n"),
+            0)
+      << out.str();
+  EXPECT_FALSE(objectAt(*engine, "Parent/Child").getComponent<Holder>()->enabled());
+  EXPECT_EQ(run("get Parent Transform.pos\n"), 2);
+  EXPECT_THAT(out.str(), HasSubstr("Transform has no field 'pos' (fields: position, rotation, localPosition, "
+                                   "localRotation, localScale)"));
+}
+
+TEST_F(ConsoleRun, WaitUntilRunsFramesUntilTheConditionOrTheTimeOut) {
+  loadScene(*engine, R"({"objects": [{"name": "A", "components": [{"type": "Holder"}]}]})");
+  EXPECT_EQ(run("wait-until 5 time >= 2\n"), 0) << out.str();
+  EXPECT_NEAR(engine->time(), 2.0, 1.0 / 60.0 + 1e-9);
+  const std::uint64_t frames = engine->clock().frameCount;
+  EXPECT_EQ(run("wait-until 0 time >= 1\n"), 0) << "a condition that holds runs no frame";
+  EXPECT_EQ(engine->clock().frameCount, frames);
+  EXPECT_EQ(run("wait-until 1 get A Holder.count == 3\n"), 1);
+  EXPECT_THAT(out.str(), HasSubstr("t.qms:3: waited 1 s of game time for get A Holder.count == 3: expected 3, found 0"));
+  EXPECT_NEAR(engine->time(), 3.0, 1.0 / 60.0 + 1e-9);
+  SetUp();
+  loadScene(*engine, R"({"objects": []})");
+  EXPECT_EQ(run("timescale 0\nwait-until 1 time > 5\n"), 2);
+  EXPECT_THAT(out.str(), HasSubstr("the game clock is stopped (time scale 0)"));
+}
+
+TEST_F(ConsoleRun, LetRemembersAValueForLaterLines) {
+  loadScene(*engine, R"({"objects": [{"name": "A", "components": [{"type": "Holder", "count": 4, "label": "a b"}]}]})");
+  EXPECT_EQ(run("let before get A Holder.count\n"
+                "let text get A Holder.label\n"
+                "call A Holder.Bump\n"
+                "expect get A Holder.count == $before+1\n"
+                "expect get A Holder.count != $before\n"
+                "expect get A Holder.count > $before\n"
+                "expect get A Holder.count == $before-0.5+1.5\n"),
+            2)
+      << "an offset is one number";
+  EXPECT_THAT(out.str(), HasSubstr("t.qms:7: the amount after $before must be a number, found '0.5+1.5'"));
+  SetUp();
+  loadScene(*engine, R"({"objects": [{"name": "A", "components": [{"type": "Holder", "label": "a b"}]}]})");
+  EXPECT_EQ(run("let text get A Holder.label\nset A Holder.label $text\nexpect get A Holder.label == $text\n"
+                "echo \"$text\" $text\n"),
+            0)
+      << out.str();
+  EXPECT_THAT(out.str(), HasSubstr("$text a b"));
+  EXPECT_EQ(run("expect get A Holder.count == $cuont\n"), 2);
+  EXPECT_THAT(out.str(), HasSubstr("no value named 'cuont' (remember one with 'let cuont <query>')"));
+  EXPECT_EQ(run("let 9-lives frame\n"), 2);
+  EXPECT_THAT(out.str(), HasSubstr("a name for let is letters, digits and '_', found '9-lives'"));
+}
+
+TEST_F(ConsoleRun, EnumerationsCompareByNameOrNumber) {
+  EXPECT_EQ(runOnMenu("set MConstants.CurrentGameMode 1\n"
+                      "expect get MConstants.CurrentGameMode == LEVEL\n"
+                      "expect get MConstants.CurrentGameMode == 1\n"
+                      "expect get MConstants.CurrentGameMode != 2\n"
+                      "expect get MConstants.CurrentGameMode == 2\n"),
+            1);
+  EXPECT_THAT(out.str(), HasSubstr("t.qms:6: expected 2, found 1"));
+}
+
+TEST_F(ConsoleRun, AnalyticsEventsOfTheRunAreQueries) {
+  loadScene(*engine, R"({"objects": []})");
+  AnalyticsService& analytics = engine->system<AnalyticsService>();
+  (void)analytics.customEvent("level_start", {{"level_index", "3"}});
+  (void)analytics.customEvent("garage_open", {});
+  (void)analytics.customEvent("level_start", {{"level_index", "4"}});
+  EXPECT_EQ(run("expect event-count == 3\n"
+                "expect event-count level_start == 2\n"
+                "expect event-count level_complete == 0\n"
+                "expect events garage_open == [{\"event\": \"garage_open\", \"params\": {}}]\n"
+                "events level_start\n"),
+            0)
+      << out.str();
+  EXPECT_THAT(out.str(), HasSubstr(R"([{"event":"level_start","params":{"level_index":"3"}},)"
+                                   R"({"event":"level_start","params":{"level_index":"4"}}])"));
+}
+
+TEST_F(ConsoleRun, PureHelpersAndReturnRequestsAreStatic) {
+  EXPECT_EQ(runOnMenu("expect call GameOverMenuManager.FloatToTime 75.5 \"#0:00\" == \"1:15\"\n"
+                      "expect call OrbitCameraMenu.ClampAngle 400 -20 80 == 40\n"
+                      "set MainMenuManager.isGoToGrage true\n"
+                      "expect get MainMenuManager.isGoToGrage == true\n"
+                      "call MainMenuManager.ResetReturnRequests\n"
+                      "expect get MainMenuManager.isGoToGrage == false\n"),
+            0)
+      << out.str();
+  const MessageCase cases[] = {
+      {"call OrbitCameraMenu.Clamp 1 2 3", 2,
+       "OrbitCameraMenu has no static operation 'Clamp' (operations: ClampAngle)"},
+      {"call OrbitCameraMenu.ClampAngle 1", 2, "OrbitCameraMenu.ClampAngle takes 3 argument(s), given 1"},
+      {"call Canvas/Play", 2, "usage: call <path> <Type>.<op> [args...]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runOnMenu(c.line), c.status) << c.line;
+    EXPECT_THAT(out.str(), StartsWith("t.qms:2: " + std::string(c.message))) << c.line;
+  }
+  MainMenuManager::ResetReturnRequests();
 }
 
 TEST_F(ConsoleRun, DumpListsShownObjectsWithTheirTextsAndTheStatics) {

@@ -7,9 +7,12 @@
 #include "platform/ui/button.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/driving_button.h"
 #include "platform/vehicle/vehicle_sounds.h"
+#include "platform/window/sdl_input.h"
 #include "tests/support/fixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace qm {
@@ -76,12 +79,83 @@ TEST_F(DrivingYard, TheCameraChangesViewByKeyAndByTheViewButtonWithAClick) {
   EXPECT_NE(cam.currentView(), first);
 
   const std::int32_t second = cam.currentView();
-  ASSERT_TRUE(test::objectAt(*engine, "Controls/View").getComponent<Button>()->click());
+  ASSERT_TRUE(test::objectAt(*engine, "UI/View").getComponent<Button>()->click());
   engine->frame(1.0 / 60);
   EXPECT_NE(cam.currentView(), second);
   const auto& clicks = test::objectAt(*engine, "UIAudio").getComponent<AudioSource>()->oneShotClips();
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0], "click");
+}
+
+// The mouse on the on-screen gas pedal, through the desktop input and the UI's hit
+// test, drives the truck.
+TEST_F(DrivingYard, TheMouseHoldsTheOnScreenGasPedal) {
+  SdlInput sdl(engine->input(), engine->log());
+  auto frame = [&] {
+    engine->frame(1.0 / 60);
+    sdl.afterFrame();
+  };
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 1180;  // the gas pedal, bottom right of a 1280 x 720 screen
+  e.button.y = 600;
+  sdl.handleEvent(e);
+  for (int i = 0; i < 180; ++i) frame();
+  EXPECT_TRUE(test::objectAt(*engine, "UI/Gas").getComponent<DrivingButton>()->pressed);
+  EXPECT_GT(truck->speed(), 10.0f);
+
+  e.type = SDL_MOUSEBUTTONUP;
+  sdl.handleEvent(e);
+  frame();
+  frame();
+  EXPECT_FALSE(test::objectAt(*engine, "UI/Gas").getComponent<DrivingButton>()->pressed);
+}
+
+// The mouse is both a touch and the pointer with its motion axes: a drag with it
+// turns the chase camera as far as the same drag of a finger, not twice as far.
+TEST_F(DrivingYard, AMouseDragTurnsTheCameraLikeATouchDrag) {
+  enum Drag { None, Mouse, Finger };
+  auto cameraAfterDrag = [](Drag how) {
+    const bool mouse = how == Mouse;
+    EngineConfig cfg;
+    cfg.contentDir = test::contentDir();
+    cfg.dataDir = test::freshDataDir();
+    Engine e(cfg);
+    e.log().echoTo(nullptr);
+    EXPECT_EQ(e.loadSceneNow("DrivingYard"), "");
+    test::runSeconds(e, 1.0);
+    SdlInput sdl(e.input(), e.log());
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.x = 640;
+    ev.button.y = 300;
+    if (mouse) {
+      sdl.handleEvent(ev);
+    } else if (how == Finger) {
+      e.input().setTouches({Touch{5, {640, 300}, {0, 0}, TouchPhase::Began}});
+    }
+    e.frame(1.0 / 60);
+    sdl.afterFrame();
+    if (mouse) {
+      ev = SDL_Event{};
+      ev.type = SDL_MOUSEMOTION;
+      ev.motion.x = 760;
+      ev.motion.y = 300;
+      ev.motion.xrel = 120;
+      sdl.handleEvent(ev);
+    } else if (how == Finger) {
+      e.input().setTouches({Touch{5, {760, 300}, {120, 0}, TouchPhase::Moved}});
+    }
+    e.frame(1.0 / 60);
+    return test::objectAt(e, "MainCamera").position();
+  };
+  const Vec3 still = cameraAfterDrag(None);
+  const Vec3 byMouse = cameraAfterDrag(Mouse);
+  const Vec3 byTouch = cameraAfterDrag(Finger);
+  EXPECT_GT(glm::length(byTouch - still), 0.01f);
+  EXPECT_LT(glm::length(byMouse - byTouch), 1e-3f);
 }
 
 }  // namespace

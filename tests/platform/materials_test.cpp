@@ -83,6 +83,8 @@ TEST(Materials, EngineResolvesNamesAndWarnsOncePerUnknownName) {
   const auto content = freshDataDir();
   writeFile(content / "materials" / "base.json", R"({"materials": {"paint": {"color": [1, 0, 0, 1]}}})");
   writeFile(content / "materials" / "broken.json", "{not json");
+  writeFile(content / "materials" / "world.json",
+            R"({"materials": {"paint": {"color": [0, 1, 0, 1]}, "grass": {"color": [0, 1, 0, 1]}}})");
   EngineConfig cfg;
   cfg.contentDir = content;
   cfg.dataDir = freshDataDir();
@@ -91,6 +93,9 @@ TEST(Materials, EngineResolvesNamesAndWarnsOncePerUnknownName) {
   EXPECT_EQ(mats.resolve("paint").color, Vec4(1, 0, 0, 1));
   EXPECT_EQ(mats.resolve("").color, Vec4(1, 1, 1, 1));
   EXPECT_TRUE(engine.log().contains(LogLevel::Error, "materials/broken.json"));
+  EXPECT_TRUE(engine.log().contains(LogLevel::Error,
+                                    "materials/world.json: materials.paint: already defined in materials/base.json"));
+  EXPECT_EQ(mats.resolve("grass").color, Vec4(0, 1, 0, 1)) << "the rest of a file with a repeated name is kept";
   for (int i = 0; i < 3; ++i) EXPECT_EQ(mats.resolve("chrome").color, Vec4(1, 0, 1, 1));
   mats.resolve("gold");
   EXPECT_EQ(engine.log().count(LogLevel::Warning), 2u);

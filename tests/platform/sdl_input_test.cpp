@@ -154,6 +154,24 @@ TEST_F(SdlInputTest, RemappedKeysReplaceTheDefaultsOfTheirAction) {
   EXPECT_TRUE(input.isDown(Key::S));
 }
 
+// The shipped file spells out the defaults, so a player can start from it.
+TEST_F(SdlInputTest, TheShippedBindingsAreTheDefaults) {
+  sdl.loadBindings(test::contentDir() / "bindings.json");
+  EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+  const InputBindings d = InputBindings::defaults();
+  for (std::size_t a = 0; a < InputBindings::kActions; ++a) {
+    SCOPED_TRACE(std::string(actionName(static_cast<InputAction>(a))));
+    EXPECT_EQ(sdl.bindings().keys[a], d.keys[a]);
+    EXPECT_EQ(sdl.bindings().buttons[a], d.buttons[a]);
+    ASSERT_EQ(sdl.bindings().axes[a].size(), d.axes[a].size());
+    for (std::size_t i = 0; i < d.axes[a].size(); ++i) {
+      EXPECT_EQ(sdl.bindings().axes[a][i].axis, d.axes[a][i].axis);
+      EXPECT_EQ(sdl.bindings().axes[a][i].positive, d.axes[a][i].positive);
+    }
+  }
+  EXPECT_FLOAT_EQ(sdl.bindings().deadZone, d.deadZone);
+}
+
 TEST_F(SdlInputTest, ABadBindingsFileWarnsOnceAndKeepsTheDefaults) {
   struct Case {
     const char* json;
@@ -345,6 +363,41 @@ TEST_F(SdlInputTest, FingersAreTouchesInWindowPixels) {
   f.type = SDL_FINGERUP;
   sdl.handleEvent(f);
   EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
+}
+
+// A controller plugged in while playing, through SDL itself: a virtual one is
+// attached, moved and pulled out again.
+TEST_F(SdlInputTest, AControllerPluggedInWhilePlayingDrivesAndIsLetGoWhenPulledOut) {
+  ASSERT_TRUE(sdl.openControllers());
+  auto pump = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl.handleEvent(e);
+  };
+  pump();
+  const std::size_t before = sdl.controllerCount();
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index));
+  pump();
+  EXPECT_EQ(sdl.controllerCount(), before + 1);
+  EXPECT_TRUE(log.contains(LogLevel::Info, "game controller connected"));
+
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickUpdate();
+  pump();
+  EXPECT_FLOAT_EQ(input.axis("Throttle"), 1.0f);
+  EXPECT_TRUE(input.isDown(Key::Space));
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  pump();
+  EXPECT_EQ(sdl.controllerCount(), before);
+  EXPECT_EQ(input.axis("Throttle"), 0.0f);
+  EXPECT_FALSE(input.isDown(Key::Space));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_kit.h"
 #include "platform/vehicle/vehicle_spawner.h"
+#include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/wheel_collider.h"
 #include "tests/support/fixture.h"
@@ -258,6 +259,33 @@ TEST_F(Kit, AutopilotFollowsTargetsToTheLastAndStopsThere) {
   EXPECT_LT(glm::length(truck().position() - p), 0.05f);  // stays put
 }
 
+TEST_F(Kit, AStopPointHoldsTheDriverOnItForItsTimeWithControlThenItDrivesOn) {
+  VehicleController& v = spawnTruck();
+  SceneObject& stop = objectAt(*engine, "Targets/T1");
+  stop.addComponent<WaypointStop>().holdSeconds = 2;
+  auto* ai = truck().getComponent<AIDriver>();
+  ai->FollowTargets({Ref<SceneObject>(stop), Ref<SceneObject>(objectAt(*engine, "Targets/T2"))});
+  runUntil(60, [&] { return ai->holding && std::abs(v.speed()) < 0.5f; });
+  ASSERT_TRUE(ai->holding);
+  const Vec3 at = truck().position();
+  EXPECT_LT(glm::length(Vec2(at.x - 0, at.z - 80)), 0.5f * ai->reachRadius + 1);
+  // Taken out of control (as a pick-up stop does): the hold waits.
+  v.canControl = false;
+  steps(200);
+  EXPECT_TRUE(ai->holding);
+  EXPECT_EQ(ai->passed, 0);
+  v.canControl = true;
+  steps(50);
+  EXPECT_TRUE(ai->holding);
+  // The hold counts only the time with control: about 1 s of the 2 is left.
+  const double left = runUntil(10, [&] { return !ai->holding; });
+  EXPECT_GT(left, 0.5);
+  EXPECT_LT(left, 1.5);
+  EXPECT_EQ(ai->passed, 1);
+  runUntil(30, [&] { return glm::length(truck().position() - at) > 10; });
+  EXPECT_GT(glm::length(truck().position() - at), 10);  // on its way to T2
+}
+
 TEST_F(Kit, AIBrakeZoneCapsTheDriversSpeedInsideIt) {
   VehicleController& v = spawnTruck();
   SceneObject& zone = engine->createObject("Zone");
@@ -321,8 +349,11 @@ TEST_F(Kit, AIOpponentTimesItsRaceAndBrakesToAStopAtTheFinish) {
   car.laps += 1;
   car.brakeToStop = true;
   car.finishTime = static_cast<float>(engine->time());
+  const Vec3 at = truck().position(), right = truck().right();
   const double t = runUntil(20, [&] { return std::abs(v.speed()) < 0.3f; });
   EXPECT_LT(t, 10);
+  // It pulls over to the right as it stops, off the line of the cars behind.
+  EXPECT_GT(glm::dot(truck().position() - at, right), 2.0f);
   EXPECT_EQ(car.endTime, car.finishTime);
   EXPECT_GT(car.raceTime(), 1);
   steps(50);

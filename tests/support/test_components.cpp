@@ -22,6 +22,7 @@ void registerTestTypes() {
   r.add<Recorder>("Recorder");
   r.add<Quiet>("Quiet");
   r.add<Holder>("Holder");
+  r.add<CallLater>("CallLater");
 }
 
 }  // namespace qm::test

@@ -5,6 +5,7 @@
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/binding.h"
 
 #include <string>
 #include <vector>
@@ -77,6 +78,18 @@ class Holder : public Component {
         .op("Add", &Holder::Add)
         .op("Bump", &Holder::Bump);
   }
+};
+
+// Fires its bindings `after` seconds of game time after it starts (a stand-in for
+// an animation's event, for example the end of the parking intro).
+class CallLater : public Component {
+ public:
+  float after = 0;
+  std::vector<Binding> calls;
+  void onStart() override {
+    schedule(after, [this] { fireAll(calls, *this); }, "CallLater");
+  }
+  static void reflect(TypeBuilder<CallLater>& t) { t.field("after", &CallLater::after).field("calls", &CallLater::calls); }
 };
 
 void registerTestTypes();

@@ -14,7 +14,9 @@ using Mode = MConstants::GAME_MODES;
 
 ProofResult prove(const std::string& scene, Mode mode, std::int32_t number) {
   auto engine = test::makeEngine();
-  return runProof(*engine, ProofCase{mode, scene, number, "case"});
+  ProofOptions options;
+  options.profileOwner = "TestProfileOwner";
+  return runProof(*engine, ProofCase{mode, scene, number, "case"}, options);
 }
 
 TEST(LevelProof, ABinLevelIsDrivenThroughItsStopToTheFinishInsideItsLimit) {
@@ -39,11 +41,34 @@ TEST(LevelProof, FailuresSayWhatWentWrong) {
   }
 }
 
-TEST(LevelProof, ALapLevelCountsThePlayersLapsAndWaitsForTheOpponent) {
+TEST(LevelProof, ALapLevelIsWonAsPlayedAndItsOpponentsFinishWhenTheyRace) {
+  // As played (a profile owner hides the opponents) the truck wins alone; started on
+  // its own the opponent races and must finish its laps too.
   const ProofResult r = prove("ProofLevels", Mode::LEVEL, 3);
   EXPECT_TRUE(r.passed) << r.result;
-  EXPECT_EQ(r.result.substr(0, 13), "won: 2 laps, ") << r.result;
-  EXPECT_GT(r.opponentsTime, 0);
+  EXPECT_EQ(r.result, "won: 2 laps, place 1");
+  EXPECT_GT(r.opponentsTime, 30) << proofTable({r});
+}
+
+TEST(LevelProof, EveryParkingStartIsDrawnAndDrivenThroughItsWholeBayChain) {
+  struct Case {
+    std::int32_t start;
+    std::string result;
+  };
+  for (const Case& c : {Case{1, "2 bays, won"}, Case{2, "2 bays"}}) {
+    const ProofResult r = prove("ProofParking", Mode::TRUCK_PARKING, c.start);
+    EXPECT_TRUE(r.passed) << c.start << ": " << r.result;
+    EXPECT_EQ(r.result, c.result);
+    EXPECT_NEAR(r.timeLimit, 200, 0.1) << "a full fuel gauge lasts 200 s";
+  }
+}
+
+TEST(LevelProof, FreeRoamGoesFromEmptyToFullToADropOffAndEmptyAgain) {
+  const ProofResult r = prove("ProofFree", Mode::FREE, 0);
+  EXPECT_TRUE(r.passed) << r.result;
+  // 320 to 479 kg a stop: full after 7 to 10 stops.
+  EXPECT_EQ(r.result.substr(0, 16), "cycle done: full") << r.result;
+  EXPECT_EQ(r.timeLimit, 0);
 }
 
 TEST(LevelProof, ResultsSurviveTheTripBetweenProcessesAndMakeATable) {

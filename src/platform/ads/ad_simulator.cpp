@@ -4,6 +4,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,56 +45,37 @@ constexpr int kBannerSortOrder = 900;
 
 enum class LoadState { Idle, Loading, Loaded, Failed, Used };
 
-// Adds a component by its registered name with fields in the scene-data form,
-// when that type exists in this build (layout types come with the renderer).
-Component* addByName(SceneObject& obj, std::string_view type, const Value& fields) {
-  const TypeInfo* info = Registry::global().find(type);
-  if (!info) return nullptr;
-  Component& c = obj.addComponent(*info);
-  NoReferenceContext ctx;
-  for (const auto& [k, v] : fields.asObject()) {
-    if (const FieldInfo* f = info->field(k)) f->load(c, v, ctx);
-  }
-  return &c;
-}
+struct Rect {
+  Vec2 anchorMin, anchorMax, offsetMin, offsetMax;
+};
 
-Value layout(std::initializer_list<float> anchorMin, std::initializer_list<float> anchorMax,
-             std::initializer_list<float> offsetMin, std::initializer_list<float> offsetMax) {
-  auto arr = [](std::initializer_list<float> l) {
-    Value a = Value::array();
-    for (float f : l) a.push(Value(double{f}));
-    return a;
-  };
-  Value v = Value::object();
-  v.set("anchorMin", arr(anchorMin));
-  v.set("anchorMax", arr(anchorMax));
-  v.set("offsetMin", arr(offsetMin));
-  v.set("offsetMax", arr(offsetMax));
-  return v;
-}
+Rect fullScreen() { return {{0, 0}, {1, 1}, {0, 0}, {0, 0}}; }
 
-Value fullScreen() { return layout({0, 0}, {1, 1}, {0, 0}, {0, 0}); }
-
-SceneObject& uiChild(Engine& engine, SceneObject& parent, const std::string& name, const Value& rect) {
+// A widget object laid out in its parent (reference pixels, y down).
+SceneObject& uiChild(Engine& engine, SceneObject& parent, const std::string& name, const Rect& r) {
   SceneObject& o = engine.createObject(name, &parent);
-  addByName(o, "UILayout", rect);
+  UILayout& l = o.addComponent<UILayout>();
+  l.anchorMin = r.anchorMin;
+  l.anchorMax = r.anchorMax;
+  l.offsetMin = r.offsetMin;
+  l.offsetMax = r.offsetMax;
   return o;
 }
 
-Text& label(Engine& engine, SceneObject& parent, const std::string& name, const Value& rect, const std::string& text,
-            double fontSize, bool bold = false) {
-  SceneObject& o = uiChild(engine, parent, name, rect);
-  Text& t = o.addComponent<Text>();
+Text& label(Engine& engine, SceneObject& parent, const std::string& name, const Rect& r, const std::string& text,
+            float fontSize, bool bold = false) {
+  Text& t = uiChild(engine, parent, name, r).addComponent<Text>();
   t.text = text;
-  Value style = Value::object();
-  style.set("fontSize", fontSize);
-  style.set("bold", bold);
-  if (const TypeInfo* info = Registry::global().find("Text")) {
-    NoReferenceContext ctx;
-    for (const auto& [k, v] : style.asObject())
-      if (const FieldInfo* f = info->field(k)) f->load(t, v, ctx);
-  }
+  t.fontSize = fontSize;
+  t.bold = bold;
   return t;
+}
+
+SceneObject& canvasRoot(Engine& engine, const std::string& name, int sortOrder) {
+  SceneObject& root = engine.createObject(name);
+  engine.keepAcrossLoads(root);
+  root.addComponent<UICanvas>().sortOrder = sortOrder;
+  return root;
 }
 
 }  // namespace
@@ -508,11 +491,7 @@ void AdSimulator::Impl::runTimers() {
 
 void AdSimulator::Impl::buildOverlay(const Show& s) {
   if (overlay) engine.destroy(*overlay);
-  SceneObject& root = engine.createObject("AdOverlay");
-  engine.keepAcrossLoads(root);
-  Value canvas = Value::object();
-  canvas.set("sortOrder", kOverlaySortOrder);
-  addByName(root, "UICanvas", canvas);
+  SceneObject& root = canvasRoot(engine, "AdOverlay", kOverlaySortOrder);
   root.addComponent<AdOverlayControls>();
 
   SceneObject& backdrop = uiChild(engine, root, "Backdrop", fullScreen());
@@ -521,19 +500,20 @@ void AdSimulator::Impl::buildOverlay(const Show& s) {
   const AdSettings& cfg = owner.settings();
   HouseAd ad{"Quillmoor", "Drive on!", ""};
   if (!cfg.houseAds.empty()) ad = cfg.houseAds[s.creative % cfg.houseAds.size()];
-  SceneObject& picture = uiChild(engine, root, "Picture", layout({0.5f, 0.5f}, {0.5f, 0.5f}, {-400, -260}, {400, 140}));
+  SceneObject& picture = uiChild(engine, root, "Picture", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-400, -260}, {400, 140}});
   Image& pic = picture.addComponent<Image>();
   pic.sprite = ad.picture;
+  pic.preserveAspect = true;
   if (ad.picture.empty()) pic.color = Vec4{0.2f, 0.35f, 0.5f, 1.0f};
-  label(engine, root, "Title", layout({0.5f, 0.5f}, {0.5f, 0.5f}, {-400, 150}, {400, 200}), ad.title, 40, true);
-  label(engine, root, "Body", layout({0.5f, 0.5f}, {0.5f, 0.5f}, {-400, 200}, {400, 250}), ad.text, 26);
+  label(engine, root, "Title", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-400, 150}, {400, 200}}, ad.title, 40, true);
+  label(engine, root, "Body", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-400, 200}, {400, 250}}, ad.text, 26);
   const char* kind = s.kind == ShowKind::Interstitial ? "Advertisement"
                      : s.kind == ShowKind::Rewarded   ? "Rewarded advertisement"
                                                       : "Video advertisement";
-  label(engine, root, "Kind", layout({0, 0}, {0, 0}, {20, 10}, {420, 50}), kind, 22);
-  label(engine, root, "Countdown", layout({1, 0}, {1, 0}, {-420, 10}, {-140, 50}), "", 22);
+  label(engine, root, "Kind", {{0, 0}, {0, 0}, {20, 10}, {420, 50}}, kind, 22);
+  label(engine, root, "Countdown", {{1, 0}, {1, 0}, {-420, 10}, {-140, 50}}, "", 22);
 
-  auto button = [&](const std::string& name, const std::string& text, const std::string& op, const Value& rect) {
+  auto button = [&](const std::string& name, const std::string& text, const std::string& op, const Rect& rect) {
     SceneObject& b = uiChild(engine, root, name, rect);
     b.addComponent<Image>().color = Vec4{0.9f, 0.9f, 0.9f, 0.9f};
     Button& button = b.addComponent<Button>();
@@ -542,17 +522,11 @@ void AdSimulator::Impl::buildOverlay(const Show& s) {
     bind.component = std::string(AdOverlayControls::kTypeName);
     bind.operation = op;
     button.onClick.push_back(std::move(bind));
-    Text& t = label(engine, b, "Label", fullScreen(), text, 24, true);
-    if (const TypeInfo* info = Registry::global().find("Text")) {
-      if (const FieldInfo* f = info->field("color")) {
-        NoReferenceContext ctx;
-        f->load(t, Value(Value::Array{Value(0.1), Value(0.1), Value(0.1), Value(1.0)}), ctx);
-      }
-    }
+    label(engine, b, "Label", fullScreen(), text, 24, true).color = Vec4{0.1f, 0.1f, 0.1f, 1.0f};
     b.setShown(false);
   };
-  button("Close", "X", "Close", layout({1, 0}, {1, 0}, {-70, 10}, {-10, 70}));
-  button("Skip", "Skip", "Skip", layout({1, 1}, {1, 1}, {-220, -90}, {-20, -30}));
+  button("Close", "X", "Close", {{1, 0}, {1, 0}, {-70, 10}, {-10, 70}});
+  button("Skip", "Skip", "Skip", {{1, 1}, {1, 1}, {-220, -90}, {-20, -30}});
   overlay = Ref<SceneObject>(root);
 }
 
@@ -592,19 +566,15 @@ void AdSimulator::Impl::updateBanner() {
   if (bannerStrip) engine.destroy(*bannerStrip);
   bannerStrip.reset();
   if (!top) return;
-  SceneObject& root = engine.createObject("AdBanner");
-  engine.keepAcrossLoads(root);
-  Value canvas = Value::object();
-  canvas.set("sortOrder", kBannerSortOrder);
-  addByName(root, "UICanvas", canvas);
+  SceneObject& root = canvasRoot(engine, "AdBanner", kBannerSortOrder);
   // The standard banner, 468 x 60 reference pixels, at the top centre or the
   // top-right corner.
   const bool right = top->position() == AdPosition::TopRight;
-  const Value rect =
-      right ? layout({1, 0}, {1, 0}, {-468, 0}, {0, 60}) : layout({0.5f, 0}, {0.5f, 0}, {-234, 0}, {234, 60});
+  const Rect rect = right ? Rect{{1, 0}, {1, 0}, {-468, 0}, {0, 60}} : Rect{{0.5f, 0}, {0.5f, 0}, {-234, 0}, {234, 60}};
   SceneObject& strip = uiChild(engine, root, "Strip", rect);
   strip.addComponent<Image>().color = Vec4{0.95f, 0.8f, 0.2f, 1.0f};
-  label(engine, strip, "Label", fullScreen(), "Quillmoor trucks: drive, collect, deliver", 20, true);
+  label(engine, strip, "Label", fullScreen(), "Ad  \u00b7  Quillmoor trucks: drive, collect, deliver", 18, true).color =
+      Vec4{0.15f, 0.12f, 0.05f, 1.0f};
   bannerStrip = Ref<SceneObject>(root);
 }
 

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace qm {
 
@@ -51,18 +55,36 @@ AudioDevice::AudioDevice(Engine& engine, int sampleRate) : engine_(engine), mixe
 
 AudioDevice::~AudioDevice() { close(); }
 
+namespace {
+
+// ALSA, and sndio on top of it, cannot play on a machine without a sound card, and
+// their libraries print a page of errors to the terminal while finding that out.
+bool hasSoundCard() {
+  std::ifstream cards("/proc/asound/cards");
+  std::string line;
+  if (!cards || !std::getline(cards, line)) return false;
+  return line.find("no soundcards") == std::string::npos;
+}
+
+// The drivers to try in turn: the one asked for, else SDL_AUDIODRIVER's, else
+// every real output SDL has, in SDL's order.
+std::vector<std::string> driversToTry(const std::string& asked) {
+  if (!asked.empty()) return {asked};
+  if (const char* env = std::getenv("SDL_AUDIODRIVER"); env && *env) return {env};
+  std::vector<std::string> out;
+  const bool card = hasSoundCard();
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string name = SDL_GetAudioDriver(i);
+    if (name == "dummy" || name == "disk" || ((name == "alsa" || name == "sndio") && !card)) continue;
+    out.push_back(name);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool AudioDevice::open(const std::string& driver) {
   close();
-  if (driver.empty()) {
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // SDL_AUDIODRIVER from the environment, or SDL's choice
-  } else {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
-  }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    engine_.log().info(std::string("audio: no audio driver (") + SDL_GetError() + "), the game is silent");
-    return false;
-  }
-  sdlAudio_ = true;
   SDL_AudioSpec want{};
   want.freq = mixer_.sampleRate();
   want.format = AUDIO_F32SYS;
@@ -70,18 +92,35 @@ bool AudioDevice::open(const std::string& driver) {
   want.samples = 1024;
   want.callback = audioCallback;
   want.userdata = this;
-  SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  const char* name = SDL_GetCurrentAudioDriver();
-  driver_ = name ? name : "";
-  if (device_ == 0) {
-    engine_.log().info("audio: no audio device (" + std::string(SDL_GetError()) + "), the game is silent");
-    close();
-    return false;
+  const std::vector<std::string> drivers = driversToTry(driver);
+  std::string why = "no audio output";
+  for (const std::string& name : drivers) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, name.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = SDL_GetError();
+      continue;
+    }
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+      why = SDL_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      continue;
+    }
+    sdlAudio_ = true;
+    driver_ = name;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    engine_.log().info("audio: driver " + driver_ + ", " + std::to_string(have.freq) + " Hz");
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
   }
-  engine_.log().info("audio: driver " + driver_ + ", " + std::to_string(have.freq) + " Hz");
-  SDL_PauseAudioDevice(device_, 0);
-  return true;
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (drivers.size() > 1) {
+    why = "tried";
+    for (std::size_t i = 0; i < drivers.size(); ++i) why += (i ? ", " : " ") + drivers[i];
+  }
+  engine_.log().info("audio: no audio device (" + why + "), the game is silent");
+  return false;
 }
 
 void AudioDevice::close() {

@@ -1,5 +1,7 @@
 #include "platform/automation/console.h"
 
+#include "platform/analytics/analytics.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/core/reflection.h"
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -354,8 +357,47 @@ struct Console::Impl {
     if (args.size() < c.minArgs || args.size() > c.maxArgs) scriptError(usage(c));
   }
 
-  static void dispatch(Console& con, const Words& words) {
-    const Command& c = lookup(words[0]);
+  // "$name" stands for a value remembered with let; "$name+2" and "$name-0.5" for
+  // a remembered number moved by that much. Quoted words are left as written.
+  static ConsoleWord substitute(const Console& con, const ConsoleWord& w) {
+    if (w.quoted || w.text.size() < 2 || w.text[0] != '$') return w;
+    std::string_view name = w.text;
+    name.remove_prefix(1);
+    std::string_view offset;
+    if (const std::size_t sign = name.find_first_of("+-"); sign != std::string_view::npos) {
+      offset = name.substr(sign);
+      name = name.substr(0, sign);
+    }
+    const auto it = con.variables_.find(name);
+    if (it == con.variables_.end()) {
+      std::vector<std::string> names;
+      for (const auto& [n, v] : con.variables_) names.push_back(n);
+      scriptError("no value named " + named(name) + " (remember one with 'let " + std::string(name) + " <query>')" +
+                  didYouMean(name, names));
+    }
+    ConsoleWord out;
+    if (offset.empty()) {
+      out.text = it->second.isString() ? it->second.asString() : json(it->second);
+      out.quoted = it->second.isString();
+      return out;
+    }
+    const ConsoleWord amount{std::string(offset.substr(1)), false};
+    const double by = parseNumber(amount, "the amount after $" + std::string(name));
+    if (!it->second.isNumber()) scriptError("$" + std::string(name) + " is " + json(it->second) + ", not a number");
+    const double base = it->second.asDouble();
+    const double result = offset[0] == '+' ? base + by : base - by;
+    if (it->second.isInt() && std::floor(by) == by && std::abs(result) < 9e15) {
+      out.text = std::to_string(static_cast<std::int64_t>(result));
+    } else {
+      out.text = json(Value(result));
+    }
+    return out;
+  }
+
+  static void dispatch(Console& con, const Words& given) {
+    const Command& c = lookup(given[0]);
+    Words words = given;
+    for (std::size_t i = c.name == "let" ? 2 : 1; i < words.size(); ++i) words[i] = substitute(con, words[i]);
     const Words args(words.begin() + 1, words.end());
     checkArity(c, args);
     const Value result = c.run(con, args);
@@ -546,6 +588,97 @@ struct Console::Impl {
     return {};
   }
 
+  // ---- pointer input -------------------------------------------------------------------
+  // Fingers are touches in screen pixels (origin top-left); finger 0 is also the mouse
+  // pointer with its button. Whatever reads touches or the pointer sees them.
+
+  static float coordinate(const ConsoleWord& w, std::string_view what) {
+    const double d = parseNumber(w, what);
+    if (std::abs(d) > 1e6) scriptError(std::string(what) + " must be within a million pixels, found " + w.text);
+    return static_cast<float>(d);
+  }
+  static int fingerOf(const Words& a, std::size_t at) {
+    if (a.size() <= at) return 0;
+    const std::uint64_t id = parseCount(a[at], "the finger number");
+    if (id > 9) scriptError("the finger number must be from 0 to 9, found " + a[at].text);
+    return static_cast<int>(id);
+  }
+  static Touch* fingerDown(Input& in, std::vector<Touch>& touches, int id) {
+    for (Touch& t : touches) {
+      if (t.id == id && t.phase != TouchPhase::Ended) return &t;
+    }
+    (void)in;
+    return nullptr;
+  }
+  static void putDown(Console& con, Vec2 at, int id) {
+    Input& in = con.engine_.input();
+    std::vector<Touch> touches = in.touches();
+    if (fingerDown(in, touches, id)) scriptError("finger " + std::to_string(id) + " is already down");
+    std::erase_if(touches, [id](const Touch& t) { return t.id == id; });
+    touches.push_back(Touch{id, at, {0, 0}, TouchPhase::Began});
+    in.setTouches(std::move(touches));
+    if (id == 0) in.setPointer(at, true);
+  }
+  static void moveTo(Console& con, Vec2 at, int id) {
+    Input& in = con.engine_.input();
+    std::vector<Touch> touches = in.touches();
+    Touch* t = fingerDown(in, touches, id);
+    if (!t) {
+      if (id == 0) {  // the mouse moves without its button too
+        in.setPointer(at, false);
+        return;
+      }
+      scriptError("finger " + std::to_string(id) + " is not down (use touch-down first)");
+    }
+    t->deltaPosition += at - t->position;
+    t->position = at;
+    if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+    in.setTouches(std::move(touches));
+    if (id == 0) in.setPointer(at, true);
+  }
+  static void liftUp(Console& con, int id) {
+    Input& in = con.engine_.input();
+    std::vector<Touch> touches = in.touches();
+    Touch* t = fingerDown(in, touches, id);
+    if (!t) scriptError("finger " + std::to_string(id) + " is not down");
+    t->phase = TouchPhase::Ended;
+    const Vec2 at = t->position;
+    in.setTouches(std::move(touches));
+    if (id == 0) in.setPointer(at, false);
+  }
+
+  static Value cmdTouchDown(Console& con, const Words& a) {
+    putDown(con, {coordinate(a[0], "x"), coordinate(a[1], "y")}, fingerOf(a, 2));
+    return {};
+  }
+  static Value cmdTouchMove(Console& con, const Words& a) {
+    moveTo(con, {coordinate(a[0], "x"), coordinate(a[1], "y")}, fingerOf(a, 2));
+    return {};
+  }
+  static Value cmdTouchUp(Console& con, const Words& a) {
+    liftUp(con, fingerOf(a, 0));
+    return {};
+  }
+  static Value cmdDrag(Console& con, const Words& a) {
+    const Vec2 from{coordinate(a[0], "x"), coordinate(a[1], "y")};
+    const Vec2 to{coordinate(a[2], "x"), coordinate(a[3], "y")};
+    const std::uint64_t steps = a.size() > 4 ? parseCount(a[4], "the number of frames") : 10;
+    if (steps == 0 || steps > 100000) scriptError("a drag takes from 1 to 100000 frames, found " + a[4].text);
+    putDown(con, from, 0);
+    runFrame(con);
+    for (std::uint64_t i = 1; i <= steps; ++i) {
+      moveTo(con, from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)), 0);
+      runFrame(con);
+    }
+    liftUp(con, 0);
+    runFrame(con);
+    return {};
+  }
+  static Value cmdScroll(Console& con, const Words& a) {
+    con.engine_.input().setAxis("Mouse ScrollWheel", static_cast<float>(parseNumber(a[0], "the scroll amount")));
+    return {};
+  }
+
   // ---- controls and operations ---------------------------------------------------------
 
   static Value callOp(Console& con, Component& c, const OpInfo& op, std::vector<Value> args) {
@@ -589,6 +722,35 @@ struct Console::Impl {
   }
 
   static Value cmdCall(Console& con, const Words& a) {
+    // "call Class.op [args...]": a static operation, when the class has one.
+    if (const std::size_t dot = a[0].text.find('.'); dot != std::string::npos && dot > 0) {
+      const StaticInfo* info = Registry::global().findStatic(a[0].text.substr(0, dot));
+      if (info && !con.engine_.find(a[0].text)) {
+        const std::string opName = a[0].text.substr(dot + 1);
+        const StaticOp* op = info->op(opName);
+        if (!op) {
+          std::vector<std::string> names;
+          for (const StaticOp& o : info->ops) names.push_back(o.name);
+          scriptError(info->name + " has no static operation " + named(opName) + " (" +
+                      (names.empty() ? std::string("it has none") : "operations: " + joined(names)) + ")" +
+                      didYouMean(opName, names));
+        }
+        std::vector<Value> args;
+        for (std::size_t i = 1; i < a.size(); ++i) args.push_back(consoleWordValue(a[i].text));
+        if (args.size() != op->arity)
+          scriptError(a[0].text + " takes " + std::to_string(op->arity) + " argument(s), given " +
+                      std::to_string(args.size()));
+        ConsoleBindContext ctx(con.engine_);
+        try {
+          return op->call(args, ctx);
+        } catch (const DataError& e) {
+          scriptError(a[0].text + ": " + e.what());
+        } catch (const std::exception& e) {
+          gameFailure(a[0].text + " failed: " + e.what());
+        }
+      }
+    }
+    if (a.size() < 2) scriptError("usage: call <path> <Type>.<op> [args...]   or   call <Class>.<op> [args...]");
     SceneObject& o = objectAt(con, a[0]);
     const auto [typeName, opName] = splitMember(a[1], "operation");
     const TypeInfo& type = typeNamed(typeName);
@@ -605,6 +767,7 @@ struct Console::Impl {
     if (a.size() == 1) {
       const auto [cls, name] = splitMember(a[0], "field");
       const StaticField& f = staticFieldOf(staticNamed(cls), name);
+      con.lastEnum_ = f.enumType;
       try {
         return f.save();
       } catch (const std::exception& e) {
@@ -613,9 +776,13 @@ struct Console::Impl {
     }
     SceneObject& o = objectAt(con, a[0]);
     const auto [typeName, name] = splitMember(a[1], "field");
+    if (typeName == kTransform) return transformField(o, name).get(o);
     const TypeInfo& type = typeNamed(typeName);
+    if (name == "enabled" && !type.field(name)) return Value(componentOf(o, type).enabled());
     const FieldInfo& f = fieldOf(type, name);
-    return readField(f, componentOf(o, type));
+    Component& c = componentOf(o, type);
+    con.lastEnum_ = f.enumType;
+    return readField(f, c);
   }
 
   static Value cmdSet(Console& con, const Words& a) {
@@ -628,11 +795,64 @@ struct Console::Impl {
     }
     SceneObject& o = objectAt(con, a[0]);
     const auto [typeName, name] = splitMember(a[1], "field");
+    const std::string what = a[1].text + " of " + named(o.path());
+    if (typeName == kTransform) {
+      const TransformField& t = transformField(o, name);
+      loadWord([&](const Value& v) { t.set(o, v); }, a[2], what);
+      return {};
+    }
     const TypeInfo& type = typeNamed(typeName);
-    const FieldInfo& f = fieldOf(type, name);
     Component& c = componentOf(o, type);
-    loadWord([&](const Value& v) { f.load(c, v, ctx); }, a[2], a[1].text + " of " + named(o.path()));
+    if (name == "enabled" && !type.field(name)) {
+      loadWord([&](const Value& v) { c.setEnabled(v.asBool()); }, a[2], what);
+      return {};
+    }
+    const FieldInfo& f = fieldOf(type, name);
+    loadWord([&](const Value& v) { f.load(c, v, ctx); }, a[2], what);
     return {};
+  }
+
+  // ---- transforms ----------------------------------------------------------------------
+
+  // "Transform" stands for an object's place: world and local position and rotation
+  // (Euler degrees) and the local scale.
+  static constexpr std::string_view kTransform = "Transform";
+  struct TransformField {
+    std::string_view name;
+    Value (*get)(const SceneObject&);
+    void (*set)(SceneObject&, const Value&);
+  };
+  static Vec3 vec3Of(const Value& v) {
+    NoReferenceContext none;
+    Vec3 x;
+    FieldTraits<Vec3>::load(x, v, none);
+    return x;
+  }
+  static Quat quatOf(const Value& v) {
+    NoReferenceContext none;
+    Quat q;
+    FieldTraits<Quat>::load(q, v, none);
+    return q;
+  }
+  static const TransformField& transformField(const SceneObject&, const std::string& name) {
+    static const TransformField fields[] = {
+        {"position", [](const SceneObject& o) { return FieldTraits<Vec3>::save(o.position()); },
+         [](SceneObject& o, const Value& v) { o.setPosition(vec3Of(v)); }},
+        {"rotation", [](const SceneObject& o) { return FieldTraits<Quat>::save(o.rotation()); },
+         [](SceneObject& o, const Value& v) { o.setRotation(quatOf(v)); }},
+        {"localPosition", [](const SceneObject& o) { return FieldTraits<Vec3>::save(o.localPosition()); },
+         [](SceneObject& o, const Value& v) { o.setLocalPosition(vec3Of(v)); }},
+        {"localRotation", [](const SceneObject& o) { return FieldTraits<Quat>::save(o.localRotation()); },
+         [](SceneObject& o, const Value& v) { o.setLocalRotation(quatOf(v)); }},
+        {"localScale", [](const SceneObject& o) { return FieldTraits<Vec3>::save(o.localScale()); },
+         [](SceneObject& o, const Value& v) { o.setLocalScale(vec3Of(v)); }},
+    };
+    std::vector<std::string> names;
+    for (const TransformField& f : fields) {
+      if (f.name == name) return f;
+      names.emplace_back(f.name);
+    }
+    scriptError("Transform has no field " + named(name) + " (fields: " + joined(names) + ")" + didYouMean(name, names));
   }
 
   static Value cmdShown(Console& con, const Words& a) { return Value(objectAt(con, a[0]).shown()); }
@@ -668,7 +888,29 @@ struct Console::Impl {
     return Value(static_cast<std::int64_t>(con.engine_.findAllWithTag(a[0].text).size()));
   }
 
-  static Value cmdExpect(Console& con, const Words& a) {
+  // A query's command and its arguments, checked.
+  static const Command& queryCommand(const ConsoleWord& word) {
+    const Command& query = lookup(word);
+    if (!query.query) {
+      std::vector<std::string> queries;
+      for (const Command& c : commands()) {
+        if (c.query) queries.emplace_back(c.name);
+      }
+      scriptError(named(query.name) + " has no value to expect; queries are " + joined(queries));
+    }
+    return query;
+  }
+
+  static Value runQuery(Console& con, const Words& words) {
+    const Command& query = queryCommand(words[0]);
+    const Words args(words.begin() + 1, words.end());
+    checkArity(query, args);
+    con.lastEnum_.reset();
+    return query.run(con, args);
+  }
+
+  // "<query...> <op> <value>": the failure message when the condition does not hold.
+  static std::optional<std::string> checkCondition(Console& con, const Words& a) {
     std::size_t sep = 0;
     static const std::vector<std::string> kOperators = {"==", "!=", "<", "<=", ">", ">="};
     const auto isOperator = [](const ConsoleWord& w) {
@@ -680,19 +922,17 @@ struct Console::Impl {
         scriptError("expect takes one word after " + a[sep].text + "; put text with blanks in double quotes");
       scriptError("usage: expect <query...> == <value>   (or !=, <, <=, >, >= <number>)");
     }
-    const Command& query = lookup(a[0]);
-    if (!query.query) {
-      std::vector<std::string> queries;
-      for (const Command& c : commands()) {
-        if (c.query) queries.emplace_back(c.name);
-      }
-      scriptError(named(query.name) + " has no value to expect; queries are " + joined(queries));
-    }
-    const Words queryArgs(a.begin() + 1, a.begin() + static_cast<std::ptrdiff_t>(sep));
-    checkArity(query, queryArgs);
-    const Value actual = query.run(con, queryArgs);
+    Value actual = runQuery(con, Words(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(sep)));
     const ConsoleWord& word = a[sep + 1];
     const Value expected = consoleWordValue(word.text);
+    // An enumeration read by name compares with a number as its number.
+    if (con.lastEnum_ && actual.isString() && expected.isInt()) {
+      try {
+        actual = Value(enumInfo(*con.lastEnum_).parse(actual));
+      } catch (const std::exception&) {
+        // Not one of its names after all: compared as text.
+      }
+    }
     const std::string& op = a[sep].text;
     if (op != "==" && op != "!=") {
       // A label reading a number compares as that number.
@@ -701,14 +941,78 @@ struct Console::Impl {
         scriptError(op + " compares numbers; found " + json(actual) + " and " + json(expected));
       const double x = number.asDouble(), y = expected.asDouble();
       const bool holds = op == "<" ? x < y : op == "<=" ? x <= y : op == ">" ? x > y : x >= y;
-      if (!holds) gameFailure("expected a value " + op + " " + json(expected) + ", found " + json(actual));
-      return {};
+      if (!holds) return "expected a value " + op + " " + json(expected) + ", found " + json(actual);
+      return std::nullopt;
     }
     // A label reading "3" matches `== 3`: text compares with the word as written.
     const bool same = consoleValuesMatch(actual, expected) || (actual.isString() && actual.asString() == word.text);
-    if (a[sep].text == "==" && !same) gameFailure("expected " + json(expected) + ", found " + json(actual));
-    if (a[sep].text == "!=" && same) gameFailure("expected anything but " + json(expected) + ", found " + json(actual));
+    if (op == "==" && !same) return "expected " + json(expected) + ", found " + json(actual);
+    if (op == "!=" && same) return "expected anything but " + json(expected) + ", found " + json(actual);
+    return std::nullopt;
+  }
+
+  static Value cmdExpect(Console& con, const Words& a) {
+    if (auto failed = checkCondition(con, a)) gameFailure(*failed);
     return {};
+  }
+
+  static Value cmdWaitUntil(Console& con, const Words& a) {
+    const double seconds = parseNonNegative(a[0], "the time-out in seconds");
+    const Words condition(a.begin() + 1, a.end());
+    Engine& e = con.engine_;
+    const double start = e.time();
+    for (;;) {
+      std::optional<std::string> failed = checkCondition(con, condition);
+      if (!failed) return {};
+      if (e.time() - start >= seconds - 1e-9)
+        gameFailure("waited " + a[0].text + " s of game time for " + joinWords(condition) + ": " + *failed);
+      const double perFrame = std::min(con.frameDt_, e.clock().maximumDeltaTime) * e.timeScale();
+      if (perFrame <= 0)
+        scriptError("the game clock is stopped (time scale 0), so 'wait-until' would never time out; set timescale first");
+      if ((seconds - (e.time() - start)) / perFrame > kMostFramesPerCommand)
+        scriptError("'wait-until " + a[0].text + "' could take more frames than one command runs");
+      runFrame(con);
+    }
+  }
+
+  static Value cmdLet(Console& con, const Words& a) {
+    const std::string& name = a[0].text;
+    const bool plain = !name.empty() && !a[0].quoted && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+    if (!plain) scriptError("a name for let is letters, digits and '_', found " + named(name));
+    con.variables_[name] = runQuery(con, Words(a.begin() + 1, a.end()));
+    return {};
+  }
+
+  // ---- audio ---------------------------------------------------------------------------
+
+  static const AudioSource& audioAt(Console& con, const ConsoleWord& path) {
+    SceneObject& o = objectAt(con, path);
+    return static_cast<const AudioSource&>(componentOf(o, typeNamed("AudioSource")));
+  }
+  static Value cmdPlaying(Console& con, const Words& a) { return Value(audioAt(con, a[0]).isPlaying()); }
+  static Value cmdPlays(Console& con, const Words& a) {
+    return Value(static_cast<std::int64_t>(audioAt(con, a[0]).playCount()));
+  }
+
+  // ---- analytics -----------------------------------------------------------------------
+
+  static Value cmdEvents(Console& con, const Words& a) {
+    Value::Array out;
+    for (const AnalyticsEvent& e : con.engine_.system<AnalyticsService>().sent()) {
+      if (!a.empty() && e.name != a[0].text) continue;
+      Value params = Value::object();
+      for (const auto& [k, v] : e.params) params.set(k, v);
+      Value entry = Value::object();
+      entry.set("event", e.name);
+      entry.set("params", std::move(params));
+      out.push_back(std::move(entry));
+    }
+    return Value(std::move(out));
+  }
+  static Value cmdEventCount(Console& con, const Words& a) {
+    return Value(static_cast<std::int64_t>(cmdEvents(con, a).asArray().size()));
   }
 
   // ---- dumps ---------------------------------------------------------------------------
@@ -868,9 +1172,14 @@ const std::vector<Console::Impl::Command>& Console::Impl::commands() {
       {"tap", "<key>", "press a key, run one frame, release it", 1, 1, false, &cmdTap},
       {"back", "", "tap the back key (Escape)", 0, 0, false, &cmdBack},
       {"axis", "<name> <value>", "set a named input axis", 2, 2, false, &cmdAxis},
+      {"touch-down", "<x> <y> [finger]", "put a finger (0: the mouse) down at screen pixels", 2, 3, false, &cmdTouchDown},
+      {"touch-move", "<x> <y> [finger]", "move a finger that is down (finger 0 also moves the pointer)", 2, 3, false, &cmdTouchMove},
+      {"touch-up", "[finger]", "lift a finger", 0, 1, false, &cmdTouchUp},
+      {"drag", "<x1> <y1> <x2> <y2> [frames]", "press, move over frames (default 10), release; runs frames", 4, 5, false, &cmdDrag},
+      {"scroll", "<amount>", "turn the scroll wheel for the next frame", 1, 1, false, &cmdScroll},
       {"click", "<path>", "click the Button of an object", 1, 1, false, &cmdClick},
       {"toggle", "<path>", "click the Toggle of an object", 1, 1, false, &cmdToggle},
-      {"call", "<path> <Type>.<op> [args...]", "call a registered operation; prints a result", 2, kAny, true, &cmdCall},
+      {"call", "<path> <Type>.<op> [args...]", "call a registered (or Class.op static) operation; prints a result", 1, kAny, true, &cmdCall},
       {"get", "[<path>] <Type>.<field>", "print a field (a static field without a path)", 1, 2, true, &cmdGet},
       {"set", "[<path>] <Type>.<field> <value>", "set a field (a static field without a path)", 2, 3, false, &cmdSet},
       {"shown", "<path>", "print whether an object is shown in the hierarchy", 1, 1, true, &cmdShown},
@@ -883,6 +1192,12 @@ const std::vector<Console::Impl::Command>& Console::Impl::commands() {
       {"log-has", "<text...>", "print whether a log line contains the text", 1, kAny, true, &cmdLogHas},
       {"count-tag", "<tag>", "print how many shown objects have the tag", 1, 1, true, &cmdCountTag},
       {"expect", "<query...> == <value>", "fail unless the query gives the value (also !=)", 3, kAny, false, &cmdExpect},
+      {"wait-until", "<s> <query...> == <value>", "run frames until the condition holds; fail after s game seconds", 4, kAny, false, &cmdWaitUntil},
+      {"let", "<name> <query...>", "remember a query's value as $name for later lines", 2, kAny, false, &cmdLet},
+      {"playing", "<path>", "print whether the object's AudioSource is playing", 1, 1, true, &cmdPlaying},
+      {"plays", "<path>", "print how often the object's AudioSource was started", 1, 1, true, &cmdPlays},
+      {"events", "[<name>]", "print the analytics events sent so far (of one name)", 0, 1, true, &cmdEvents},
+      {"event-count", "[<name>]", "print how many analytics events were sent (of one name)", 0, 1, true, &cmdEventCount},
       {"dump", "[<path>]", "print the state of the run, or of one object, as JSON", 0, 1, false, &cmdDump},
       {"screenshot", "<file> [<multiple>]", "write the next drawn frame as a PNG", 1, 2, false, &cmdScreenshot},
       {"echo", "<words...>", "print the words", 0, kAny, false, &cmdEcho},

@@ -18,8 +18,11 @@
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace qm {
@@ -107,6 +110,11 @@ class Console {
   std::uint64_t historyDropped_ = 0;  // lines dropped from the front of history_
   std::uint64_t logPrinted_ = 0;      // history lines the `log` command has printed
   std::vector<std::string> newErrors_;  // error lines the current command caused
+
+  std::map<std::string, Value, std::less<>> variables_;  // values remembered with `let`
+  // The enumeration of the field the last `get` read, so that expect can compare it
+  // by number.
+  std::optional<std::type_index> lastEnum_;
 };
 
 }  // namespace qm

@@ -187,6 +187,13 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
   return nullptr;
 }
 
+const StaticOp* StaticInfo::op(std::string_view n) const {
+  for (const auto& o : ops) {
+    if (o.name == n) return &o;
+  }
+  return nullptr;
+}
+
 const StaticField* StaticInfo::field(std::string_view n) const {
   for (const auto& f : fields) {
     if (f.name == n) return &f;
@@ -220,7 +227,8 @@ StaticBuilder Registry::addStatic(std::string name) {
     slot = std::make_unique<StaticInfo>();
     slot->name = std::move(name);
   } else {
-    slot->fields.clear();  // registering again replaces the list
+    slot->fields.clear();  // registering again replaces the lists
+    slot->ops.clear();
   }
   return StaticBuilder(*slot);
 }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -292,6 +293,7 @@ struct FieldInfo {
   std::function<Value(const Component&)> save;
   std::function<void(const Component& from, Component& to)> copy;
   std::function<void(Component&, const CloneMap&)> remap;  // empty for plain values
+  std::optional<std::type_index> enumType;  // set for enumeration fields
 };
 
 struct OpInfo {
@@ -392,6 +394,7 @@ class TypeBuilder {
     if constexpr (HasRemap<F>) {
       f.remap = [member](Component& c, const CloneMap& m) { FieldTraits<F>::remap(self(c).*member, m); };
     }
+    if constexpr (std::is_enum_v<F>) f.enumType = std::type_index(typeid(F));
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -410,6 +413,7 @@ class TypeBuilder {
     };
     f.save = [getter](const Component& c) { return FieldTraits<std::decay_t<F>>::save((self(c).*getter)()); };
     f.copy = [getter, setter](const Component& from, Component& to) { (self(to).*setter)((self(from).*getter)()); };
+    if constexpr (std::is_enum_v<std::decay_t<F>>) f.enumType = std::type_index(typeid(std::decay_t<F>));
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -478,28 +482,65 @@ struct StaticField {
   std::string name;
   std::function<void(const Value&, BindContext&)> load;
   std::function<Value()> save;
+  std::optional<std::type_index> enumType;  // set for enumeration fields
+};
+
+// A function of the class that needs no object (a pure helper).
+struct StaticOp {
+  std::string name;
+  std::size_t arity = 0;
+  std::function<Value(const std::vector<Value>&, BindContext&)> call;
 };
 
 struct StaticInfo {
   std::string name;
   std::vector<StaticField> fields;
+  std::vector<StaticOp> ops;
   const StaticField* field(std::string_view n) const;
+  const StaticOp* op(std::string_view n) const;
 };
+
+namespace detail {
+template <class R, class... A, std::size_t... I>
+Value callFree(R (*fn)(A...), const std::vector<Value>& args, BindContext& ctx, std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    fn(convertArg<A>(args[I], ctx)...);
+    return Value();
+  } else {
+    return resultValue(fn(convertArg<A>(args[I], ctx)...));
+  }
+}
+}  // namespace detail
 
 class StaticBuilder {
  public:
   explicit StaticBuilder(StaticInfo& info) : info_(info) {}
   template <class F>
   StaticBuilder& field(std::string name, F* variable) {
-    info_.fields.push_back(StaticField{
-        std::move(name), [variable](const Value& v, BindContext& ctx) { FieldTraits<F>::load(*variable, v, ctx); },
-        [variable]() { return FieldTraits<F>::save(*variable); }});
+    StaticField f{std::move(name),
+                  [variable](const Value& v, BindContext& ctx) { FieldTraits<F>::load(*variable, v, ctx); },
+                  [variable]() { return FieldTraits<F>::save(*variable); },
+                  {}};
+    if constexpr (std::is_enum_v<F>) f.enumType = std::type_index(typeid(F));
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // A static function callable by name, arguments converted like field values.
+  template <class R, class... A>
+  StaticBuilder& op(std::string name, R (*fn)(A...)) {
+    info_.ops.push_back(StaticOp{std::move(name), sizeof...(A),
+                                 [fn](const std::vector<Value>& args, BindContext& ctx) -> Value {
+                                   if (args.size() != sizeof...(A))
+                                     throw DataError("takes " + std::to_string(sizeof...(A)) +
+                                                     " argument(s), given " + std::to_string(args.size()));
+                                   return detail::callFree(fn, args, ctx, std::index_sequence_for<A...>{});
+                                 }});
     return *this;
   }
   // A field reached through functions, for state owned by an object.
   StaticBuilder& property(std::string name, std::function<Value()> get,
                           std::function<void(const Value&, BindContext&)> set) {
-    info_.fields.push_back(StaticField{std::move(name), std::move(set), std::move(get)});
+    info_.fields.push_back(StaticField{std::move(name), std::move(set), std::move(get), {}});
     return *this;
   }
 

@@ -121,7 +121,8 @@ void PhysicsWorld::Impl::deliver() {
   if (delivering) return;
   delivering = true;
   for (std::size_t i = 0; i < queue.size(); ++i) {
-    Event e = queue[i];
+    // Taken out of the queue (a receiver may queue more, which moves the queue).
+    Event e = std::move(queue[i]);
     send(e, false);
     send(e, true);
   }

@@ -46,7 +46,7 @@ void readMaterial(Material& m, const Value& v) {
 
 }  // namespace
 
-void MaterialLibrary::addDocument(const Value& document, const std::string& file) {
+void MaterialLibrary::addDocument(const Value& document, const std::string& file, std::vector<std::string>* errors) {
   auto fail = [&](const std::string& where, const std::string& what) {
     throw PlacedDataError(file + ": " + where + what);
   };
@@ -58,20 +58,25 @@ void MaterialLibrary::addDocument(const Value& document, const std::string& file
   }
   std::vector<std::pair<std::string, Material>> read;
   for (const auto& [name, value] : list->asObject()) {
-    if (name.empty()) fail("materials: ", "a material needs a name");
-    if (const Material* before = find(name))
-      fail("materials." + name + ": ", "already defined in " + before->file);
-    for (const auto& [other, m] : read) {
-      if (other == name) fail("materials." + name + ": ", "defined twice in this file");
-    }
-    Material m;
-    m.file = file;
     try {
-      readMaterial(m, value);
+      if (name.empty()) fail("materials: ", "a material needs a name");
+      if (const Material* before = find(name))
+        fail("materials." + name + ": ", "already defined in " + before->file);
+      for (const auto& [other, m] : read) {
+        if (other == name) fail("materials." + name + ": ", "defined twice in this file");
+      }
+      Material m;
+      m.file = file;
+      try {
+        readMaterial(m, value);
+      } catch (const DataError& e) {
+        fail("materials." + name + ".", e.what());
+      }
+      read.emplace_back(name, std::move(m));
     } catch (const DataError& e) {
-      fail("materials." + name + ".", e.what());
+      if (!errors) throw;
+      errors->push_back(e.what());
     }
-    read.emplace_back(name, std::move(m));
   }
   for (auto& [name, m] : read) materials_.emplace(name, std::move(m));
 }
@@ -101,7 +106,7 @@ MaterialLibrary MaterialLibrary::loadDirectory(const std::filesystem::path& dir,
       } catch (const DataError& e) {
         throw PlacedDataError(file + ": " + e.what());
       }
-      lib.addDocument(doc, file);
+      lib.addDocument(doc, file, errors);
     } catch (const DataError& e) {
       if (!errors) throw;
       errors->push_back(e.what());

@@ -33,11 +33,14 @@ class MaterialLibrary {
   // Reads every *.json of `dir` in name order; `label` prefixes file names in
   // messages ("materials"). A missing directory is an empty library. On bad data,
   // throws a DataError naming the file and the place; with `errors`, records the
-  // message there instead and leaves that file's materials out.
+  // message there instead and leaves out what was bad (a file that is not a
+  // material file, or the one material).
   static MaterialLibrary loadDirectory(const std::filesystem::path& dir, const std::string& label = "materials",
                                        std::vector<std::string>* errors = nullptr);
-  // Adds the materials of one document; throws on a bad one or a name defined before.
-  void addDocument(const Value& document, const std::string& file);
+  // Adds the materials of one document; throws on a bad one or a name defined
+  // before. With `errors`, a bad or repeated material is recorded there and left
+  // out, and the rest of the document is kept.
+  void addDocument(const Value& document, const std::string& file, std::vector<std::string>* errors = nullptr);
 
   const Material* find(std::string_view name) const;
   std::size_t size() const { return materials_.size(); }

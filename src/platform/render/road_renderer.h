@@ -2,6 +2,7 @@
 // A road: a flat ribbon `width` metres wide along a centre line of local points,
 // laid 2 cm above them. The texture runs u across, v along (one repeat per width).
 
+#include "platform/core/math.h"
 #include "platform/render/renderer.h"
 
 #include <vector>

@@ -13,6 +13,13 @@ namespace {
 
 Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
+// Told to brake to a stop (an opponent past its finish), a moving driver pulls over
+// to the right, aiming this far right of a point this far ahead, so that it leaves
+// the line to the cars behind.
+constexpr float kPullOver = 3.5f;       // m
+constexpr float kPullOverAhead = 12.0f;  // m
+constexpr float kPullOverBrake = 0.3f;   // the brake pedal meanwhile
+
 float angleBetween(Vec3 a, Vec3 b) {
   const float la = glm::length(a), lb = glm::length(b);
   if (la < 1e-4f || lb < 1e-4f) return 0;
@@ -202,6 +209,9 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float dt) {
     }
   }
 
+  const bool pullingOver = brakeToStop && std::abs(speed) > 3.0f;
+  if (pullingOver) steerAngle = glm::degrees(std::atan2(kPullOver, kPullOverAhead));
+
   const float maxSteer = std::max(vehicle.maxSteerAngle, 1.0f);
   in.steer = std::clamp(steerAngle / maxSteer, -1.0f, 1.0f);
   if (desired < 0.5f && std::abs(speed) < 3.0f) {
@@ -214,7 +224,7 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float dt) {
   in.brake = error < -2.0f ? std::clamp(-error / 10.0f, 0.0f, 1.0f) : 0.0f;
   if (stopping) {
     in.throttle = 0;
-    in.brake = 1;
+    in.brake = pullingOver ? kPullOverBrake : 1.0f;
   }
   return in;
 }

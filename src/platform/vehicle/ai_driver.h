@@ -36,7 +36,7 @@ class AIDriver : public Component {
   float deceleration = 2.5f;  // m/s^2 the driver plans its braking with
   float reachRadius = 4;      // m: a waypoint this close counts as passed
   float avoidDistance = 14;   // m: a body this far ahead slows the driver
-  bool brakeToStop = false;   // brake to a standstill and stay there
+  bool brakeToStop = false;   // brake to a standstill and stay there (pulling over to the right)
   // On a route, start from the nearest waypoint ahead instead of the first.
   bool startNearest = true;
 

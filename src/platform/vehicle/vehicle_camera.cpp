@@ -85,12 +85,17 @@ void VehicleCamera::onLateUpdate(float dt) {
   if (in.wentDown(Key::C)) NextView();
   if (view_ == CameraView::FirstPerson && !allowFirstPerson) NextView();
 
-  // Drag: touches that moved, or the mouse while its button is down (pixels).
+  // Drag: touches that moved, or else the mouse while its button is down (pixels).
+  // The desktop writes a held mouse as a touch too; it counts once.
   Vec2 drag(0, 0);
+  bool touched = false;
   for (const Touch& t : in.touches()) {
-    if (t.phase == TouchPhase::Moved) drag += t.deltaPosition;
+    if (t.phase == TouchPhase::Moved) {
+      drag += t.deltaPosition;
+      touched = true;
+    }
   }
-  if (in.pointerDown()) drag += Vec2(in.axis("Mouse X"), in.axis("Mouse Y"));
+  if (!touched && in.pointerDown()) drag += Vec2(in.axis("Mouse X"), in.axis("Mouse Y"));
   const bool orbiting = view_ == CameraView::Chase || view_ == CameraView::Orbit;
   if (orbiting && (drag.x != 0 || drag.y != 0)) {
     yaw_ += drag.x * orbitSpeed * orbitSensitivity;

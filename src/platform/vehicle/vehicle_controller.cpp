@@ -31,8 +31,9 @@ float towards(float value, float target, float step) {
 RigidBody* VehicleController::rigidBody() const { return getComponent<RigidBody>(); }
 
 AIDriver* VehicleController::aiDriver() const {
-  for (AIDriver* d : object().getComponents<AIDriver>()) {
-    if (d->isActive()) return d;
+  // Asked every step: looked up in place, without a list of them.
+  for (const auto& c : object().components()) {
+    if (auto* d = dynamic_cast<AIDriver*>(c.get()); d && d->isActive()) return d;
   }
   return nullptr;
 }

@@ -266,16 +266,16 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
       w.omega_ *= 0.99f;
     }
     w.rpm_ = w.omega_ * 60.0f / (2 * 3.14159265f);
-    w.placeVisual(dt);
+    w.placeVisual(dt, body.isActive() ? &body : nullptr);
   }
 }
 
-void WheelCollider::placeVisual(float dt) {
+void WheelCollider::placeVisual(float dt, const RigidBody* body) {
   spin_ = std::fmod(spin_ + glm::degrees(omega_) * dt, 360.0f);
   if (!visual) return;
   SceneObject& v = *visual;
   const Quat steerRot = glm::angleAxis(glm::radians(steerAngle), up_);
-  const RigidBody* body = activeBodyAbove(object());
+  if (!body) body = activeBodyAbove(object());
   const Quat base = body ? body->object().rotation() : object().rotation();
   v.setPosition(hub_);
   v.setRotation(steerRot * base * glm::angleAxis(glm::radians(spin_), kRight));

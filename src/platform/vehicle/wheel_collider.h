@@ -101,7 +101,8 @@ class WheelCollider : public Component {
   void sense(RigidBody& body, const Quat& bodyRot, float g, float dt, float weightShare);
   void land(const RayQuery& ray, bool grounded, const RaycastHit& hit, const RigidBody& body, float g, float dt,
             float weightShare);
-  void placeVisual(float dt);
+  // `body` carries the wheel (the one found above it when null).
+  void placeVisual(float dt, const RigidBody* body = nullptr);
 
   bool driven_ = false;
   bool grounded_ = false;

@@ -63,7 +63,7 @@ constexpr KeyScancode kKeyScancodes[] = {
     {Key::Down, SDL_SCANCODE_DOWN},         {Key::Left, SDL_SCANCODE_LEFT},
     {Key::Right, SDL_SCANCODE_RIGHT},       {Key::LeftShift, SDL_SCANCODE_LSHIFT},
     {Key::RightShift, SDL_SCANCODE_RSHIFT}, {Key::LeftControl, SDL_SCANCODE_LCTRL},
-    {Key::Num0, SDL_SCANCODE_0},            {Key::F1, SDL_SCANCODE_F1},
+    {Key::Num0, SDL_SCANCODE_0},
 };
 
 std::optional<Key> engineKeyOf(int scancode) {
@@ -159,6 +159,18 @@ void parseSection(const nlohmann::json& section, const std::string& place, const
     if (!a) throw BindingError{place + ": unknown action '" + name + "'"};
     into[index(*a)] = parseList<T>(list, place + "." + name, what, parse);
   }
+}
+
+// Mouse positions come in window units; the interface lays out in the drawable's
+// pixels, which are more on a high-density screen.
+Vec2 pixelScale(std::uint32_t windowId) {
+  SDL_Window* w = windowId ? SDL_GetWindowFromID(windowId) : nullptr;
+  if (!w) return {1, 1};
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  SDL_GL_GetDrawableSize(w, &dw, &dh);
+  if (ww <= 0 || wh <= 0 || dw <= 0 || dh <= 0) return {1, 1};
+  return {static_cast<float>(dw) / static_cast<float>(ww), static_cast<float>(dh) / static_cast<float>(wh)};
 }
 
 float controllerAxisValue(int axis, std::int16_t raw) {
@@ -518,13 +530,15 @@ void SdlInput::handleEvent(const SDL_Event& e) {
         releaseAll();
         if (mouseDown_) pointerUp(pointer_);
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        setScreenSize(e.window.data1, e.window.data2);
+        const Vec2 scale = pixelScale(e.window.windowID);
+        setScreenSize(static_cast<int>(static_cast<float>(e.window.data1) * scale.x),
+                      static_cast<int>(static_cast<float>(e.window.data2) * scale.y));
       }
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-      const Vec2 p(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      const Vec2 p = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pixelScale(e.button.windowID);
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         pointerDown(p);
       } else {
@@ -532,11 +546,13 @@ void SdlInput::handleEvent(const SDL_Event& e) {
       }
       return;
     }
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-      pointerMoved(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
-                   Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)));
+      const Vec2 scale = pixelScale(e.motion.windowID);
+      pointerMoved(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * scale,
+                   Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)) * scale);
       return;
+    }
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
       const float y = static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);

@@ -59,7 +59,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  // No high-DPI drawable: pointer events and the drawable then share one pixel size.
+  Uint32 flags = SDL_WINDOW_OPENGL;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
   w->sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -109,6 +110,12 @@ int Window::run(Engine& engine, GlRenderer& renderer, const RunOptions& options)
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   int frames = 0;
+  // The game's clipboard is the system's while the window runs.
+  engine.setClipboardHandler([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+  struct ClipboardReset {
+    Engine& engine;
+    ~ClipboardReset() { engine.setClipboardHandler(nullptr); }
+  } clipboardReset{engine};
   while (pollEvents()) {
     if (options.frames > 0 && frames >= options.frames) break;
     double dt = options.frameDt;
