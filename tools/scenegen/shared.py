@@ -91,12 +91,25 @@ for _n, (_a, _b) in TRUCK_PAINT.items():
     TRUCK_MATERIALS[f"truck{_n}_body"] = {"color": _b}
 
 
-# Names the renderer's base materials (data/materials/base.json) define already.
-BASE_NAMES = {"asphalt", "checkpoint", "concrete", "dirt", "grass", "lamp", "snow", "glass", "tyre"}
+def other_material_names():
+    """Names the other material files of data/materials define (the renderer's
+    base, the menu's): a name may be defined once only."""
+    import glob
+    import json
+    import os
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "materials")
+    names = set()
+    for path in glob.glob(os.path.join(here, "*.json")):
+        if os.path.basename(path) in ("world.json", "trucks.json"):
+            continue
+        with open(path, encoding="utf-8") as f:
+            names |= set(json.load(f).get("materials", {}))
+    return names
 
 
 def materials_file(note, mats):
-    return {"note": note, "materials": {k: v for k, v in mats.items() if k not in BASE_NAMES}}
+    taken = other_material_names()
+    return {"note": note, "materials": {k: v for k, v in mats.items() if k not in taken}}
 
 
 # --- trucks -------------------------------------------------------------------------
