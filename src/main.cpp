@@ -118,7 +118,7 @@ constexpr OptionHelp kOptions[] = {
 void printHelp() {
   std::printf("Usage: quillmoor [options]\n       quillmoor save show FILE | save write JSON_FILE OUT_FILE\n");
   std::printf("       quillmoor validate [--content-dir DIR] [SCENE...]\n");
-  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N] [CASE...]\n\n");
+  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N|all] [CASE...]\n\n");
   std::printf("Plays Quillmoor in a 1280x720 window (F11 fullscreen). Without a display, or with\n");
   std::printf("--headless, it runs a headless demo of a scene and prints what happens. With --script\n");
   std::printf("it runs an automation script instead.\n\n");
@@ -376,7 +376,7 @@ int runScript(qm::Engine& engine, const Options& o) {
 struct ToolOptions {
   std::filesystem::path contentDir = defaultContentDir();
   int jobs = 0;  // 0: one per processor
-  int truck = 1;
+  int truck = 1;  // 0: every truck of the garage in turn
   std::vector<std::string> words;
 };
 
@@ -407,8 +407,11 @@ ToolOptions parseToolOptions(const std::string& tool, const std::vector<std::str
       const std::string v = take();
       int n = 0;
       const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 5)
-        usageError(tool + ": --truck takes a garage number from 1 to 5, not '" + v + "'");
+      if (v == "all") {
+        n = 0;
+      } else if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > 5) {
+        usageError(tool + ": --truck takes a garage number from 1 to 5 or 'all', not '" + v + "'");
+      }
       o.truck = n;
     } else if (arg.rfind("-", 0) == 0) {
       usageError(tool + ": unknown option '" + arg + "'");
@@ -484,10 +487,15 @@ int runProve(const std::vector<std::string>& args) {
   std::vector<qm::ProofCase> cases;
   {
     auto engine = toolEngine(o, scratch.path);
-    for (qm::ProofCase& c : qm::proofCases(*engine)) {
-      bool wanted = o.words.empty();
-      for (const std::string& w : o.words) wanted = wanted || caseMatches(c.label, w);
-      if (wanted) cases.push_back(std::move(c));
+    for (int truck = o.truck > 0 ? o.truck : 1; truck <= (o.truck > 0 ? o.truck : 5); ++truck) {
+      for (qm::ProofCase& c : qm::proofCases(*engine)) {
+        bool wanted = o.words.empty();
+        for (const std::string& w : o.words) wanted = wanted || caseMatches(c.label, w);
+        if (!wanted) continue;
+        c.truck = truck;
+        if (o.truck == 0) c.label += " / truck " + std::to_string(truck);
+        cases.push_back(std::move(c));
+      }
     }
   }
   if (cases.empty()) usageError("prove: no case matches");
@@ -527,9 +535,7 @@ int runProve(const std::vector<std::string>& args) {
           std::error_code ec;
           std::filesystem::create_directories(dir, ec);
           auto engine = toolEngine(o, dir);
-          qm::ProofOptions options;
-          options.truck = o.truck;
-          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next], options)) + "\n";
+          const std::string line = qm::encodeProofResult(qm::runProof(*engine, cases[next])) + "\n";
           for (std::size_t off = 0; off < line.size();) {
             const ssize_t n = write(fds[1], line.data() + off, line.size() - off);
             if (n <= 0) break;
@@ -592,7 +598,8 @@ int runProve(const std::vector<std::string>& args) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("%s", qm::proofTable(results).c_str());
-  std::printf("Truck %d; wall time %.1f s with %zu parallel runs.\n", o.truck, wall, jobs);
+  const std::string trucks = o.truck > 0 ? "Truck " + std::to_string(o.truck) : std::string("Trucks 1 to 5");
+  std::printf("%s; wall time %.1f s with %zu parallel runs.\n", trucks.c_str(), wall, std::min(jobs, cases.size()));
   std::fflush(stdout);
   for (const qm::ProofResult& r : results) {
     if (!r.passed) return 1;

@@ -239,7 +239,8 @@ def level_screen():
             {"type": "LevelUIController", "levelID": n, "currentImage": path + "/Current",
              "freeLockedImage": path + "/FreeLocked", "lockImage": path + "/Lock", "levelButton": path,
              "levelNoText": path + "/Number"}], [
-            obj("Current", [fill(), image(ACCENT, raycast=False)], shown=False),
+            # The current level's own background is switched off: this picture takes the tap.
+            obj("Current", [fill(), image(ACCENT)], shown=False),
             label("Number", str(n), fill(), size=44, bold=True),
             obj("FreeLocked", [fill(), image([0.1, 0.1, 0.1, 0.6], raycast=False)], [
                 obj("Icon", [at(0.5, 0.5, 0, -8, 56, 56), image(WHITE, "textures/ui/video.png", raycast=False)]),
@@ -432,7 +433,12 @@ def popups():
         ] + yes_no([bind(garage, "VehicleMenuManager.upgrade"), close])),
         popup("OutOfCash", "NOT ENOUGH MONEY", [{"type": "OutOfCashMenu",
                                                 "requiredCoins": panel_path("OutOfCash") + "/Required/Value",
-                                                "totalCoins": panel_path("OutOfCash") + "/Total/Value"}], [
+                                                "totalCoins": panel_path("OutOfCash") + "/Total/Value",
+                                                "requiredLabel": panel_path("OutOfCash") + "/RequiredLabel",
+                                                "currencyIcons": [panel_path("OutOfCash") + "/Required/Icon",
+                                                                  panel_path("OutOfCash") + "/Total/Icon"],
+                                                "goldSprite": "textures/ui/gold.png",
+                                                "cashSprite": "textures/ui/cash.png"}], [
             label("RequiredLabel", "You need more gold:", at(0.5, 0, -60, 120, 400, 40), size=26, align="left"),
             obj("Required", [at(0.5, 0, 40, 170, 300, 50)], [
                 obj("Icon", [layout([0, 0], [0, 1], [0, 2], [46, -2]), image(WHITE, "textures/ui/gold.png",

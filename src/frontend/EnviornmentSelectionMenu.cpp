@@ -24,6 +24,7 @@ void EnviornmentSelectionMenu::SelectEnviornMent(std::int32_t id) {
   if (e->ID == id && e->isLocked) {
     if (p->PlayerGold < e->UnlockPrice) {
       OutOfCashMenu::isCarBuy = false;
+      OutOfCashMenu::isCashShort = false;
       if (menu) menu->showSubMenu(SubMenuNames::OUT_OF_CASH);
     } else if (menu) {
       menu->showSubMenu(SubMenuNames::ENV_UNLOCK_POPUP);

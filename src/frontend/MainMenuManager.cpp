@@ -309,6 +309,7 @@ void MainMenuManager::openCarUnlockPopup() {
   if (!p) return;
   PlayerCar* car = currentCar(*p, *this);
   if (!car) return;
+  OutOfCashMenu::isCashShort = false;
   if (p->PlayerGold >= car->UnlockPrice) {
     showSubMenu(SubMenuNames::CAR_UNLOCK_POPUP);
   } else {
@@ -323,6 +324,8 @@ void MainMenuManager::openCarUpGradePopup() {
   PlayerCar* car = currentCar(*p, *this);
   if (!car) return;
   if (p->PlayerCash < car->UpgradePrice) {
+    // The popup tells the missing cash (isCarBuy is left as it was).
+    OutOfCashMenu::isCashShort = true;
     showSubMenu(SubMenuNames::OUT_OF_CASH);
   } else {
     showSubMenu(SubMenuNames::CAR_UPGRADE_POPUP);

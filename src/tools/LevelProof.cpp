@@ -25,6 +25,7 @@
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "session/PlayerDataController.h"
+#include "tools/RoadMap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,8 @@ using Mode = MConstants::GAME_MODES;
 constexpr double kFuelPerSecond = 0.005;  // the parking gauge's drain
 constexpr double kStuckSeconds = 30;      // no progress for this long is stuck
 constexpr double kTrafficStuckSeconds = 60;
+constexpr float kOffRoadMetres = 3;       // beyond a road's edge ...
+constexpr double kOffRoadSeconds = 5;     // ... for this long is off the road
 constexpr int kParkingSeeds = 200;        // seeds tried to draw a given parking start
 
 std::string fixed(double v, int digits = 1) {
@@ -147,7 +150,9 @@ class ProofRun {
   struct Progress {
     std::int32_t passed = -1;
     double since = 0;
+    std::optional<double> offRoadSince;
   };
+  std::optional<RoadMap> roads_;
   std::map<const AIDriver*, Progress> drivers_;
 
   double now() const { return engine_.time() - start_; }
@@ -201,7 +206,7 @@ class ProofRun {
         return false;
       }
     }
-    owner->playerData.CurrentSelectedVehicle = options_.truck;
+    owner->playerData.CurrentSelectedVehicle = case_.truck;
     return true;
   }
 
@@ -211,7 +216,7 @@ class ProofRun {
     for (int seed = 1; seed <= (parking ? kParkingSeeds : 1); ++seed) {
       MConstants::ResetToStartValues();
       MConstants::CurrentGameMode = case_.mode;
-      if (!parking) MConstants::CurrentLevelNumber = case_.number;
+      if (case_.mode == Mode::LEVEL || case_.mode == Mode::MOUNTAIN_LEVELS) MConstants::CurrentLevelNumber = case_.number;
       engine_.random().reseed(static_cast<std::uint64_t>(seed));
       engine_.log().clear();
       if (const std::string error = engine_.loadSceneNow(case_.scene); !error.empty()) {
@@ -311,6 +316,18 @@ class ProofRun {
       auto* car = d->getComponent<AIOpponent>();
       if (car && car->brakeToStop) continue;
       Progress& p = drivers_[d];
+      if (!roads_) roads_.emplace(engine_);
+      const auto beyond = roads_->beyondEdge(d->object().position());
+      if (beyond && *beyond > kOffRoadMetres) {
+        if (!p.offRoadSince) p.offRoadSince = now();
+        if (now() - *p.offRoadSince > kOffRoadSeconds) {
+          fail(std::string(car ? "opponent" : "traffic") + " '" + d->object().path() + "' left the road at " +
+               where(d->object()) + " (" + fixed(*beyond) + " m beyond the edge)");
+          return false;
+        }
+      } else {
+        p.offRoadSince.reset();
+      }
       if (d->passed != p.passed) {
         p.passed = d->passed;
         p.since = now();
@@ -617,8 +634,11 @@ ProofResult runProof(Engine& engine, const ProofCase& c, const ProofOptions& opt
 
 std::string proofTable(const std::vector<ProofResult>& results) {
   std::ostringstream out;
-  char line[512];
-  std::snprintf(line, sizeof line, "%-12s %-6s %9s %9s %16s  %s\n", "Level", "Result", "Used", "Limit", "Margin",
+  char line[2048];
+  std::size_t width = 12;
+  for (const ProofResult& r : results) width = std::max(width, r.label.size());
+  const int w = static_cast<int>(width);
+  std::snprintf(line, sizeof line, "%-*s %-6s %9s %9s %16s  %s\n", w, "Level", "Result", "Used", "Limit", "Margin",
                 "Details");
   out << line;
   int failed = 0;
@@ -632,7 +652,7 @@ std::string proofTable(const std::vector<ProofResult>& results) {
     }
     std::string details = r.result;
     if (r.opponentsTime > 0) details += "; opponents raced alone finish in " + fixed(r.opponentsTime) + " s";
-    std::snprintf(line, sizeof line, "%-12s %-6s %7s s %9s %16s  %s\n", r.label.c_str(), r.passed ? "pass" : "FAIL",
+    std::snprintf(line, sizeof line, "%-*s %-6s %7s s %9s %16s  %s\n", w, r.label.c_str(), r.passed ? "pass" : "FAIL",
                   fixed(r.timeUsed).c_str(), limit.c_str(), margin.c_str(), details.c_str());
     out << line;
     if (!r.passed) ++failed;

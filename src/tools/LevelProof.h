@@ -11,7 +11,7 @@
 //     empty again with the bin stops back;
 //   - parking: every bay of the start's chain counted, without a loss.
 // A level is played as the game plays it: with the profile owner of a new profile
-// (so opponents stay hidden and the lap count follows the rank) and the chosen truck.
+// (so opponents stay hidden and the lap count follows the rank) and the case's truck.
 // The session state is process-wide, so cases run one after another in a process
 // (or in processes of their own).
 
@@ -27,8 +27,10 @@ namespace qm {
 struct ProofCase {
   MConstants::GAME_MODES mode = MConstants::GAME_MODES::LEVEL;
   std::string scene;
-  std::int32_t number = 1;  // the level number, or the parking start; unused in free roam
+  std::int32_t number = 1;  // the level number, or the parking start; unused in free roam (the
+                            // level number stays as the session starts it, 1)
   std::string label;        // "city 3", "snow 4", "free roam", "parking 2"
+  std::int32_t truck = 1;   // the garage number of the truck it is to be driven with
 };
 
 struct ProofResult {
@@ -47,7 +49,6 @@ struct ProofOptions {
   double untimedLimit = 900;   // game seconds an untimed case may take
   double requiredMargin = 0.1;  // share of a time limit that must be left
   std::string profileOwner = "PlayerDataController";  // template of the profile owner; empty: none
-  std::int32_t truck = 1;       // the garage number of the truck to drive
 };
 
 // The cases of a content directory: the 15 campaign levels, the 15 mountain levels

@@ -18,10 +18,10 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/sphere_collider.h"
-#include "platform/render/road_renderer.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "session/MConstants.h"
+#include "tools/RoadMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,23 +49,8 @@ std::string fixed(double v) {
 
 std::string at(Vec3 p) { return "(" + fixed(p.x) + ", " + fixed(p.y) + ", " + fixed(p.z) + ")"; }
 
-float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-float distanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
-  const float abx = b.x - a.x, abz = b.z - a.z;
-  const float len2 = abx * abx + abz * abz;
-  float t = len2 > 0 ? ((p.x - a.x) * abx + (p.z - a.z) * abz) / len2 : 0;
-  t = std::clamp(t, 0.0f, 1.0f);
-  return std::hypot(p.x - (a.x + t * abx), p.z - (a.z + t * abz));
-}
 
 Vec3 transformPoint(const glm::mat4& m, Vec3 p) { return Vec3(m * glm::vec4(p, 1.0f)); }
-
-struct Road {
-  std::vector<Vec3> points;  // world
-  float halfWidth = 4;
-  bool closed = false;
-};
 
 // A trigger volume of a mission object, in world space.
 struct Volume {
@@ -130,8 +115,7 @@ class SceneCheck {
   bool gameplay_ = false;  // one of the five scenes the game loads
   std::vector<ValidationProblem> problems_;
   std::set<std::tuple<std::string, std::string, std::string>> seen_;
-  std::vector<Road> roads_;
-  bool roadsKnown_ = false;
+  std::optional<RoadMap> roads_;  // read on first use
   const RigidBody* truckBody_ = nullptr;
 
   void problem(const std::string& path, const std::string& rule, const std::string& message) {
@@ -549,34 +533,6 @@ class SceneCheck {
     }
   }
 
-  void findRoads() {
-    if (roadsKnown_) return;
-    roadsKnown_ = true;
-    for (RoadRenderer* r : engine_.findObjectsOfType<RoadRenderer>(true)) {
-      Road road;
-      const glm::mat4 m = r->object().worldMatrix();
-      for (const Vec3& p : r->points) road.points.push_back(transformPoint(m, p));
-      road.halfWidth = r->width * 0.5f;
-      road.closed = r->closed;
-      if (!road.points.empty()) roads_.push_back(std::move(road));
-    }
-  }
-
-  // How far outside the nearest road's edge a point is (m), or none without roads.
-  std::optional<float> beyondRoad(Vec3 p) {
-    findRoads();
-    std::optional<float> best;
-    for (const Road& r : roads_) {
-      const std::size_t n = r.points.size();
-      float d = n == 1 ? flatDistance(p, r.points[0]) : 1e30f;
-      for (std::size_t i = 0; i + 1 < n; ++i) d = std::min(d, distanceToSegment(p, r.points[i], r.points[i + 1]));
-      if (r.closed && n > 2) d = std::min(d, distanceToSegment(p, r.points[n - 1], r.points[0]));
-      d -= r.halfWidth;
-      if (!best || d < *best) best = d;
-    }
-    return best;
-  }
-
   void checkVolume(const SceneObject& o) {
     const std::string path = o.path();
     const auto v = triggerVolume(o);
@@ -586,10 +542,10 @@ class SceneCheck {
       problem(path, "volume", "it has no trigger volume (a box or sphere collider with isTrigger)");
       return;
     }
-    findRoads();
-    if (roads_.empty()) {
+    if (!roads_) roads_.emplace(engine_);
+    if (roads_->empty()) {
       problem("-", "road", "the scene has no RoadRenderer, so no volume can be checked against the road");
-    } else if (const auto beyond = beyondRoad(v->centre); beyond && *beyond - v->horizontalExtent > kRoadSlack) {
+    } else if (const auto beyond = roads_->beyondEdge(v->centre); beyond && *beyond - v->horizontalExtent > kRoadSlack) {
       problem(path, "reachable", "the trigger volume at " + at(v->centre) + " lies " + fixed(*beyond - v->horizontalExtent) +
                                      " m beyond the edge of the nearest road");
     }

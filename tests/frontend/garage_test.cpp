@@ -124,9 +124,11 @@ TEST_F(Garage, BuyingWithAndWithoutEnoughGold) {
     p.CurrentSelectedVehicle = 2;  // 5000 gold
     p.PlayerGold = 3200;
   });
+  OutOfCashMenu::isCashShort = true;  // left from an upgrade
   click("Canvas/Garage/Buy");
   EXPECT_THAT(shownPopups(), ElementsAre("OutOfCash"));
   EXPECT_TRUE(OutOfCashMenu::isCarBuy);
+  EXPECT_EQ(text("Canvas/Popups/OutOfCash/Panel/RequiredLabel"), "You need more gold:");
   EXPECT_EQ(text("Canvas/Popups/OutOfCash/Panel/Required/Value"), "1800");
   EXPECT_EQ(text("Canvas/Popups/OutOfCash/Panel/Total/Value"), "3200");
   click("Canvas/Popups/OutOfCash/Panel/No");
@@ -166,9 +168,14 @@ TEST_F(Garage, FiveUpgradesMakeTheTruckFullyUpgraded) {
   EXPECT_FALSE(car.isFullyUpgraded);
   EXPECT_EQ(profile().PlayerCash, 50);
   EXPECT_EQ(text("Canvas/TopBar/Cash/Value"), "50");
-  // Out of money for the fifth: the out-of-money popup, nothing spent.
+  // Out of money for the fifth: the out-of-money popup tells the missing cash,
+  // nothing is spent.
   click("Canvas/Garage/Upgrade");
   EXPECT_THAT(shownPopups(), ElementsAre("OutOfCash"));
+  EXPECT_EQ(text("Canvas/Popups/OutOfCash/Panel/RequiredLabel"), "You need more cash:");
+  EXPECT_EQ(text("Canvas/Popups/OutOfCash/Panel/Required/Value"), "50");
+  EXPECT_EQ(text("Canvas/Popups/OutOfCash/Panel/Total/Value"), "50");
+  EXPECT_EQ(at("Canvas/Popups/OutOfCash/Panel/Required/Icon").getComponent<Image>()->sprite, "textures/ui/cash.png");
   EXPECT_EQ(car.UpgradeLevel, 4);
   menu().CloseSubMenu();
   profile().PlayerCash = 100;

@@ -62,6 +62,7 @@ class FrontMenuTest : public ::testing::Test {
     MConstants::ResetToStartValues();
     MainMenuManager::ResetReturnRequests();
     OutOfCashMenu::isCarBuy = false;
+    OutOfCashMenu::isCashShort = false;
     AdsManager::isUnLockLevel = false;
     DrivingSettings::useAccelerometer = false;
     DrivingSettings::useSteeringWheel = false;

@@ -4,6 +4,7 @@
 
 #include "frontend/LevelSelectionMenuManager.h"
 #include "frontend/MainMenuManager.h"
+#include "level/PlayerVehicleSpawner.h"
 #include "monetisation/AdmobAds.h"
 #include "monetisation/AdsManager.h"
 #include "platform/ads/ad_simulator.h"
@@ -387,6 +388,74 @@ TEST_F(AdsManagerTest, TheWrapperLogsEveryEventWithItsText) {
   EXPECT_EQ(wrapper->interstitial->onAdClosed.subscriptions(), 1u);
   runFrames(*engine, 1);
   EXPECT_TRUE(engine->log().contains("HandleInterstitialFailedToLoad event received with message: No fill"));
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The free-roam truck reset with the real ad manager: every second reset asks for
+// a placement ad; when one starts, the pause menu opens and asks the video network
+// for one more.
+TEST(AdsAtTheTruckReset, TheSecondResetShowsAnAdAndThePauseMenuAsksForAVideo) {
+  struct Case {
+    int count;
+    bool admob;
+    int interstitials, videos;  // shown (or waiting) after the second reset
+    bool paused;
+  };
+  const Case cases[] = {
+      {2, true, 0, 1, true},   // the video network's turn; the pause then finds its video used
+      {3, true, 1, 1, true},   // AdMob's turn; the pause video waits behind the interstitial
+      {2, false, 0, 1, true},  // only the video network
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "count " << c.count << " admob " << c.admob);
+    AdsManager::ResetStatics();
+    MConstants::ResetToStartValues();
+    MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;
+    auto engine = makeEngine();
+    AdSimulator& sim = engine->system<AdSimulator>();
+    ASSERT_EQ(sim.settings().applyOption("always,load=0"), "");
+    sim.settings().interstitial.fill = c.admob ? 1 : 0;
+    SceneObject& o = engine->createObject("AdsManager");
+    o.addComponent<AdsManager>();
+    o.addComponent<AdmobAds>();
+    engine->keepAcrossLoads(o);
+    ASSERT_EQ(engine->loadSceneNow("TestTruckLevel"), "");
+    runFrames(*engine, 3);
+    AdsManager::count = c.count;
+    PlayerVehicleSpawner& spawner = *PlayerVehicleSpawner::instance;
+    spawner.ResetCar();
+    EXPECT_FALSE(engine->find("Pause")->shownSelf()) << "the first reset asks for nothing";
+    spawner.ResetCar();
+    EXPECT_EQ(engine->find("Pause")->shownSelf(), c.paused);
+    EXPECT_EQ(AdsManager::count, c.count + 1);
+    EXPECT_EQ(sim.stats("interstitial").shows, c.interstitials);
+    EXPECT_EQ(sim.stats("video").shows, c.videos);
+  }
+  MConstants::ResetToStartValues();
+}
+
+TEST(AdsAtTheTruckReset, WithNothingReadyTheResetGoesOnWithoutPause) {
+  AdsManager::ResetStatics();
+  MConstants::ResetToStartValues();
+  MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->system<AdSimulator>().settings().applyOption("never,load=0"), "");
+  SceneObject& o = engine->createObject("AdsManager");
+  o.addComponent<AdsManager>();
+  o.addComponent<AdmobAds>();
+  engine->keepAcrossLoads(o);
+  ASSERT_EQ(engine->loadSceneNow("TestTruckLevel"), "");
+  runFrames(*engine, 3);
+  PlayerVehicleSpawner::instance->ResetCar();
+  PlayerVehicleSpawner::instance->ResetCar();
+  EXPECT_FALSE(engine->find("Pause")->shownSelf());
+  EXPECT_EQ(AdsManager::count, 2);
+  MConstants::ResetToStartValues();
 }
 
 }  // namespace

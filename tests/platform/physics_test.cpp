@@ -16,6 +16,7 @@
 #include "tests/support/test_components.h"
 
 #include <gmock/gmock.h>
+#include <glm/gtx/string_cast.hpp>
 
 #include <cstring>
 #include <string>
@@ -280,6 +281,43 @@ TEST_F(Physics, TriggerEnterStayAndExitArriveInOrderOncePerStep) {
   EXPECT_EQ(vol[2], "vol.exit:Ball");
   EXPECT_EQ(folded("ball").front(), "ball.enter:Volume");
   EXPECT_EQ(folded("ball").back(), "ball.exit:Volume");
+}
+
+TEST_F(Physics, BoxVolumesSeeBoxesExactlyWhileTheyOverlap) {
+  // A 2 m volume turned 45 degrees (a diamond reaching 1.414 m along x and z) and a
+  // 1 m box. Some places are inside the volume's bounding box but apart from it.
+  struct Case {
+    Vec3 at;
+    bool overlaps;
+  };
+  const Case cases[] = {
+      {{1.85f, 0, 0}, true},    // the box's face meets the diamond's corner
+      {{2.0f, 0, 0}, false},
+      {{1.15f, 0, 1.15f}, true},
+      {{1.3f, 0, 1.3f}, false},  // apart across the diamond's face, though the bounds overlap
+      {{0, 1.45f, 0}, true},
+      {{0, 1.55f, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    load(R"({"objects": [
+      {"name": "Volume", "rotation": [0, 45, 0],
+       "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}, {"type": "ContactLog", "id": "vol"}]},
+      {"name": "Crate", "position": [9, 0, 0],
+       "components": [{"type": "RigidBody", "isKinematic": true}, {"type": "BoxCollider", "size": [1, 1, 1]},
+                      {"type": "ContactLog", "id": "crate"}]}]})");
+    steps(1);
+    at("Crate").setPosition(c.at);
+    steps(3);
+    const std::vector<std::string> expected =
+        c.overlaps ? std::vector<std::string>{"vol.enter:Crate", "vol.stay:Crate x2"} : std::vector<std::string>{};
+    EXPECT_EQ(folded("vol"), expected) << glm::to_string(c.at);
+    at("Crate").setPosition(Vec3(9, 0, 0));
+    steps(1);
+    if (c.overlaps) {
+      EXPECT_EQ(folded("vol").back(), "vol.exit:Crate") << glm::to_string(c.at);
+    }
+  }
 }
 
 TEST_F(Physics, HidingOrDestroyingABodyInsideAVolumeSendsExitOnce) {

@@ -3,6 +3,8 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/vehicle/driving_controls.h"
+#include "platform/core/engine.h"
+#include "platform/window/app.h"
 #include "platform/window/sdl_input.h"
 #include "tests/support/fixture.h"
 
@@ -170,6 +172,17 @@ TEST_F(SdlInputTest, TheShippedBindingsAreTheDefaults) {
     }
   }
   EXPECT_FLOAT_EQ(sdl.bindings().deadZone, d.deadZone);
+}
+
+// The player's own file in the data directory comes before the shipped one.
+TEST(DesktopBindings, ThePlayersFileComesFirst) {
+  EngineConfig cfg;
+  cfg.contentDir = test::contentDir();
+  cfg.dataDir = test::freshDataDir();
+  Engine engine(cfg);
+  EXPECT_EQ(DesktopDevices::bindingsFile(engine), test::contentDir() / "bindings.json");
+  std::ofstream(cfg.dataDir / "bindings.json") << "{}";
+  EXPECT_EQ(DesktopDevices::bindingsFile(engine), cfg.dataDir / "bindings.json");
 }
 
 TEST_F(SdlInputTest, ABadBindingsFileWarnsOnceAndKeepsTheDefaults) {

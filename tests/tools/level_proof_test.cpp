@@ -34,7 +34,8 @@ TEST(LevelProof, FailuresSayWhatWentWrong) {
     std::int32_t level;
     std::string expected;  // the start of the result
   };
-  for (const Case& c : {Case{2, "lost: TIME OVER!"}, Case{4, "no ProofRoute for this level"}}) {
+  for (const Case& c : {Case{2, "lost: TIME OVER!"}, Case{4, "no ProofRoute for this level"},
+                        Case{5, "opponent 'Levels/Astray/Wanderer' left the road at"}}) {
     const ProofResult r = prove("ProofLevels", Mode::LEVEL, c.level);
     EXPECT_FALSE(r.passed) << c.level;
     EXPECT_EQ(r.result.substr(0, c.expected.size()), c.expected) << r.result;

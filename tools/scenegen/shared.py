@@ -414,6 +414,24 @@ def at(ax, ay, x0, y0, x1, y1):
     return ([ax, ay], [ax, ay], [x0, y0], [x1, y1])
 
 
+def sensitivity_slider(pause):
+    """The pause menu's camera sensitivity slider (the orbit view's drag factor)."""
+    path = f"{pause}/Panel/Sensitivity"
+    slider = comp("Slider", minValue=0.1, maxValue=3, value=1,
+                  onValueChanged=[call(path, "SenstivityController.OnValueChanged")])
+    parts = []
+    if RENDER:
+        slider["fillRect"] = f"{path}/Fill"
+        slider["handleRect"] = f"{path}/Handle"
+        parts = [obj("Fill", comps=ui("Fill", *FULL) + [comp("Image", color=[0.15, 0.65, 0.25, 1], raycastTarget=False)]),
+                 obj("Handle", comps=ui("Handle", *at(0, 0.5, -10, -18, 10, 18)) +
+                     [comp("Image", color=[1, 1, 1, 1], raycastTarget=False)])]
+    return obj("Sensitivity", comps=ui("Sensitivity", *at(0.5, 0.86, -150, -12, 150, 12)) + [
+        comp("Image", color=[0.2, 0.22, 0.28, 0.95]), slider,
+        comp("SenstivityController", slr=path, pauseMenuManager=pause)],
+        children=parts + [text("Label", "CAMERA SENSITIVITY", at(0.5, 0, -150, -40, 150, -14), size=22)])
+
+
 def gameplay_template():
     """Session (spawner with the five trucks, start sequence, checkpoint keeper),
     sounds, the camera rig and the whole gameplay interface."""
@@ -569,7 +587,8 @@ def gameplay_template():
             button("Resume", at(0.5, 0.5, -150, -40, 150, 40), "RESUME", [call(P, "PauseMenuManager.Resume")],
                    color=(0.15, 0.65, 0.25, 1)),
             button("Retry", at(0.5, 0.62, -150, -40, 150, 40), "RESTART", [call(P, "PauseMenuManager.Retry")]),
-            button("Continue", at(0.5, 0.74, -150, -40, 150, 40), "MAIN MENU", [call(P, "PauseMenuManager.Continue")])])])
+            button("Continue", at(0.5, 0.74, -150, -40, 150, 40), "MAIN MENU", [call(P, "PauseMenuManager.Continue")]),
+            sensitivity_slider(P)])])
     loading = obj("Loading", shown=False, comps=canvas(30), children=[
         image("Cover", FULL, color=[0.02, 0.02, 0.03, 1], children=[text("Label", "LOADING...", None, size=44)])])
     ui_root = obj("UI", children=[hud_obj, mission, captions, level_end, pause, loading])

@@ -102,6 +102,10 @@ class Component : public Tracked {
 
   static void reflect(TypeBuilder<Component>&) {}
 
+ public:
+  // Whether the type overrides the hooks of `bits` (HookBits).
+  bool takesHooks(unsigned bits) const { return (hooks_ & bits) != 0; }
+
  private:
   friend class Engine;
   friend class SceneObject;

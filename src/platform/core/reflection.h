@@ -308,6 +308,11 @@ enum HookBits : unsigned {
   kHookFixedUpdate = 1,
   kHookUpdate = 2,
   kHookLateUpdate = 4,
+  // Contact hooks: physics events go only to components that take them.
+  kHookTriggerEnter = 8,
+  kHookTriggerStay = 16,
+  kHookTriggerExit = 32,
+  kHookCollisionEnter = 64,
 };
 
 struct TypeInfo {

@@ -155,16 +155,30 @@ void PhysicsWorld::Impl::send(const Event& e, bool flip) {
     if (!target) continue;
     // The receivers as they are before the first call (a component added by a
     // call waits for the next event); most objects have few, kept on the stack.
+    // Only components that take this kind of event are called.
+    const unsigned hook = e.kind == TriggerPhase::kEnter   ? kHookTriggerEnter
+                          : e.kind == TriggerPhase::kStay  ? kHookTriggerStay
+                          : e.kind == TriggerPhase::kExit  ? kHookTriggerExit
+                                                           : kHookCollisionEnter;
     constexpr std::size_t kInlineReceivers = 8;
     Ref<Component> inlineReceivers[kInlineReceivers];
     std::vector<Ref<Component>> heapReceivers;
-    const std::size_t count = target->components().size();
     Ref<Component>* receivers = inlineReceivers;
-    if (count > kInlineReceivers) {
-      heapReceivers.resize(count);
-      receivers = heapReceivers.data();
+    std::size_t count = 0;
+    for (const auto& c : target->components()) {
+      if (!c->takesHooks(hook)) continue;
+      if (count == kInlineReceivers) {
+        heapReceivers.assign(inlineReceivers, inlineReceivers + kInlineReceivers);
+        receivers = nullptr;
+      }
+      if (receivers == inlineReceivers) {
+        receivers[count] = Ref<Component>(c.get());
+      } else {
+        heapReceivers.emplace_back(c.get());
+      }
+      ++count;
     }
-    for (std::size_t i = 0; i < count; ++i) receivers[i] = Ref<Component>(target->components()[i].get());
+    if (count > kInlineReceivers) receivers = heapReceivers.data();
     for (std::size_t i = 0; i < count; ++i) {
       Component* c = receivers[i].get();
       if (!c || !c->isActive()) continue;

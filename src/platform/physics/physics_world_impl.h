@@ -9,6 +9,7 @@
 //                        mode, and the placing of static colliders and triggers
 //   physics_events.cpp   contact and trigger pairs of a step, and their delivery
 //                        to the components of both objects
+//   physics_trigger_boxes.cpp  the overlap test of box triggers against boxes
 //   physics_queries.cpp  ray casts, batches of rays and the capsule sweep
 
 #include "platform/core/engine.h"
@@ -195,6 +196,9 @@ struct BroadRay {
   unsigned int signs[3];
   float lambdaMax;
 };
+
+// Box-box pairs with a trigger side are an overlap test (physics_trigger_boxes.cpp).
+void useTriggerBoxOverlaps(btCollisionDispatcher& dispatcher);
 
 }  // namespace physics_detail
 

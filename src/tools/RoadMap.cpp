@@ -1,0 +1,47 @@
+#include "tools/RoadMap.h"
+
+#include "platform/core/scene_object.h"
+#include "platform/render/road_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+float distanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
+  const float abx = b.x - a.x, abz = b.z - a.z;
+  const float len2 = abx * abx + abz * abz;
+  float t = len2 > 0 ? ((p.x - a.x) * abx + (p.z - a.z) * abz) / len2 : 0;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return std::hypot(p.x - (a.x + t * abx), p.z - (a.z + t * abz));
+}
+
+}  // namespace
+
+RoadMap::RoadMap(const Engine& engine) {
+  for (RoadRenderer* r : engine.findObjectsOfType<RoadRenderer>(true)) {
+    Road road;
+    const glm::mat4 m = r->object().worldMatrix();
+    for (const Vec3& p : r->points) road.points.push_back(Vec3(m * glm::vec4(p, 1.0f)));
+    road.halfWidth = r->width * 0.5f;
+    road.closed = r->closed;
+    if (!road.points.empty()) roads_.push_back(std::move(road));
+  }
+}
+
+std::optional<float> RoadMap::beyondEdge(Vec3 p) const {
+  std::optional<float> best;
+  for (const Road& r : roads_) {
+    const std::size_t n = r.points.size();
+    float d = n == 1 ? std::hypot(p.x - r.points[0].x, p.z - r.points[0].z) : 1e30f;
+    for (std::size_t i = 0; i + 1 < n; ++i) d = std::min(d, distanceToSegment(p, r.points[i], r.points[i + 1]));
+    if (r.closed && n > 2) d = std::min(d, distanceToSegment(p, r.points[n - 1], r.points[0]));
+    d -= r.halfWidth;
+    if (!best || d < *best) best = d;
+  }
+  return best;
+}
+
+}  // namespace qm
