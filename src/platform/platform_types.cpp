@@ -2,6 +2,7 @@
 
 #include "platform/ads/ad_overlay_controls.h"
 #include "platform/ads/ad_simulator.h"
+#include "platform/anim/animated_joint.h"
 #include "platform/anim/animated_part.h"
 #include "platform/anim/animation_event.h"
 #include "platform/anim/animator.h"
@@ -38,6 +39,7 @@ void registerPlatformTypes() {
   r.add<Animator>();
   r.add<AnimatedPart>();
   r.add<AnimationEvent>();
+  r.add<AnimatedJoint>();
 
   // audio/
   r.add<AudioSource>();
