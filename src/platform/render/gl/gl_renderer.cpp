@@ -79,7 +79,9 @@ out vec3 vWorld;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
-  vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
+  // The cofactor matrix: the inverse transpose up to a factor, without a division.
+  mat3 cof = mat3(cross(m[1].xyz, m[2].xyz), cross(m[2].xyz, m[0].xyz), cross(m[0].xyz, m[1].xyz));
+  vec3 n = normalize(cof * aNormal);
   vNormal = n;
 #ifdef HAS_TEX
   vUv = aUv * uTiling;
