@@ -1,6 +1,7 @@
 // Timed events of authored animations: they fire once, at their time after the
 // object became active, and start again when it is shown again.
 
+#include "platform/anim/animated_joint.h"
 #include "platform/anim/animation_event.h"
 #include "platform/anim/animator.h"
 #include "tests/support/fixture.h"
@@ -32,6 +33,34 @@ TEST(AnimationEventTest, FiresOnceAtItsTimeAndAgainAfterBeingShownAgain) {
   EXPECT_FALSE(target.isTriggerSet("end"));
   runSeconds(*engine, 0.2);
   EXPECT_TRUE(target.isTriggerSet("end"));
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// A joint follows its animator's parameter between its two poses; one whose
+// animator is on a parent finds it there; without an animator it keeps its pose.
+TEST(AnimatedJointTest, TurnsWithItsParameterBetweenTheTwoPoses) {
+  auto engine = makeEngine();
+  loadScene(*engine, R"({"objects": [
+    {"name": "Truck", "components": [{"type": "Animator"}], "children": [
+      {"name": "Arm", "components": [{"type": "AnimatedJoint", "parameter": "MainArm",
+        "rotationAt0": [0, 0, 20], "rotationAt1": [0, 0, 80]}]}]},
+    {"name": "Loose", "rotation": [0, 0, 10], "components": [{"type": "AnimatedJoint", "parameter": "MainArm",
+      "rotationAt1": [0, 0, 90]}]}]})");
+  Animator& animator = *objectAt(*engine, "Truck").getComponent<Animator>();
+  SceneObject& arm = objectAt(*engine, "Truck/Arm");
+  runFrames(*engine, 1);
+  EXPECT_NEAR(arm.localEulerAngles().z, 20, 1e-3);
+  for (const auto& [value, z] : {std::pair{0.5f, 50.0f}, std::pair{1.0f, 80.0f}, std::pair{2.0f, 80.0f}}) {
+    animator.SetFloat("MainArm", value);
+    runFrames(*engine, 1);
+    EXPECT_NEAR(arm.localEulerAngles().z, z, 1e-3) << value;
+  }
+  EXPECT_NEAR(objectAt(*engine, "Loose").localEulerAngles().z, 10, 1e-3);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@ a crew depot at the ends of stub roads, and its fifteen levels."""
 
 import math
 
-from levels import Track, build_level, destination
+from freeroam import traffic
+from levels import Track, brake_zones, build_level, destination, offset_loop, waypoints
 from lib import obj
 from scenes import scene
 from town import KERB, N, ROAD, Town, yard
@@ -111,6 +112,12 @@ def build(level_specs=None):
              destination("Warehouse", (WARE[0], 0, WARE[1]), 180),
              destination("CrewDepot", (DEPOT[0], 0, DEPOT[1]), -90)]
     world += lights_and_sky([0.38, 0.4, 0.45], [0.32, 0.52, 0.85], [0.75, 0.83, 0.92], [0.75, 0.8, 0.88], 250, 700)
+    # Town cars round the southern blocks, on the right-hand lane, clear of the
+    # race circuits (a rival stopped after its finish would hold them up).
+    ring_lane = Track(offset_loop([N(-2, -2), N(-2, -1), N(1, -1), N(1, -2)], 3.5), radius=9.0, closed=True)
+    world += [waypoints("TrafficLane", ring_lane, 0, ring_lane.length, loop=True),
+              obj("TrafficBrakes", children=brake_zones("Brake", ring_lane, 7, closed=True)),
+              *traffic(ring_lane, route="World/TrafficLane", cars=((0.1, "TrafficWhite"), (0.6, "TrafficBlack")))]
     slots = [f"Levels/L{i}" for i in range(1, 16)]
     sc = scene("The city of the campaign: a 4 x 4 block town of streets 14 m wide, a junkyard (east), a warehouse "
                "(south) and a crew depot (west), and fifteen levels: checkpoint routes, bin, crew and cargo stops, "

@@ -116,12 +116,12 @@ def build():
         comp("AnimationEvent", time=0.0, onTime=[call("Game/Rig/MainCamera", "VehicleCamera.SetCameraEnabled", [False])]),
         comp("AnimationEvent", time=3.0, onTime=[call("Game/Rig/MainCamera", "VehicleCamera.SetCameraEnabled", [True]),
                                                   call("ParkingWorld/IntroCam", "CutSceneCamera.CameraEnd")])])
-    lot = [part("Lot", "box", "concrete", (0, 0.01, 0), (620, 0.02, 420))]
+    lot = [part("Lot", "plane", "concrete", (0, 0.02, 0), (620, 1, 420))]
     for i in range(12):
         lot.append(lamp(f"Lamp{i + 1}", -275 + i * 50, 0, 200, light=i % 3 == 0))
     parking_world = obj("ParkingWorld", shown=False, children=[intro] + chains)
     world = [obj("Ground", tag="Land", pos=(0, -1, 0), comps=[comp("BoxCollider", size=[900, 2, 900])] + (
-        [mesh("box", "grass", (900, 2, 900), shadows=False)] if RENDER else [])),
+        [mesh("plane", "grass", (900, 1, 900), (0, 1, 0), shadows=False)] if RENDER else [])),
         obj("Lot", children=lot),
         water("Pond", -25, 0.05, 140, 40, 26),
         *lights_and_sky([0.42, 0.42, 0.45], [0.3, 0.5, 0.85], [0.78, 0.84, 0.93], [0.78, 0.82, 0.9], 250, 800,

@@ -91,12 +91,25 @@ for _n, (_a, _b) in TRUCK_PAINT.items():
     TRUCK_MATERIALS[f"truck{_n}_body"] = {"color": _b}
 
 
-# Names the renderer's base materials (data/materials/base.json) define already.
-BASE_NAMES = {"asphalt", "checkpoint", "concrete", "dirt", "grass", "lamp", "snow", "glass", "tyre"}
+def other_material_names():
+    """Names the other material files of data/materials define (the renderer's
+    base, the menu's): a name may be defined once only."""
+    import glob
+    import json
+    import os
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "materials")
+    names = set()
+    for path in glob.glob(os.path.join(here, "*.json")):
+        if os.path.basename(path) in ("world.json", "trucks.json"):
+            continue
+        with open(path, encoding="utf-8") as f:
+            names |= set(json.load(f).get("materials", {}))
+    return names
 
 
 def materials_file(note, mats):
-    return {"note": note, "materials": {k: v for k, v in mats.items() if k not in BASE_NAMES}}
+    taken = other_material_names()
+    return {"note": note, "materials": {k: v for k, v in mats.items() if k not in taken}}
 
 
 # --- trucks -------------------------------------------------------------------------
@@ -115,6 +128,12 @@ def truck_dims(template):
               for c in o["children"] if c["name"].startswith("Wheel")]
     return {"chassis": box("Chassis"), "cab": box("Cab"), "body": box("Body"), "wheels": wheels,
             "hood": kids["HoodCamera"]["position"]}
+
+
+def joint(parameter, at0, at1):
+    """A part the cut-scene's animator turns (on the playable truck, which has no
+    animator, it keeps its pose)."""
+    return comp("AnimatedJoint", parameter=parameter, rotationAt0=list(at0), rotationAt1=list(at1))
 
 
 def truck_model(n, dims):
@@ -139,12 +158,13 @@ def truck_model(n, dims):
         part("Body", "box", body_mat, (bx, by, bz), (bw, bh, bl)),
         part("BodyStripe", "box", paint, (bx, by - bh * 0.35, bz), (bw + 0.04, 0.18, bl * 0.98)),
         part("Tailgate", "box", paint, (bx, by, bz - bl / 2 - 0.12), (bw * 0.95, bh * 0.95, 0.25)),
-        obj("TopHatch", pos=(bx, by + bh / 2, bz - bl / 2 + 0.2), children=[
+        obj("TopHatch", pos=(bx, by + bh / 2, bz - bl / 2 + 0.2), comps=[joint("TopHatch", (0, 0, 0), (-75, 0, 0))], children=[
             part("Lid", "box", paint, (0, 0.06, bl * 0.22), (bw * 0.7, 0.1, bl * 0.44))]),
-        obj("MainArm", pos=(bx + bw / 2 + 0.25, by - bh * 0.2, bz + bl * 0.1), children=[
+        obj("MainArm", pos=(bx + bw / 2 + 0.25, by - bh * 0.2, bz + bl * 0.1),
+            comps=[joint("MainArm", (0, 0, -35), (0, 0, 40))], children=[
             part("Boom", "box", "arm_steel", (0, 0.9, 0), (0.25, 1.8, 0.3)),
             part("Ram", "cylinder", "hydraulic", (0, 0.6, -0.3), (0.12, 1.2, 0.12)),
-            obj("Claw", pos=(0.45, 1.8, 0), children=[
+            obj("Claw", pos=(0.45, 1.8, 0), comps=[joint("Claw", (0, 0, 0), (0, 0, -35))], children=[
                 part("Jaw", "box", "arm_steel", (0.3, 0, 0), (0.6, 0.15, 0.9)),
                 part("FingerF", "box", "arm_steel", (0.55, -0.3, 0.4), (0.1, 0.6, 0.1)),
                 part("FingerB", "box", "arm_steel", (0.55, -0.3, -0.4), (0.1, 0.6, 0.1))])]),
@@ -334,7 +354,7 @@ CAR_TEMPLATES = {
     "RivalRed": ("car_red", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 35),
     "RivalBlue": ("car_blue", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 31),
     "RivalYellow": ("car_yellow", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 27),
-    "TrafficWhite": ("car_white", "A town car of the traffic, driving its route from the start.", False, 30),
+    "TrafficWhite": ("car_white", "A town car of the traffic, driving its route from the start.", False, 28),
     "TrafficBlack": ("car_black", "A town car of the traffic, driving its route from the start.", False, 28),
 }
 

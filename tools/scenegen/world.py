@@ -8,8 +8,9 @@ from lib import RENDER, comp, heading, length, mesh, norm, obj, part, solid, sub
 
 
 def ground(name, size, material, y=0.0):
+    """Flat ground: a thick box to drive on, drawn as its top face alone."""
     return obj(name, tag="Land", pos=(0, y - 1, 0), comps=[
-        comp("BoxCollider", size=[size, 2, size]), mesh("box", material, (size, 2, size), shadows=False)]
+        comp("BoxCollider", size=[size, 2, size]), mesh("plane", material, (size, 1, size), (0, 1, 0), shadows=False)]
         if RENDER else [comp("BoxCollider", size=[size, 2, size])])
 
 

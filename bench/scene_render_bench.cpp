@@ -1,0 +1,99 @@
+// Frames per second of each gameplay scene at 1280 x 720 on the GL renderer (Mesa
+// llvmpipe through SDL's offscreen driver when there is no display), at the start
+// of its first level with the mission panel dismissed. Run it per thread count:
+//   LP_NUM_THREADS=2 build/ci/quillmoor_bench --benchmark_filter=SceneFrames
+// Reported: the median of 200 frames as fps, with the draw calls and instances.
+// Goal: at least 60 fps with 2 threads.
+
+#include "level/PlayerVehicleSpawner.h"
+#include "platform/core/engine.h"
+#include "platform/platform_types.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/window/window.h"
+#include "session/MConstants.h"
+#include "session/game_types.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+using Mode = MConstants::GAME_MODES;
+
+void sceneFrames(benchmark::State& state, const std::string& scene, Mode mode, int level) {
+  registerPlatformTypes();
+  registerGameTypes();
+  WindowOptions wo;
+  wo.offscreen = std::getenv("DISPLAY") == nullptr;
+  wo.hidden = true;
+  wo.vsync = false;
+  wo.allowOffscreenFallback = true;
+  std::string error;
+  auto window = Window::open(wo, error);
+  if (!window) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  MConstants::ResetToStartValues();
+  MConstants::CurrentGameMode = mode;
+  MConstants::CurrentLevelNumber = level;
+  EngineConfig cfg;
+  cfg.contentDir = QM_DEFAULT_CONTENT_DIR;
+  cfg.dataDir = std::filesystem::temp_directory_path() / "quillmoor-scene-render-bench";
+  auto engine = std::make_unique<Engine>(cfg);
+  if (const std::string e = engine->loadSceneNow(scene); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  GlRenderer renderer(*engine);
+  int w = 0, h = 0;
+  window->drawableSize(w, h);
+  auto frame = [&] {
+    engine->frame(1.0 / 60);
+    renderer.render(w, h);
+    window->swap();
+    GlRenderer::finish();
+  };
+  frame();
+  if (SceneObject* panel = engine->find("Game/UI/MissionPanel")) panel->setShown(false);
+  MConstants::isGameStarted = true;
+  for (int i = 0; i < 10; ++i) frame();
+  std::vector<double> times;
+  for (auto _ : state) {
+    times.clear();
+    for (int i = 0; i < 200; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      frame();
+      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  std::sort(times.begin(), times.end());
+  const double median = times[times.size() / 2];
+  state.counters["fps_median"] = 1.0 / median;
+  state.counters["draw_calls"] = renderer.stats().drawCalls;
+  state.counters["instances"] = renderer.stats().instances;
+  state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+
+}
+
+BENCHMARK_CAPTURE(sceneFrames, city, std::string("Garbage_Truck_Environmnet_Final_05"), Mode::LEVEL, 1)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sceneFrames, snow, std::string("5th_Snow_Environmnet"), Mode::MOUNTAIN_LEVELS, 1)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sceneFrames, summer, std::string("6th_Summer_Environmnet"), Mode::MOUNTAIN_LEVELS, 2)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sceneFrames, free_roam, std::string("Garbage_Truck_Environmnet_Free"), Mode::FREE, 1)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sceneFrames, parking, std::string("Prado_Parking Environment New"), Mode::TRUCK_PARKING, 1)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qm
