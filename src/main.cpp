@@ -5,6 +5,7 @@
 #include "platform/ads/ad_simulator.h"
 #include "platform/automation/console.h"
 #include "platform/core/engine.h"
+#include "platform/core/type_reference.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/window/app.h"
@@ -85,6 +86,8 @@ struct Options {
   std::optional<qm::MConstants::GAME_MODES> mode;  // the session a --scene starts in
   std::optional<int> level;
   bool verbose = false;
+  bool listTypes = false;
+  bool markdown = false;
   bool help = false;
   bool version = false;
 };
@@ -111,6 +114,8 @@ constexpr OptionHelp kOptions[] = {
     {"--level", "N", "level number --scene starts at (1 to 15)"},
     {"--ads", "SPEC", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
+    {"--list-types", "", "print every component type and static class with its fields and operations, and exit"},
+    {"--markdown", "", "with --list-types, print the reference as Markdown (docs/components.md)"},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
 };
@@ -242,6 +247,10 @@ Options parseOptions(int argc, char** argv) {
       o.ads = value;
     } else if (arg == "--verbose") {
       o.verbose = true;
+    } else if (arg == "--list-types") {
+      o.listTypes = true;
+    } else if (arg == "--markdown") {
+      o.markdown = true;
     } else if (arg == "--help") {
       o.help = true;
     } else if (arg == "--version") {
@@ -626,6 +635,13 @@ int run(int argc, char** argv) {
 
   qm::registerPlatformTypes();
   qm::registerGameTypes();
+
+  if (o.markdown && !o.listTypes) usageError("--markdown goes with --list-types");
+  if (o.listTypes) {
+    const qm::Registry& registry = qm::Registry::global();
+    std::fputs((o.markdown ? qm::typeReferenceMarkdown(registry) : qm::describeTypes(registry)).c_str(), stdout);
+    return 0;
+  }
 
   std::error_code ec;
   if (!std::filesystem::is_directory(o.contentDir, ec))

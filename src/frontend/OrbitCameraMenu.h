@@ -8,11 +8,11 @@
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
 
-
 namespace qm {
 
 class OrbitCameraMenu : public Component {
- public:
+  QM_COMPONENT(OrbitCameraMenu, Component)
+
   Ref<SceneObject> target;
   bool autoRotateOn = false;
   bool autoRotateReverse = false;
@@ -43,8 +43,6 @@ class OrbitCameraMenu : public Component {
   void onStart() override;
   void onUpdate(float dt) override;
   void onLateUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<OrbitCameraMenu>& t);
 };
 
 }  // namespace qm

@@ -13,7 +13,8 @@
 namespace qm {
 
 class DepotDemo : public Component {
- public:
+  QM_COMPONENT(DepotDemo, Component)
+
   // Configuration.
   Ref<Text> status;               // the narrated line
   Ref<Button> dispatchButton;     // made non-interactable while the truck is out
@@ -26,8 +27,6 @@ class DepotDemo : public Component {
   bool isOut() const { return out_; }
 
   void onStart() override;
-
-  static void reflect(TypeBuilder<DepotDemo>& t);
 
  private:
   Routine Round();

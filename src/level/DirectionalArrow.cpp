@@ -6,6 +6,8 @@ namespace qm {
 
 using Mode = MConstants::GAME_MODES;
 
+void DirectionalArrow::reflect(TypeBuilder<DirectionalArrow>& t) { t.field("target", &DirectionalArrow::target); }
+
 void DirectionalArrow::onStart() {
   object().setShown(MConstants::CurrentGameMode == Mode::TRUCK_PARKING);
 }

@@ -6,7 +6,8 @@ namespace qm {
 
 // The 3-D arrow that points at the next parking bay.
 class DirectionalArrow : public Component {
- public:
+  QM_COMPONENT(DirectionalArrow, Component)
+
   static inline Ref<DirectionalArrow> instance;
   Ref<SceneObject> target;
 
@@ -16,8 +17,6 @@ class DirectionalArrow : public Component {
   void onDestroy() override {
     if (instance == this) instance = nullptr;
   }
-
-  static void reflect(TypeBuilder<DirectionalArrow>& t) { t.field("target", &DirectionalArrow::target); }
 };
 
 }  // namespace qm

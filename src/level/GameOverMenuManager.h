@@ -16,7 +16,8 @@ namespace qm {
 class DrivingControls;
 
 class GameOverMenuManager : public Component {
- public:
+  QM_COMPONENT(GameOverMenuManager, Component)
+
   Ref<SceneObject> racingModeUi;  // not used
   Ref<SceneObject> SkipUI;
   Ref<SceneObject> skipButton;
@@ -59,8 +60,6 @@ class GameOverMenuManager : public Component {
   static std::optional<std::string> RetryScene();
 
   void onEnable() override;
-
-  static void reflect(TypeBuilder<GameOverMenuManager>& t);
 
  private:
   void ShowAd();

@@ -16,7 +16,8 @@
 namespace qm {
 
 class HudMenuManager : public Component {
- public:
+  QM_COMPONENT(HudMenuManager, Component)
+
   static inline Ref<HudMenuManager> instance;
   // Camera orbit sensitivity chosen in the settings; the vehicle camera multiplies
   // its horizontal drag by it.
@@ -52,8 +53,6 @@ class HudMenuManager : public Component {
   void onCreate() override;
   void onUpdate(float dt) override;
   void onDestroy() override;
-
-  static void reflect(TypeBuilder<HudMenuManager>& t);
 
   // Ends the level as lost (isPlayerWin false) through the scene's HUD, if it has one.
   static void LoseLevel();

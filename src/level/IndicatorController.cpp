@@ -4,6 +4,8 @@
 
 namespace qm {
 
+void IndicatorController::reflect(TypeBuilder<IndicatorController>&) {}
+
 void IndicatorController::onStart() {
   if (PlayerDataController::Instance && PlayerDataController::Instance->playerData.CurrentMode == 1)
     object().setShown(false);

@@ -6,9 +6,9 @@ namespace qm {
 
 // A marker that hides itself when the profile races without opponents.
 class IndicatorController : public Component {
- public:
+  QM_COMPONENT(IndicatorController, Component)
+
   void onStart() override;
-  static void reflect(TypeBuilder<IndicatorController>&) {}
 };
 
 }  // namespace qm

@@ -18,7 +18,8 @@ namespace qm {
 
 // One level of a gameplay scene.
 class Level : public Component {
- public:
+  QM_COMPONENT(Level, Component)
+
   std::vector<Ref<SceneObject>> smartCarList;  // the AI opponents
   std::int32_t noLaps = 0;                     // configuration only
   Ref<SceneObject> LastKnownPosition;          // the truck's start; hidden once it is placed
@@ -43,14 +44,13 @@ class Level : public Component {
 
   void onEnable() override;
 
-  static void reflect(TypeBuilder<Level>& t);
-
  private:
   std::int32_t index = 0;  // next opponent to switch on
 };
 
 class LevelsManager : public Component {
- public:
+  QM_COMPONENT(LevelsManager, Component)
+
   static inline Ref<LevelsManager> instance;
 
   std::vector<Ref<Level>> Levels;
@@ -90,8 +90,6 @@ class LevelsManager : public Component {
   void onCreate() override;
   void onStart() override;
   void onDestroy() override;
-
-  static void reflect(TypeBuilder<LevelsManager>& t);
 
  private:
   bool reportedMissingLevel_ = false;

@@ -6,6 +6,11 @@ namespace qm {
 
 using Mode = MConstants::GAME_MODES;
 
+void MissionStatementController::reflect(TypeBuilder<MissionStatementController>& t) {
+  t.field("missionText", &MissionStatementController::missionText)
+      .op("SetMissionText", &MissionStatementController::SetMissionText);
+}
+
 void MissionStatementController::SetMissionText() {
   Level* level = LevelsManager::Current();
   if (!level) return;

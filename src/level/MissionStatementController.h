@@ -7,16 +7,12 @@ namespace qm {
 
 // Puts the mission text into the mission panel's labels.
 class MissionStatementController : public Component {
- public:
+  QM_COMPONENT(MissionStatementController, Component)
+
   std::vector<Ref<Text>> missionText;
 
   void SetMissionText();
   void onStart() override;
-
-  static void reflect(TypeBuilder<MissionStatementController>& t) {
-    t.field("missionText", &MissionStatementController::missionText)
-        .op("SetMissionText", &MissionStatementController::SetMissionText);
-  }
 };
 
 }  // namespace qm

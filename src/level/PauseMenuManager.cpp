@@ -10,6 +10,12 @@
 
 namespace qm {
 
+void PauseMenuManager::reflect(TypeBuilder<PauseMenuManager>& t) {
+  t.op("Resume", &PauseMenuManager::Resume)
+      .op("Continue", &PauseMenuManager::Continue)
+      .op("Retry", &PauseMenuManager::Retry);
+}
+
 void PauseMenuManager::onEnable() {
   engine().setTimeScale(0.001);
   setMasterVolume(engine(), 0);

@@ -16,7 +16,8 @@ class FollowTarget;
 class Minimap;
 
 class PlayerVehicleSpawner : public Component {
- public:
+  QM_COMPONENT(PlayerVehicleSpawner, Component)
+
   static inline Ref<PlayerVehicleSpawner> instance;
   std::vector<Ref<SceneObject>> selectableVehicles;  // truck templates in garage order
   std::int32_t selectedCarIndex = 0;
@@ -40,8 +41,6 @@ class PlayerVehicleSpawner : public Component {
   void onDestroy() override {
     if (instance == this) instance = nullptr;
   }
-
-  static void reflect(TypeBuilder<PlayerVehicleSpawner>& t);
 };
 
 }  // namespace qm

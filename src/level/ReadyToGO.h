@@ -12,7 +12,8 @@ class DrivingControls;
 // A gameplay scene's start sequence: keeps the controls off while the mission
 // panel is up, and hands them over when the player starts the mission.
 class ReadyToGO : public Component {
- public:
+  QM_COMPONENT(ReadyToGO, Component)
+
   static inline std::int32_t count = 5;  // the intro shot counter
   std::vector<Ref<SceneObject>> TextArray;  // a caption per intro shot
   Ref<SceneObject> blackImage;              // the fade
@@ -24,8 +25,6 @@ class ReadyToGO : public Component {
   void Counter();
 
   void onStart() override;
-
-  static void reflect(TypeBuilder<ReadyToGO>& t);
 
  private:
   Routine NextShot();

@@ -10,6 +10,10 @@ namespace qm {
 
 using Mode = MConstants::GAME_MODES;
 
+void Timer::reflect(TypeBuilder<Timer>& t) {
+  t.field("timerLabel", &Timer::timerLabel).op("resetTime", &Timer::resetTime).op("getStars", &Timer::getStars);
+}
+
 std::string Timer::Format(float seconds) {
   const int minutes = static_cast<int>(seconds / 60.0f);
   const int secs = static_cast<int>(std::fmod(seconds, 60.0f));

@@ -11,7 +11,8 @@
 namespace qm {
 
 class Timer : public Component {
- public:
+  QM_COMPONENT(Timer, Component)
+
   static inline Ref<Timer> Instance;
   Ref<Text> timerLabel;
 
@@ -29,10 +30,6 @@ class Timer : public Component {
   void onFixedUpdate(float dt) override;
   void onDestroy() override {
     if (Instance == this) Instance = nullptr;
-  }
-
-  static void reflect(TypeBuilder<Timer>& t) {
-    t.field("timerLabel", &Timer::timerLabel).op("resetTime", &Timer::resetTime).op("getStars", &Timer::getStars);
   }
 
  private:

@@ -63,6 +63,24 @@ void chaseViewIfFirstPerson(VehicleCamera& camera) {
 }
 }  // namespace
 
+void CheckPoint::reflect(TypeBuilder<CheckPoint>& t) {
+  t.field("nextPoint", &CheckPoint::nextPoint)
+      .field("InnerNextPoint", &CheckPoint::InnerNextPoint)
+      .field("isFinishPoint", &CheckPoint::isFinishPoint)
+      .field("isStartPoint", &CheckPoint::isStartPoint)
+      .field("isAIFinishPoint", &CheckPoint::isAIFinishPoint)
+      .field("isPickPoint", &CheckPoint::isPickPoint)
+      .field("target", &CheckPoint::target)
+      .field("isResetPoint", &CheckPoint::isResetPoint)
+      .field("AIVehicle", &CheckPoint::AIVehicle)
+      .field("meshPick", &CheckPoint::meshPick)
+      .field("instance", &CheckPoint::instance)
+      .field("load", &CheckPoint::load)
+      .field("player", &CheckPoint::player)
+      .op("GameComplete", &CheckPoint::GameComplete)
+      .op("BackOnTrack", &CheckPoint::BackOnTrack);
+}
+
 void CheckPoint::onStart() {
   if (nextPoint && !isFinishPoint) enableVolume(*nextPoint);
   if (!isStartPoint) return;

@@ -21,7 +21,8 @@ void release(SceneObject& truck);
 }  // namespace truck_hold
 
 class CheckPoint : public Component {
- public:
+  QM_COMPONENT(CheckPoint, Component)
+
   Ref<SceneObject> nextPoint;       // must carry a CheckPoint; none on the last point
   Ref<SceneObject> InnerNextPoint;  // not read
   bool isFinishPoint = false;
@@ -41,24 +42,6 @@ class CheckPoint : public Component {
 
   void onStart() override;
   void onTriggerEnter(Collider& other) override;
-
-  static void reflect(TypeBuilder<CheckPoint>& t) {
-    t.field("nextPoint", &CheckPoint::nextPoint)
-        .field("InnerNextPoint", &CheckPoint::InnerNextPoint)
-        .field("isFinishPoint", &CheckPoint::isFinishPoint)
-        .field("isStartPoint", &CheckPoint::isStartPoint)
-        .field("isAIFinishPoint", &CheckPoint::isAIFinishPoint)
-        .field("isPickPoint", &CheckPoint::isPickPoint)
-        .field("target", &CheckPoint::target)
-        .field("isResetPoint", &CheckPoint::isResetPoint)
-        .field("AIVehicle", &CheckPoint::AIVehicle)
-        .field("meshPick", &CheckPoint::meshPick)
-        .field("instance", &CheckPoint::instance)
-        .field("load", &CheckPoint::load)
-        .field("player", &CheckPoint::player)
-        .op("GameComplete", &CheckPoint::GameComplete)
-        .op("BackOnTrack", &CheckPoint::BackOnTrack);
-  }
 
  private:
   void reachFinish();

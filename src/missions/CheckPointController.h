@@ -10,7 +10,8 @@
 namespace qm {
 
 class CheckPointController : public Component {
- public:
+  QM_COMPONENT(CheckPointController, Component)
+
   static inline Ref<CheckPointController> instance;
   Ref<SceneObject> targetCheckPoint;  // the target spot of the next route point
   Ref<SceneObject> currentPoint;      // the parking bay entered last
@@ -24,15 +25,6 @@ class CheckPointController : public Component {
   void onCreate() override { instance = this; }
   void onDestroy() override {
     if (instance == this) instance = nullptr;
-  }
-
-  static void reflect(TypeBuilder<CheckPointController>& t) {
-    t.field("targetCheckPoint", &CheckPointController::targetCheckPoint)
-        .field("currentPoint", &CheckPointController::currentPoint)
-        .field("pickAudioSource", &CheckPointController::pickAudioSource)
-        .field("resetPoint", &CheckPointController::resetPoint)
-        .op("PlayPickSound", &CheckPointController::PlayPickSound)
-        .op("setResetPoint", &CheckPointController::setResetPoint);
   }
 };
 

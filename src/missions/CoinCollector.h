@@ -6,11 +6,10 @@ namespace qm {
 
 // A coin pickup without behaviour.
 class CoinCollector : public Component {
- public:
+  QM_COMPONENT(CoinCollector, Component)
+
   void stopAnim() {}
   void onTriggerEnter(Collider&) override {}
-
-  static void reflect(TypeBuilder<CoinCollector>& t) { t.op("stopAnim", &CoinCollector::stopAnim); }
 };
 
 }  // namespace qm

@@ -6,6 +6,8 @@
 
 namespace qm {
 
+void CrateController::reflect(TypeBuilder<CrateController>&) {}
+
 void CrateController::onStart() {
   object().setParent(nullptr, true);
   object().setTag("Goods");

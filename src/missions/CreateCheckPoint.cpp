@@ -2,6 +2,13 @@
 
 namespace qm {
 
+void CreateCheckPoint::reflect(TypeBuilder<CreateCheckPoint>& t) {
+  t.field("parent", &CreateCheckPoint::parent)
+      .field("clone", &CreateCheckPoint::clone)
+      .field("transformPos", &CreateCheckPoint::transformPos)
+      .op("createObject", &CreateCheckPoint::createObject);
+}
+
 void CreateCheckPoint::createObject() {
   if (!clone) return;
   SceneObject& copy = engine().instantiate(*clone, parent.get());

@@ -6,19 +6,13 @@ namespace qm {
 
 // Copies `clone` to the position of `transformPos`, under `parent`.
 class CreateCheckPoint : public Component {
- public:
+  QM_COMPONENT(CreateCheckPoint, Component)
+
   Ref<SceneObject> parent;
   Ref<SceneObject> clone;
   Ref<SceneObject> transformPos;
 
   void createObject();
-
-  static void reflect(TypeBuilder<CreateCheckPoint>& t) {
-    t.field("parent", &CreateCheckPoint::parent)
-        .field("clone", &CreateCheckPoint::clone)
-        .field("transformPos", &CreateCheckPoint::transformPos)
-        .op("createObject", &CreateCheckPoint::createObject);
-  }
 };
 
 }  // namespace qm

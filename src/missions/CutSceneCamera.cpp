@@ -8,6 +8,8 @@
 
 namespace qm {
 
+void CutSceneCamera::reflect(TypeBuilder<CutSceneCamera>& t) { t.op("CameraEnd", &CutSceneCamera::CameraEnd); }
+
 void CutSceneCamera::CameraEnd() {
   if (PlayerVehicleSpawner::instance) {
     if (auto* start = PlayerVehicleSpawner::instance->getComponent<ReadyToGO>(); start && start->rcMobileButton) {

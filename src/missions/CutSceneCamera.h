@@ -6,10 +6,9 @@ namespace qm {
 
 // The parking intro camera; its animation calls CameraEnd when it is over.
 class CutSceneCamera : public Component {
- public:
-  void CameraEnd();
+  QM_COMPONENT(CutSceneCamera, Component)
 
-  static void reflect(TypeBuilder<CutSceneCamera>& t) { t.op("CameraEnd", &CutSceneCamera::CameraEnd); }
+  void CameraEnd();
 };
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #include "missions/EnemySelfCreater.h"
 
 #include "platform/vehicle/ai_driver.h"
+#include "platform/vehicle/waypoint_route.h"
 
 namespace qm {
 

@@ -11,13 +11,12 @@ class WaypointRoute;
 // Places one of its AI vehicle templates, drawn at random, 1 unit above itself and
 // sends it along its route.
 class EnemySelfCreater : public Component {
- public:
+  QM_COMPONENT(EnemySelfCreater, Component)
+
   std::vector<Ref<SceneObject>> eneyVehicle;  // each with the kit's AIDriver
   Ref<WaypointRoute> waypointsContainer;
 
   void onStart() override;
-
-  static void reflect(TypeBuilder<EnemySelfCreater>& t);
 };
 
 }  // namespace qm

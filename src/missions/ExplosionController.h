@@ -8,7 +8,8 @@ namespace qm {
 
 // The explosion rig the finish area sets off.
 class ExplosionController : public Component {
- public:
+  QM_COMPONENT(ExplosionController, Component)
+
   std::vector<Ref<SceneObject>> partsToDeactive;  // hidden at the explosion
   std::vector<Ref<SceneObject>> partsToExplode;   // each with a rigid body: thrown
   Ref<SceneObject> particle;                      // the explosion effect
@@ -18,8 +19,6 @@ class ExplosionController : public Component {
   static constexpr float kUpwards = 20;
 
   void Explode();
-
-  static void reflect(TypeBuilder<ExplosionController>& t);
 };
 
 }  // namespace qm

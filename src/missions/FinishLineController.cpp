@@ -21,6 +21,15 @@ void endLevel() {
 }
 }  // namespace
 
+void FinishLineController::reflect(TypeBuilder<FinishLineController>& t) {
+  t.field("isValidFinishLineCrossing", &FinishLineController::isValidFinishLineCrossing)
+      .field("currentRountLaps", &FinishLineController::currentRountLaps)
+      .field("cylinder", &FinishLineController::cylinder)
+      .field("enterTime", &FinishLineController::enterTime)
+      .op("IncreamentRoundLaps", &FinishLineController::IncreamentRoundLaps)
+      .op("gameOver", &FinishLineController::gameOver);
+}
+
 void FinishLineController::IncreamentRoundLaps() {
   ++currentRountLaps;
   const std::int32_t laps = LevelsManager::instance ? LevelsManager::instance->currentLevelsNumbersOfLaps : 0;

@@ -14,7 +14,8 @@
 namespace qm {
 
 class FinishLineController : public Component {
- public:
+  QM_COMPONENT(FinishLineController, Component)
+
   static inline Ref<FinishLineController> instance;
   bool isValidFinishLineCrossing = false;  // the next lap-line crossing counts
   std::int32_t currentRountLaps = 0;       // laps shown on the HUD
@@ -30,15 +31,6 @@ class FinishLineController : public Component {
   }
   void onTriggerEnter(Collider& other) override;
   void onTriggerStay(Collider& other) override;
-
-  static void reflect(TypeBuilder<FinishLineController>& t) {
-    t.field("isValidFinishLineCrossing", &FinishLineController::isValidFinishLineCrossing)
-        .field("currentRountLaps", &FinishLineController::currentRountLaps)
-        .field("cylinder", &FinishLineController::cylinder)
-        .field("enterTime", &FinishLineController::enterTime)
-        .op("IncreamentRoundLaps", &FinishLineController::IncreamentRoundLaps)
-        .op("gameOver", &FinishLineController::gameOver);
-  }
 };
 
 }  // namespace qm

@@ -18,6 +18,11 @@ void endLevel() {
 }
 }  // namespace
 
+void FinishPointMechanism::reflect(TypeBuilder<FinishPointMechanism>& t) {
+  t.field("isfinishLineCorectChecker", &FinishPointMechanism::isfinishLineCorectChecker)
+      .field("hurdle", &FinishPointMechanism::hurdle);
+}
+
 void FinishPointMechanism::onTriggerEnter(Collider& other) {
   if (other.object().compareTag("PlayerCollider")) {
     playerCrossed();

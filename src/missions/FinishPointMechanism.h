@@ -7,16 +7,12 @@ namespace qm {
 // A lap line, or the checker part-way round (isfinishLineCorectChecker): passing
 // the checker makes the next crossing of the line count as a lap.
 class FinishPointMechanism : public Component {
- public:
+  QM_COMPONENT(FinishPointMechanism, Component)
+
   bool isfinishLineCorectChecker = false;  // the checker (true) or the lap line
   Ref<SceneObject> hurdle;                 // hidden when the checker is passed
 
   void onTriggerEnter(Collider& other) override;
-
-  static void reflect(TypeBuilder<FinishPointMechanism>& t) {
-    t.field("isfinishLineCorectChecker", &FinishPointMechanism::isfinishLineCorectChecker)
-        .field("hurdle", &FinishPointMechanism::hurdle);
-  }
 
  private:
   void playerCrossed();

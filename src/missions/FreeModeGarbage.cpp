@@ -6,6 +6,14 @@
 
 namespace qm {
 
+void FreeModeGarbage::reflect(TypeBuilder<FreeModeGarbage>& t) {
+  t.field("pickupPoints", &FreeModeGarbage::pickupPoints)
+      .field("dropPoints", &FreeModeGarbage::dropPoints)
+      .field("lastPoint", &FreeModeGarbage::lastPoint)
+      .op("pickOn", &FreeModeGarbage::pickOn)
+      .op("dropOn", &FreeModeGarbage::dropOn);
+}
+
 void FreeModeGarbage::clear() {
   // Taken out at the end of the frame: the stop or checkpoint that asked for the
   // change lies inside the copy and finishes its step first.

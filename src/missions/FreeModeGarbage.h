@@ -11,7 +11,8 @@
 namespace qm {
 
 class FreeModeGarbage : public Component {
- public:
+  QM_COMPONENT(FreeModeGarbage, Component)
+
   static inline Ref<FreeModeGarbage> instance;
   Ref<SceneObject> pickupPoints;  // template of the bin-stop set
   Ref<SceneObject> dropPoints;    // template of the drop-off set
@@ -28,14 +29,6 @@ class FreeModeGarbage : public Component {
   void onStart() override { pickOn(); }
   void onDestroy() override {
     if (instance == this) instance = nullptr;
-  }
-
-  static void reflect(TypeBuilder<FreeModeGarbage>& t) {
-    t.field("pickupPoints", &FreeModeGarbage::pickupPoints)
-        .field("dropPoints", &FreeModeGarbage::dropPoints)
-        .field("lastPoint", &FreeModeGarbage::lastPoint)
-        .op("pickOn", &FreeModeGarbage::pickOn)
-        .op("dropOn", &FreeModeGarbage::dropOn);
   }
 
  private:

@@ -6,11 +6,9 @@ namespace qm {
 
 // A parking start: names the first bay of its chain.
 class FreeModeSpawnpoint : public Component {
- public:
+  QM_COMPONENT(FreeModeSpawnpoint, Component)
+
   Ref<SceneObject> parkingpoint;
-  static void reflect(TypeBuilder<FreeModeSpawnpoint>& t) {
-    t.field("parkingpoint", &FreeModeSpawnpoint::parkingpoint);
-  }
 };
 
 }  // namespace qm

@@ -7,7 +7,8 @@ namespace qm {
 // A fuel pickup: anything entering the volume hides the pickup for 5 s. The fuel
 // itself comes from the truck's rule for volumes tagged "Fuel".
 class FuelTrigger : public Component {
- public:
+  QM_COMPONENT(FuelTrigger, Component)
+
   Ref<SceneObject> FuelPoint;  // the visible pickup
 
   static constexpr double kReturnSeconds = 5;
@@ -15,8 +16,6 @@ class FuelTrigger : public Component {
   void ReActive();
 
   void onTriggerEnter(Collider& other) override;
-
-  static void reflect(TypeBuilder<FuelTrigger>& t);
 };
 
 }  // namespace qm

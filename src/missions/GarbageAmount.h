@@ -10,7 +10,8 @@
 namespace qm {
 
 class GarbageAmount : public Component {
- public:
+  QM_COMPONENT(GarbageAmount, Component)
+
   static inline Ref<GarbageAmount> instance;
   Ref<Text> garbageAmount;   // "1210 KG"
   Ref<Image> filler;         // 0..1; a load above the capacity shows a full bar
@@ -22,13 +23,6 @@ class GarbageAmount : public Component {
   void onCreate() override { instance = this; }
   void onDestroy() override {
     if (instance == this) instance = nullptr;
-  }
-
-  static void reflect(TypeBuilder<GarbageAmount>& t) {
-    t.field("garbageAmount", &GarbageAmount::garbageAmount)
-        .field("filler", &GarbageAmount::filler)
-        .field("garbage", &GarbageAmount::garbage)
-        .op("ShowLoad", &GarbageAmount::ShowLoad);
   }
 };
 

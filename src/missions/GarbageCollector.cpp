@@ -7,6 +7,13 @@
 
 namespace qm {
 
+void GarbageCollector::reflect(TypeBuilder<GarbageCollector>& t) {
+  t.field("dustBin", &GarbageCollector::dustBin)
+      .op("enableBin", &GarbageCollector::enableBin)
+      .op("dumpBack", &GarbageCollector::dumpBack)
+      .op("closeClaw", &GarbageCollector::closeClaw);
+}
+
 void GarbageCollector::onStart() {
   animator = getComponent<Animator>();
   if (animator) animator->SetFloat("Claw", 1);

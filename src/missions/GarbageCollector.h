@@ -14,7 +14,8 @@
 namespace qm {
 
 class GarbageCollector : public Component {
- public:
+  QM_COMPONENT(GarbageCollector, Component)
+
   Ref<Animator> animator;  // the truck model's, taken at start
   Ref<Animator> dustBin;   // the bin's; disabled in the scene until enableBin
   float lerp = 0;          // lift progress
@@ -28,13 +29,6 @@ class GarbageCollector : public Component {
   void enableBin();
   void dumpBack();
   void closeClaw();
-
-  static void reflect(TypeBuilder<GarbageCollector>& t) {
-    t.field("dustBin", &GarbageCollector::dustBin)
-        .op("enableBin", &GarbageCollector::enableBin)
-        .op("dumpBack", &GarbageCollector::dumpBack)
-        .op("closeClaw", &GarbageCollector::closeClaw);
-  }
 
  private:
   void setArm(float value);

@@ -9,7 +9,8 @@
 namespace qm {
 
 class GarbageInfo : public Component {
- public:
+  QM_COMPONENT(GarbageInfo, Component)
+
   static inline Ref<GarbageInfo> instance;
   Ref<SceneObject> pickGarbageText;
   Ref<SceneObject> throwGarbageText;
@@ -22,14 +23,6 @@ class GarbageInfo : public Component {
   void onCreate() override { instance = this; }
   void onDestroy() override {
     if (instance == this) instance = nullptr;
-  }
-
-  static void reflect(TypeBuilder<GarbageInfo>& t) {
-    t.field("pickGarbageText", &GarbageInfo::pickGarbageText)
-        .field("throwGarbageText", &GarbageInfo::throwGarbageText)
-        .op("ShowPickGarbageText", &GarbageInfo::ShowPickGarbageText)
-        .op("ShowThrowGarbageText", &GarbageInfo::ShowThrowGarbageText)
-        .op("HideText", &GarbageInfo::HideText);
   }
 };
 

@@ -11,6 +11,13 @@ SceneObject* throwSound() {
 }
 }  // namespace
 
+void GarbageParticles::reflect(TypeBuilder<GarbageParticles>& t) {
+  t.field("binParticles", &GarbageParticles::binParticles)
+      .field("tempParticles", &GarbageParticles::tempParticles)
+      .op("activeParticles", &GarbageParticles::activeParticles)
+      .op("deactiveParticles", &GarbageParticles::deactiveParticles);
+}
+
 void GarbageParticles::activeParticles() {
   if (binParticles) binParticles->setShown(true);
   if (SceneObject* sound = throwSound()) sound->setShown(true);

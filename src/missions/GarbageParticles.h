@@ -9,19 +9,13 @@
 namespace qm {
 
 class GarbageParticles : public Component {
- public:
+  QM_COMPONENT(GarbageParticles, Component)
+
   Ref<SceneObject> binParticles;
   Ref<SceneObject> tempParticles;  // only ever hidden
 
   void activeParticles();
   void deactiveParticles();
-
-  static void reflect(TypeBuilder<GarbageParticles>& t) {
-    t.field("binParticles", &GarbageParticles::binParticles)
-        .field("tempParticles", &GarbageParticles::tempParticles)
-        .op("activeParticles", &GarbageParticles::activeParticles)
-        .op("deactiveParticles", &GarbageParticles::deactiveParticles);
-  }
 };
 
 }  // namespace qm

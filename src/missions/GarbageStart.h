@@ -10,7 +10,8 @@
 namespace qm {
 
 class GarbageStart : public Component {
- public:
+  QM_COMPONENT(GarbageStart, Component)
+
   Ref<SceneObject> dustbin;      // the animated bin, hidden until the pick begins
   Ref<SceneObject> tempDustbin;  // the static bin shown while the cut-scene opens
   Ref<SceneObject> truck;        // not read
@@ -18,12 +19,6 @@ class GarbageStart : public Component {
   float duration = 1.5f;         // divisor of the opening wait
 
   void onUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<GarbageStart>& t) {
-    t.field("dustbin", &GarbageStart::dustbin)
-        .field("tempDustbin", &GarbageStart::tempDustbin)
-        .field("truck", &GarbageStart::truck);
-  }
 };
 
 }  // namespace qm

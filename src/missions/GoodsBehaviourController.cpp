@@ -6,6 +6,15 @@
 
 namespace qm {
 
+void GoodsBehaviourController::reflect(TypeBuilder<GoodsBehaviourController>& t) {
+  t.field("loadItemList", &GoodsBehaviourController::loadItemList)
+      .field("unloadItemList", &GoodsBehaviourController::unloadItemList)
+      .op("ShowLoader", &GoodsBehaviourController::ShowLoader)
+      .op("HideLoader", &GoodsBehaviourController::HideLoader)
+      .op("ShowUnLoader", &GoodsBehaviourController::ShowUnLoader)
+      .op("HideUnLoader", &GoodsBehaviourController::HideUnLoader);
+}
+
 void GoodsBehaviourController::showCutScene(const std::vector<Ref<SceneObject>>& list, bool on) {
   const std::int32_t index = PlayerVehicleSpawner::instance ? PlayerVehicleSpawner::instance->selectedCarIndex : 0;
   if (index >= 0 && index < static_cast<std::int32_t>(list.size()) && list[static_cast<std::size_t>(index)]) {

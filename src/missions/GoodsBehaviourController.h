@@ -12,7 +12,8 @@
 namespace qm {
 
 class GoodsBehaviourController : public Component {
- public:
+  QM_COMPONENT(GoodsBehaviourController, Component)
+
   std::vector<Ref<SceneObject>> loadItemList;    // by vehicle index
   std::vector<Ref<SceneObject>> unloadItemList;  // by vehicle index
 
@@ -20,15 +21,6 @@ class GoodsBehaviourController : public Component {
   void HideLoader() { showCutScene(loadItemList, false); }
   void ShowUnLoader() { showCutScene(unloadItemList, true); }
   void HideUnLoader() { showCutScene(unloadItemList, false); }
-
-  static void reflect(TypeBuilder<GoodsBehaviourController>& t) {
-    t.field("loadItemList", &GoodsBehaviourController::loadItemList)
-        .field("unloadItemList", &GoodsBehaviourController::unloadItemList)
-        .op("ShowLoader", &GoodsBehaviourController::ShowLoader)
-        .op("HideLoader", &GoodsBehaviourController::HideLoader)
-        .op("ShowUnLoader", &GoodsBehaviourController::ShowUnLoader)
-        .op("HideUnLoader", &GoodsBehaviourController::HideUnLoader);
-  }
 
  private:
   void showCutScene(const std::vector<Ref<SceneObject>>& list, bool on);

@@ -7,14 +7,13 @@ namespace qm {
 // The 3D arrow that points at the route's next target; once the truck has come
 // within DistanceToHide of a target its mesh is no longer drawn.
 class Helper : public Component {
- public:
+  QM_COMPONENT(Helper, Component)
+
   Ref<SceneObject> Target;
   float DistanceToHide = 0;
   bool Started = false;
 
   void onUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<Helper>& t);
 };
 
 }  // namespace qm

@@ -6,12 +6,11 @@ namespace qm {
 
 // Places a copy of a vehicle or obstacle template where it stands.
 class HurdleCreator : public Component {
- public:
+  QM_COMPONENT(HurdleCreator, Component)
+
   Ref<SceneObject> eneyVehicle;
 
   void onStart() override;
-
-  static void reflect(TypeBuilder<HurdleCreator>& t);
 };
 
 }  // namespace qm

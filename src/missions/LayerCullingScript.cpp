@@ -4,6 +4,8 @@
 
 namespace qm {
 
+void LayerCullingScript::reflect(TypeBuilder<LayerCullingScript>&) {}
+
 void LayerCullingScript::onStart() {
   auto* camera = getComponent<qm::Camera>();
   if (!camera) return;

@@ -7,9 +7,9 @@ namespace qm {
 // Gives the camera on its object the game's draw distances: layer 9 at 100,
 // layer 14 at 150, every other layer at the far plane.
 class LayerCullingScript : public Component {
- public:
+  QM_COMPONENT(LayerCullingScript, Component)
+
   void onStart() override;
-  static void reflect(TypeBuilder<LayerCullingScript>&) {}
 };
 
 }  // namespace qm

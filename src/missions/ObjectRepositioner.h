@@ -6,10 +6,9 @@ namespace qm {
 
 // Holds a reference for the level designer; no behaviour.
 class ObjectRepositioner : public Component {
- public:
-  Ref<SceneObject> enemy;
+  QM_COMPONENT(ObjectRepositioner, Component)
 
-  static void reflect(TypeBuilder<ObjectRepositioner>& t) { t.field("enemy", &ObjectRepositioner::enemy); }
+  Ref<SceneObject> enemy;
 };
 
 }  // namespace qm

@@ -17,6 +17,17 @@ void setHeld(const Ref<SceneObject>& car, bool held) {
 }
 }  // namespace
 
+void ParkingPoints::reflect(TypeBuilder<ParkingPoints>& t) {
+  t.field("isPickPoint", &ParkingPoints::isPickPoint)
+      .field("target", &ParkingPoints::target)
+      .field("isResetPoint", &ParkingPoints::isResetPoint)
+      .field("pickMesh", &ParkingPoints::pickMesh)
+      .field("NextPoint", &ParkingPoints::NextPoint)
+      .field("CurrentCamera", &ParkingPoints::CurrentCamera)
+      .op("TurnOnNextPoint", &ParkingPoints::TurnOnNextPoint)
+      .op("FreezPlayerVehicle", &ParkingPoints::FreezPlayerVehicle);
+}
+
 void ParkingPoints::onTriggerEnter(Collider& other) {
   if (!other.object().compareTag("PlayerCollider")) return;
   HudMenuManager* hud = HudMenuManager::instance.get();

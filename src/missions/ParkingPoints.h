@@ -8,7 +8,8 @@
 namespace qm {
 
 class ParkingPoints : public Component {
- public:
+  QM_COMPONENT(ParkingPoints, Component)
+
   static inline Ref<ParkingPoints> instance;  // never set or read
   bool isPickPoint = false;                         // not read
   Ref<SceneObject> target;                          // where the reset returns the truck once entered
@@ -22,17 +23,6 @@ class ParkingPoints : public Component {
   void FreezPlayerVehicle();
 
   void onTriggerEnter(Collider& other) override;
-
-  static void reflect(TypeBuilder<ParkingPoints>& t) {
-    t.field("isPickPoint", &ParkingPoints::isPickPoint)
-        .field("target", &ParkingPoints::target)
-        .field("isResetPoint", &ParkingPoints::isResetPoint)
-        .field("pickMesh", &ParkingPoints::pickMesh)
-        .field("NextPoint", &ParkingPoints::NextPoint)
-        .field("CurrentCamera", &ParkingPoints::CurrentCamera)
-        .op("TurnOnNextPoint", &ParkingPoints::TurnOnNextPoint)
-        .op("FreezPlayerVehicle", &ParkingPoints::FreezPlayerVehicle);
-  }
 };
 
 }  // namespace qm

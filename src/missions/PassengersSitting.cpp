@@ -6,6 +6,13 @@
 
 namespace qm {
 
+void PassengersSitting::reflect(TypeBuilder<PassengersSitting>& t) {
+  t.field("canISit", &PassengersSitting::canISit)
+      .field("tt", &PassengersSitting::tt)
+      .field("isComplete", &PassengersSitting::isComplete)
+      .field("counter", &PassengersSitting::counter);
+}
+
 void PassengersSitting::onStart() {
   cc = Ref<CharacterMover>(getComponent<CharacterMover>());
   anim = Ref<Animator>(getComponent<Animator>());

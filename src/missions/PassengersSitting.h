@@ -16,7 +16,8 @@
 namespace qm {
 
 class PassengersSitting : public Component {
- public:
+  QM_COMPONENT(PassengersSitting, Component)
+
   bool canISit = false;  // walking; cleared on arrival
   Ref<Animator> anim;
   Ref<CharacterMover> cc;
@@ -28,13 +29,6 @@ class PassengersSitting : public Component {
 
   void onStart() override;
   void onUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<PassengersSitting>& t) {
-    t.field("canISit", &PassengersSitting::canISit)
-        .field("tt", &PassengersSitting::tt)
-        .field("isComplete", &PassengersSitting::isComplete)
-        .field("counter", &PassengersSitting::counter);
-  }
 };
 
 }  // namespace qm

@@ -25,6 +25,22 @@ SceneObject* hudObject(Ref<SceneObject> HudMenuManager::*member) {
 }
 }  // namespace
 
+void PickPassengers::reflect(TypeBuilder<PickPassengers>& t) {
+  t.field("parkPosition", &PickPassengers::parkPosition)
+      .field("passenger", &PickPassengers::passenger)
+      .field("hidePassengar", &PickPassengers::hidePassengar)
+      .field("innerCam", &PickPassengers::innerCam)
+      .field("GoodsToHide", &PickPassengers::GoodsToHide)
+      .field("GoodsToShow", &PickPassengers::GoodsToShow)
+      .field("load", &PickPassengers::load)
+      .field("instance", &PickPassengers::instance)
+      .field("check", &PickPassengers::check)
+      .field("isReady", &PickPassengers::isReady)
+      .field("camChanged", &PickPassengers::camChanged)
+      .op("Method", &PickPassengers::Method)
+      .op("BackOnTrack", &PickPassengers::BackOnTrack);
+}
+
 void PickPassengers::findPlayerAndCamera() {
   if (!player) player = Ref<SceneObject>(engine().findWithTag("PlayerMain"));
   if (!mainCam) mainCam = Ref<qm::Camera>(mainCamera(engine()));

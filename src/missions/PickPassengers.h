@@ -21,7 +21,8 @@
 namespace qm {
 
 class PickPassengers : public Component {
- public:
+  QM_COMPONENT(PickPassengers, Component)
+
   Ref<Image> pickRadial;           // the HUD's shared ring, on pickProgress
   Ref<SceneObject> fadeImage;      // not used
   Vec3 parkPosition{0, 0, 0};      // not read
@@ -49,22 +50,6 @@ class PickPassengers : public Component {
   void onTriggerEnter(Collider& other) override;
   void onTriggerStay(Collider& other) override;
   void onTriggerExit(Collider& other) override;
-
-  static void reflect(TypeBuilder<PickPassengers>& t) {
-    t.field("parkPosition", &PickPassengers::parkPosition)
-        .field("passenger", &PickPassengers::passenger)
-        .field("hidePassengar", &PickPassengers::hidePassengar)
-        .field("innerCam", &PickPassengers::innerCam)
-        .field("GoodsToHide", &PickPassengers::GoodsToHide)
-        .field("GoodsToShow", &PickPassengers::GoodsToShow)
-        .field("load", &PickPassengers::load)
-        .field("instance", &PickPassengers::instance)
-        .field("check", &PickPassengers::check)
-        .field("isReady", &PickPassengers::isReady)
-        .field("camChanged", &PickPassengers::camChanged)
-        .op("Method", &PickPassengers::Method)
-        .op("BackOnTrack", &PickPassengers::BackOnTrack);
-  }
 
  private:
   void fire();

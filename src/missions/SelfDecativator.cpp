@@ -2,6 +2,10 @@
 
 namespace qm {
 
+void SelfDecativator::reflect(TypeBuilder<SelfDecativator>& t) {
+  t.field("deactiveTime", &SelfDecativator::deactiveTime).op("Deactive", &SelfDecativator::Deactive);
+}
+
 void SelfDecativator::onEnable() {
   // A new showing starts a new countdown: a call left from an earlier showing
   // would otherwise hide the object too early.

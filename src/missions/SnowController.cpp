@@ -2,6 +2,13 @@
 
 namespace qm {
 
+void SnowController::reflect(TypeBuilder<SnowController>& t) {
+  t.field("Camera", &SnowController::Camera)
+      .field("RainFallParticleSystem", &SnowController::RainFallParticleSystem)
+      .field("RainHeight", &SnowController::RainHeight)
+      .field("RainForwardOffset", &SnowController::RainForwardOffset);
+}
+
 void SnowController::onUpdate(float) {
   if (!RainFallParticleSystem || !Camera) return;
   SceneObject& rain = *RainFallParticleSystem;

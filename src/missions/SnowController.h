@@ -7,20 +7,14 @@ namespace qm {
 
 // Keeps a rain or snow particle effect above and ahead of the camera.
 class SnowController : public Component {
- public:
+  QM_COMPONENT(SnowController, Component)
+
   Ref<qm::Camera> Camera;
   Ref<SceneObject> RainFallParticleSystem;
   float RainHeight = 25;          // along the effect's own up axis
   float RainForwardOffset = -7;   // along the effect's own forward axis
 
   void onUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<SnowController>& t) {
-    t.field("Camera", &SnowController::Camera)
-        .field("RainFallParticleSystem", &SnowController::RainFallParticleSystem)
-        .field("RainHeight", &SnowController::RainHeight)
-        .field("RainForwardOffset", &SnowController::RainForwardOffset);
-  }
 };
 
 }  // namespace qm

@@ -4,6 +4,8 @@
 
 namespace qm {
 
+void StartHider::reflect(TypeBuilder<StartHider>&) {}
+
 void StartHider::onTriggerEnter(Collider& other) {
   if (other.object().compareTag("PlayerCollider")) object().setShown(false);
 }

@@ -6,9 +6,9 @@ namespace qm {
 
 // Hides its own object when the truck first touches it.
 class StartHider : public Component {
- public:
+  QM_COMPONENT(StartHider, Component)
+
   void onTriggerEnter(Collider& other) override;
-  static void reflect(TypeBuilder<StartHider>&) {}
 };
 
 }  // namespace qm

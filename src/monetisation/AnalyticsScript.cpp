@@ -5,6 +5,10 @@
 
 namespace qm {
 
+void AnalyticsScript::reflect(TypeBuilder<AnalyticsScript>& t) {
+  t.op("AddAnalyticsEvent", &AnalyticsScript::AddAnalyticsEvent);
+}
+
 void AnalyticsScript::onCreate() { instance = this; }
 
 void AnalyticsScript::onStart() { engine().keepAcrossLoads(object()); }

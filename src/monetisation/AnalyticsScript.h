@@ -11,7 +11,8 @@
 namespace qm {
 
 class AnalyticsScript : public Component {
- public:
+  QM_COMPONENT(AnalyticsScript, Component)
+
   static inline Ref<AnalyticsScript> instance;
 
   // Sends one event with text parameters; the service's answer is not looked at.
@@ -23,10 +24,6 @@ class AnalyticsScript : public Component {
   void onCreate() override;
   void onStart() override;
   void onDestroy() override;
-
-  static void reflect(TypeBuilder<AnalyticsScript>& t) {
-    t.op("AddAnalyticsEvent", &AnalyticsScript::AddAnalyticsEvent);
-  }
 };
 
 }  // namespace qm

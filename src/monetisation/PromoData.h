@@ -12,10 +12,9 @@
 namespace qm {
 
 class PromoData : public Component {
- public:
-  std::vector<Ref<PromoDataScript>> PromoListList;
+  QM_COMPONENT(PromoData, Component)
 
-  static void reflect(TypeBuilder<PromoData>& t);
+  std::vector<Ref<PromoDataScript>> PromoListList;
 };
 
 }  // namespace qm

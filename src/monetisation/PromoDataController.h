@@ -15,7 +15,8 @@
 namespace qm {
 
 class PromoDataController : public Component {
- public:
+  QM_COMPONENT(PromoDataController, Component)
+
   static inline Ref<PromoDataController> Instance;
 
   // The promotion list in memory (the same object for the owner's whole life).
@@ -34,8 +35,6 @@ class PromoDataController : public Component {
   void LoadSaveDeafultData();
 
   void onCreate() override;
-
-  static void reflect(TypeBuilder<PromoDataController>& t);
 
  private:
   RecordFile file_{"promotion list", PromoDataSrialized::recordType()};

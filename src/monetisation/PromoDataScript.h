@@ -10,12 +10,11 @@
 namespace qm {
 
 class PromoDataScript : public Component {
- public:
+  QM_COMPONENT(PromoDataScript, Component)
+
   std::int32_t Id = 0;
   std::string gameLink;
   bool isPromoClicked = false;
-
-  static void reflect(TypeBuilder<PromoDataScript>& t);
 };
 
 }  // namespace qm

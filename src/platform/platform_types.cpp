@@ -3,16 +3,16 @@
 #include "platform/ads/ad_overlay_controls.h"
 #include "platform/ads/ad_simulator.h"
 #include "platform/anim/animated_joint.h"
-#include "platform/anim/animation_event.h"
 #include "platform/anim/animated_part.h"
+#include "platform/anim/animation_event.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
-#include "platform/render/light.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/road_renderer.h"
@@ -30,28 +30,40 @@ namespace qm {
 
 void registerPlatformTypes() {
   Registry& r = Registry::global();
-  r.add<Text>("Text");
-  r.add<Button>("Button");
-  r.add<Image>("Image");
-  r.add<Toggle>("Toggle");
-  r.add<Slider>("Slider");
-  r.add<AudioSource>("AudioSource");
-  r.add<Animator>("Animator");
+
+  // ads/
+  r.add<AdOverlayControls>();
+  registerAdStatics();
+
+  // anim/
+  r.add<Animator>();
   r.add<AnimatedPart>();
   r.add<AnimationEvent>();
   r.add<AnimatedJoint>();
-  r.add<ParticleSystem>("ParticleSystem");
-  r.add<Camera>("Camera");
-  r.add<AdOverlayControls>();
-  registerAdStatics();
+
+  // audio/
+  r.add<AudioSource>();
+
+  // render/
+  r.add<ParticleSystem>();
+  r.add<Camera>();
   r.add<Renderer>();
   r.add<MeshRenderer>();
   r.add<RoadRenderer>();
   r.add<TerrainRenderer>();
   r.add<Light>();
   r.add<RenderSettings>();
+
+  // ui/
+  r.add<Text>();
+  r.add<Button>();
+  r.add<Image>();
+  r.add<Toggle>();
+  r.add<Slider>();
   r.add<UICanvas>();
   r.add<UILayout>();
+
+  // physics/ and vehicle/ keep their own lists
   registerPhysicsTypes();
   registerVehicleTypes();
 }

@@ -10,7 +10,8 @@
 namespace qm {
 
 class DataContainerCar : public Component {
- public:
+  QM_COMPONENT(DataContainerCar, Component)
+
   std::int32_t ID = 0;
   std::int32_t UnlockPrice = 0;
   std::int32_t UpgradePrice = 0;
@@ -21,8 +22,6 @@ class DataContainerCar : public Component {
   float N2O = 0;
   bool isLocked = false;
   bool isFullyUpgraded = false;
-
-  static void reflect(TypeBuilder<DataContainerCar>& t);
 };
 
 }  // namespace qm

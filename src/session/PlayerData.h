@@ -15,15 +15,14 @@
 namespace qm {
 
 class PlayerData : public Component {
- public:
+  QM_COMPONENT(PlayerData, Component)
+
   std::int32_t PlayerGold = 100;
   std::int32_t PlayerCash = 100;
   std::int32_t CurrentPlayerLevel = 1;
   std::int32_t CurrentMode = 1;
   std::vector<Ref<DataContainerCar>> CarsList;
   std::vector<Ref<PlayerEnvironmentDefaultData>> envioronmentList;
-
-  static void reflect(TypeBuilder<PlayerData>& t);
 };
 
 }  // namespace qm

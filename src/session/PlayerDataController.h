@@ -17,7 +17,8 @@
 namespace qm {
 
 class PlayerDataController : public Component {
- public:
+  QM_COMPONENT(PlayerDataController, Component)
+
   // The one profile owner; empty before the menu made it (a gameplay scene started
   // on its own has none).
   static inline Ref<PlayerDataController> Instance;
@@ -42,7 +43,6 @@ class PlayerDataController : public Component {
 
   void onCreate() override;
 
-  static void reflect(TypeBuilder<PlayerDataController>& t);
   // The console's static class "Profile": the fields of Instance->playerData by
   // their record names, lists as arrays of objects.
   static void Register();

@@ -9,12 +9,11 @@
 namespace qm {
 
 class PlayerEnvironmentDefaultData : public Component {
- public:
+  QM_COMPONENT(PlayerEnvironmentDefaultData, Component)
+
   std::int32_t ID = 0;
   std::int32_t UnlockPrice = 0;
   bool isLocked = false;
-
-  static void reflect(TypeBuilder<PlayerEnvironmentDefaultData>& t);
 };
 
 }  // namespace qm

@@ -1,28 +1,28 @@
 #include "session/game_types.h"
 
-#include "frontend/MainMenuManager.h"
 #include "frontend/BackController.h"
-#include "frontend/OnBack.h"
-#include "frontend/MenuManager.h"
-#include "frontend/Loading.h"
-#include "frontend/LoadingFill.h"
-#include "frontend/BlinkText.h"
 #include "frontend/BlinkImage.h"
-#include "frontend/MenuScript.h"
-#include "frontend/ModeSelectionMenu.h"
-#include "frontend/LevelSelectionMenuManager.h"
-#include "frontend/LevelUIController.h"
+#include "frontend/BlinkText.h"
+#include "frontend/CarUnlockPopupMenu.h"
+#include "frontend/CongratsPopup.h"
 #include "frontend/EnviornmentSelectionMenu.h"
 #include "frontend/EnvironmentLockController.h"
 #include "frontend/EnvironmentPopupManager.h"
+#include "frontend/LevelSelectionMenuManager.h"
+#include "frontend/LevelUIController.h"
+#include "frontend/LevelUpMenuManager.h"
+#include "frontend/Loading.h"
+#include "frontend/LoadingFill.h"
+#include "frontend/MainMenuManager.h"
+#include "frontend/MenuManager.h"
+#include "frontend/MenuNames.h"
+#include "frontend/MenuScript.h"
+#include "frontend/ModeSelectionMenu.h"
+#include "frontend/OnBack.h"
+#include "frontend/OrbitCameraMenu.h"
+#include "frontend/OutOfCashMenu.h"
 #include "frontend/VehicleMenuManager.h"
 #include "frontend/VehicleMenuManagerOffRoad.h"
-#include "frontend/CarUnlockPopupMenu.h"
-#include "frontend/OutOfCashMenu.h"
-#include "frontend/CongratsPopup.h"
-#include "frontend/LevelUpMenuManager.h"
-#include "frontend/MenuNames.h"
-#include "frontend/OrbitCameraMenu.h"
 #include "level/DepotDemo.h"
 #include "level/DirectionalArrow.h"
 #include "level/GameOverMenuManager.h"
@@ -98,67 +98,73 @@ namespace qm {
 void registerGameTypes() {
   MConstants::Register();
   Registry& r = Registry::global();
-  r.add<DepotDemo>("DepotDemo");
-  r.add<Level>("Level");
-  r.add<LevelsManager>("LevelsManager");
-  r.add<ReadyToGO>("ReadyToGO");
-  r.add<MissionStatementController>("MissionStatementController");
-  r.add<PlayerVehicleSpawner>("PlayerVehicleSpawner");
-  r.add<HudMenuManager>("HudMenuManager");
-  r.add<Timer>("Timer");
-  r.add<DirectionalArrow>("DirectionalArrow");
-  r.add<IndicatorController>("IndicatorController");
-  r.add<GameOverMenuManager>("GameOverMenuManager");
-  r.add<PauseMenuManager>("PauseMenuManager");
-  r.add<AdsManager>();
-  r.add<AdmobAds>();
-  AdsManager::Register();
-  r.add<CheckPointController>("CheckPointController");
-  r.add<ParkingPoints>("ParkingPoints");
-  r.add<FreeModeSpawnpoint>("FreeModeSpawnpoint");
-  r.add<DataContainerCar>("DataContainerCar");
-  r.add<PlayerEnvironmentDefaultData>("PlayerEnvironmentDefaultData");
-  r.add<PlayerData>("PlayerData");
-  r.add<PlayerDataController>("PlayerDataController");
+
+  // session/
+  r.add<DataContainerCar>();
+  r.add<PlayerEnvironmentDefaultData>();
+  r.add<PlayerData>();
+  r.add<PlayerDataController>();
   PlayerDataController::Register();
-  // Pure helpers that scripts call by class name.
+
+  // level/
+  r.add<DepotDemo>();
+  r.add<Level>();
+  r.add<LevelsManager>();
+  r.add<ReadyToGO>();
+  r.add<MissionStatementController>();
+  r.add<PlayerVehicleSpawner>();
+  r.add<HudMenuManager>();
+  r.add<Timer>();
+  r.add<DirectionalArrow>();
+  r.add<IndicatorController>();
+  r.add<GameOverMenuManager>();
+  r.add<PauseMenuManager>();
   r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
+
+  // missions/
+  r.add<CheckPointController>();
+  r.add<ParkingPoints>();
+  r.add<FreeModeSpawnpoint>();
+  r.add<GarbageStart>();
+  r.add<GarbageCollector>();
+  r.add<GarbageInfo>();
+  r.add<GarbageAmount>();
+  r.add<FreeModeGarbage>();
+  r.add<GarbageParticles>();
+  r.add<CheckPoint>();
+  r.add<StartHider>();
+  r.add<CreateCheckPoint>();
+  r.add<FinishLineController>();
+  r.add<FinishPointMechanism>();
+  r.add<GoodsBehaviourController>();
+  r.add<PickPassengers>();
+  r.add<PassengersSitting>();
+  r.add<Rotator>();
+  r.add<SelfDecativator>();
+  r.add<LayerCullingScript>();
+  r.add<SnowController>();
+  r.add<TerrainRand>();
+  r.add<HurdleCollider>();
+  r.add<CrateController>();
+  r.add<ExplosionController>();
+  r.add<FuelTrigger>();
+  r.add<HurdleCreator>();
+  r.add<EnemySelfCreater>();
+  r.add<CoinCollector>();
+  r.add<ObjectRepositioner>();
+  r.add<Helper>();
+  r.add<CutSceneCamera>();
+
+  // missions/truck/
+  r.add<HoodCameraManager>();
+  r.add<LightsController>();
+  r.add<WaterWheel>();
+  r.add<SmokeIntanition>();
+  r.add<CustomSkidMarks>();
+
+  // frontend/
   r.addStatic("OrbitCameraMenu").op("ClampAngle", &OrbitCameraMenu::ClampAngle);
-  r.add<PromoDataScript>("PromoDataScript");
-  r.add<PromoData>("PromoData");
-  r.add<PromoDataController>("PromoDataController");
-  r.add<AnalyticsScript>("AnalyticsScript");
-  r.add<AdsList>();
-  r.add<PromoController>();
-  r.add<AdsData>();
-  r.add<CrossPromotionData>();
-  r.add<PromoClickController>();
-  r.add<PromoButton>();
-  r.add<CrossPromotion>();
-  r.add<MoreGames>();
-  r.add<RateUIMenuManager>();
-  r.add<ScreenShotTaker>();
-  r.add<GarbageStart>("GarbageStart");
-  r.add<GarbageCollector>("GarbageCollector");
-  r.add<GarbageInfo>("GarbageInfo");
-  r.add<GarbageAmount>("GarbageAmount");
-  r.add<FreeModeGarbage>("FreeModeGarbage");
-  r.add<GarbageParticles>("GarbageParticles");
-  r.add<CheckPoint>("CheckPoint");
-  r.add<StartHider>("StartHider");
-  r.add<CreateCheckPoint>("CreateCheckPoint");
-  r.add<FinishLineController>("FinishLineController");
-  r.add<FinishPointMechanism>("FinishPointMechanism");
-  r.add<GoodsBehaviourController>("GoodsBehaviourController");
-  r.add<PickPassengers>("PickPassengers");
-  r.add<PassengersSitting>("PassengersSitting");
-  r.add<Rotator>("Rotator");
-  r.add<SelfDecativator>("SelfDecativator");
-  r.add<LayerCullingScript>("LayerCullingScript");
-  r.add<SnowController>("SnowController");
-  r.add<TerrainRand>("TerrainRand");
-  r.add<OrbitCameraMenu>("OrbitCameraMenu");
-  // The front end and the settings.
+  r.add<OrbitCameraMenu>();
   registerMenuNames();
   r.add<MainMenuManager>();
   r.add<BackController>();
@@ -181,25 +187,31 @@ void registerGameTypes() {
   r.add<OutOfCashMenu>();
   r.add<CongratsPopup>();
   r.add<LevelUpMenuManager>();
-  r.add<SettingMenuManger>();
-  r.add<SenstivityController>();
   MainMenuManager::Register();
   OutOfCashMenu::Register();
-  r.add<HurdleCollider>("HurdleCollider");
-  r.add<CrateController>("CrateController");
-  r.add<ExplosionController>("ExplosionController");
-  r.add<FuelTrigger>("FuelTrigger");
-  r.add<HurdleCreator>("HurdleCreator");
-  r.add<EnemySelfCreater>("EnemySelfCreater");
-  r.add<CoinCollector>("CoinCollector");
-  r.add<ObjectRepositioner>("ObjectRepositioner");
-  r.add<HoodCameraManager>("HoodCameraManager");
-  r.add<LightsController>("LightsController");
-  r.add<WaterWheel>("WaterWheel");
-  r.add<SmokeIntanition>("SmokeIntanition");
-  r.add<CustomSkidMarks>("CustomSkidMarks");
-  r.add<Helper>("Helper");
-  r.add<CutSceneCamera>("CutSceneCamera");
+
+  // settings/
+  r.add<SettingMenuManger>();
+  r.add<SenstivityController>();
+
+  // monetisation/
+  r.add<AdsManager>();
+  r.add<AdmobAds>();
+  AdsManager::Register();
+  r.add<PromoDataScript>();
+  r.add<PromoData>();
+  r.add<PromoDataController>();
+  r.add<AnalyticsScript>();
+  r.add<AdsList>();
+  r.add<PromoController>();
+  r.add<AdsData>();
+  r.add<CrossPromotionData>();
+  r.add<PromoClickController>();
+  r.add<PromoButton>();
+  r.add<CrossPromotion>();
+  r.add<MoreGames>();
+  r.add<RateUIMenuManager>();
+  r.add<ScreenShotTaker>();
 }
 
 }  // namespace qm

@@ -1,7 +1,5 @@
 #include "settings/SenstivityController.h"
 
-#include "level/PauseMenuManager.h"
-
 #include "level/GameOverMenuManager.h"
 #include "level/HudMenuManager.h"
 #include "level/PauseMenuManager.h"

@@ -143,6 +143,13 @@ TEST_F(Audio, PlayStopAndOneShotsByName) {
   callOp(horn, "Stop");
   EXPECT_FALSE(horn.isPlaying());
   EXPECT_THAT(horn.oneShotClips(), ElementsAre("beep", "beep"));
+
+  // A long session keeps only the recent one-shots, and still counts them all.
+  for (int i = 0; i < 100; ++i) horn.PlayOneShot("tick" + std::to_string(i));
+  EXPECT_EQ(horn.oneShotCount(), 102u);
+  ASSERT_EQ(horn.oneShotClips().size(), AudioSource::kRecentOneShots);
+  EXPECT_EQ(horn.oneShotClips().front(), "tick" + std::to_string(100 - AudioSource::kRecentOneShots));
+  EXPECT_EQ(horn.oneShotClips().back(), "tick99");
 }
 
 TEST_F(Audio, HiddenOrDisabledSourcesIgnoreRequestsWithAWarning) {

@@ -2,6 +2,7 @@
 // image fills cover the right share of their rectangle, roads and terrain follow
 // their data, and UTF-8 text decodes safely.
 
+#include "platform/core/value.h"
 #include "platform/render/font.h"
 #include "platform/render/mesh_data.h"
 #include "platform/render/ui_geometry.h"
@@ -77,6 +78,15 @@ TEST(MeshGeometry, RoadsAndTerrainFollowTheirData) {
   EXPECT_EQ(t.vertices[5].position, Vec3(14, 5, 22));
   EXPECT_EQ(t.indices.size(), 12u);
   EXPECT_TRUE(terrainMesh(3, 2, 2, {0, 1}, {}).vertices.empty()) << "heights that do not fit the grid";
+}
+
+TEST(MeshGeometry, GltfFilesWithTheirNodeTransforms) {
+  const MeshData m = loadGltfMesh(std::filesystem::path(QM_TEST_DATA_DIR) / "models" / "triangle.gltf");
+  ASSERT_EQ(m.vertices.size(), 3u);
+  EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(m.vertices[1].position, Vec3(2, 0, 0)) << "moved by its node";
+  EXPECT_THAT([] { loadGltfMesh(std::filesystem::path(QM_TEST_DATA_DIR) / "scenes" / "GoldenRoad.json"); },
+              ::testing::ThrowsMessage<DataError>(::testing::HasSubstr("GoldenRoad.json")));
 }
 
 TEST(UIFill, FillsCoverTheirShareOfTheRectangle) {

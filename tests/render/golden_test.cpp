@@ -41,10 +41,8 @@ class Golden : public ::testing::Test {
     window_ = Window::open(wo, error).release();
     if (!window_) openError_ = error;
   }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
+  // The window stays open until the process ends: Mesa's EGL leaks a little when a
+  // context is destroyed, which the leak checker of the sanitizer runs would report.
   void SetUp() override {
     ASSERT_NE(window_, nullptr) << "no offscreen GL context: " << openError_;
     engine = makeEngine();
@@ -161,6 +159,27 @@ TEST_F(Golden, QualityPresetsChangeWhatIsDrawn) {
   const auto ultra = pixels();
   // Shadows, the whole draw distance and full resolution come back.
   EXPECT_GT(differing(low, ultra), kWidth * kHeight / 50);
+}
+
+TEST_F(Golden, MinimapDrawsTheTopDownViewIntoItsImage) {
+  loadScene(*engine, R"({"objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "MeshRenderer", "mesh": "box", "size": [200, 1, 200], "material": "ground"}]},
+    {"name": "Truck", "components": [{"type": "MeshRenderer", "mesh": "box", "size": [4, 2, 8], "material": "paint"}]},
+    {"name": "Canvas", "components": [{"type": "UICanvas"}], "children": [
+      {"name": "Map", "components": [
+        {"type": "UILayout", "anchorMin": [0, 0], "anchorMax": [0, 0], "offsetMin": [0, 0], "offsetMax": [400, 400]},
+        {"type": "Image"}, {"type": "Minimap", "target": "Truck", "range": 20}]}]}]})");
+  frames(1);
+  const auto px = pixels();
+  // The map covers the top left 100 x 100 pixels (a quarter of 400 reference pixels).
+  auto at = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+    return Vec3(px[i], px[i + 1], px[i + 2]);
+  };
+  const Vec3 centre = at(50, 50), edge = at(5, 5);
+  EXPECT_GT(centre.r, centre.g) << "the truck's orange paint at the centre";
+  EXPECT_GT(edge.g, edge.r) << "green ground round it";
+  EXPECT_LT(glm::length(at(200, 100) - Vec3(12, 12, 15)), 20) << "outside the map: the clear colour, no camera";
 }
 
 TEST_F(Golden, CaptureWritesTheNextFrameAtTheAskedSize) {

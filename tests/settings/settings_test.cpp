@@ -3,6 +3,7 @@
 // slowed clock), persistence across a restart, and the slider's floor.
 
 #include "level/GameOverMenuManager.h"
+#include "level/PauseMenuManager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/quality.h"
 #include "platform/ui/slider.h"

@@ -11,7 +11,8 @@ class WheelCollider;
 
 // Lays a skid mark under its wheel every physics step.
 class CustomSkidMarks : public Component {
- public:
+  QM_COMPONENT(CustomSkidMarks, Component)
+
   float startSlipValue = 0.25f;
   Ref<SkidMarks> skidmarks;
   std::int32_t lastSkidmark = -1;
@@ -21,8 +22,6 @@ class CustomSkidMarks : public Component {
 
   void onStart() override;
   void onFixedUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<CustomSkidMarks>& t);
 };
 
 }  // namespace qm

@@ -12,7 +12,8 @@ class MeshRenderer;
 // The truck's first-person view: the outer body is not drawn and the cab interior
 // is, while the vehicle camera is in its first-person view.
 class HoodCameraManager : public HoodViewHandler {
- public:
+  QM_COMPONENT(HoodCameraManager, HoodViewHandler)
+
   std::vector<Ref<MeshRenderer>> VehicleMain;          // the outer body
   std::vector<Ref<SceneObject>> hoodCameraEntities;    // shown only in first person
 
@@ -22,8 +23,6 @@ class HoodCameraManager : public HoodViewHandler {
   void hideHoodView() override { HideHoodCamera(); }
 
   void onStart() override { HideHoodCamera(); }
-
-  static void reflect(TypeBuilder<HoodCameraManager>& t);
 };
 
 }  // namespace qm

@@ -10,15 +10,14 @@ class VehicleController;
 
 // Brake lights: on while the brake pedal is down at all, off when it is released.
 class LightsController : public Component {
- public:
+  QM_COMPONENT(LightsController, Component)
+
   std::vector<Ref<SceneObject>> Lights;
   Ref<VehicleController> carController;  // found on the object or its parents
   bool isLightOn = false;
 
   void onStart() override;
   void onFixedUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<LightsController>& t);
 
  private:
   void setLights(bool on);

@@ -13,7 +13,8 @@ class WheelCollider;
 // Wheel smoke and a skid sound for a moment each time the object is shown: smoke
 // for 1.2 s, the sound from 0.2 s, fading out over 1 s.
 class SmokeIntanition : public Component {
- public:
+  QM_COMPONENT(SmokeIntanition, Component)
+
   std::vector<Ref<WheelCollider>> allWheelColliders;
   Ref<AudioSource> audioSkidMarks;
   Ref<SceneObject> wheelSmoke;  // template with a particle system
@@ -28,8 +29,6 @@ class SmokeIntanition : public Component {
   void onCreate() override;
   void onEnable() override;
   void onFixedUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<SmokeIntanition>& t);
 };
 
 }  // namespace qm

@@ -9,7 +9,8 @@ class VehicleController;
 
 // A wheel that shows its wet model while a "Water" volume stays in its trigger.
 class WaterWheel : public Component {
- public:
+  QM_COMPONENT(WaterWheel, Component)
+
   Ref<SceneObject> WheelTransform;       // the dry wheel model
   Ref<SceneObject> WaterWheelTransform;  // the wet one
   Ref<MeshRenderer> WheelMeshRendrer;
@@ -21,8 +22,6 @@ class WaterWheel : public Component {
   void onFixedUpdate(float dt) override;
   void onTriggerStay(Collider& other) override;
   void onTriggerExit(Collider& other) override;
-
-  static void reflect(TypeBuilder<WaterWheel>& t);
 
  private:
   void setWet(bool wet);

@@ -13,7 +13,8 @@
 namespace qm {
 
 class Animator : public Component {
- public:
+  QM_COMPONENT(Animator, Component)
+
   std::string controller;  // controller asset name
   float speed = 1;         // playback rate, 1 = as authored
 
@@ -29,8 +30,6 @@ class Animator : public Component {
   bool isTriggerSet(const std::string& name) const;
   // Clears the trigger; returns whether it was set.
   bool consumeTrigger(const std::string& name);
-
-  static void reflect(TypeBuilder<Animator>& t);
 
  private:
   std::map<std::string, float, std::less<>> floats_;

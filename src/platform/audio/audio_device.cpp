@@ -229,12 +229,14 @@ void AudioDevice::update() {
     f.playCount = s->playCount();
     // One-shots: each new one plays once at the source's settings of the moment.
     const auto& shots = s->oneShotClips();
-    for (std::size_t i = f.oneShotsSeen; i < shots.size(); ++i) {
+    const std::uint64_t fresh = s->oneShotCount() - f.oneShotsSeen;
+    const std::size_t first = shots.size() - static_cast<std::size_t>(std::min<std::uint64_t>(fresh, shots.size()));
+    for (std::size_t i = first; i < shots.size(); ++i) {
       VoiceParams once = params;
       once.loop = false;
       if (auto c = clip(shots[i])) mixer_.start(c, once);
     }
-    f.oneShotsSeen = shots.size();
+    f.oneShotsSeen = s->oneShotCount();
   }
 }
 

@@ -61,7 +61,7 @@ class AudioDevice final : public EngineSystem {
   struct Followed {
     Ref<AudioSource> source;
     int playCount = 0;
-    std::size_t oneShotsSeen = 0;
+    std::uint64_t oneShotsSeen = 0;  // the source's oneShotCount already played
     AudioMixer::VoiceId voice = 0;
     std::string voiceClip;
   };

@@ -39,7 +39,9 @@ void AudioSource::PlayOneShot(const std::string& clipName) {
     engine().log().warning(describeComponent(*this) + ": PlayOneShot without a clip");
     return;
   }
+  if (oneShots_.size() == kRecentOneShots) oneShots_.erase(oneShots_.begin());
   oneShots_.push_back(clipName);
+  ++oneShotCount_;
 }
 
 void AudioSource::PlayDelayed(float seconds) {

@@ -11,6 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace qm {
 class Engine;
 
 class AudioSource : public Component {
- public:
+  QM_COMPONENT(AudioSource, Component)
+
   std::string clip;          // audio asset name
   bool loop = false;
   bool playOnAwake = true;   // plays each time the source becomes active
@@ -37,7 +39,11 @@ class AudioSource : public Component {
   // are not known here: the audio system ends a non-looping clip when it runs out.
   bool isPlaying() const { return playing_; }
   int playCount() const { return playCount_; }  // calls of Play that started the clip
+  // The most recent one-shot clips, oldest first (at most kRecentOneShots), and how
+  // many one-shots were started in all; the audio device plays the new ones.
+  static constexpr std::size_t kRecentOneShots = 32;
   const std::vector<std::string>& oneShotClips() const { return oneShots_; }
+  std::uint64_t oneShotCount() const { return oneShotCount_; }
 
   // Starts the clip from its beginning (again, when already playing) and drops a
   // pending PlayDelayed. A hidden or disabled source ignores it with a warning, as
@@ -55,8 +61,6 @@ class AudioSource : public Component {
   void onEnable() override;
   void onDisable() override;
 
-  static void reflect(TypeBuilder<AudioSource>& t);
-
  private:
   bool refuseInactive(const char* what);
 
@@ -64,6 +68,7 @@ class AudioSource : public Component {
   bool playing_ = false;
   int playCount_ = 0;
   std::vector<std::string> oneShots_;
+  std::uint64_t oneShotCount_ = 0;
 };
 
 // The volume every source is multiplied by, 0..1 (NaN is taken as 0).

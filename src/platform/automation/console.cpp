@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/core/reflection.h"
+#include "platform/core/type_reference.h"
 #include "platform/core/scene_object.h"
 
 #include <algorithm>
@@ -1149,6 +1150,20 @@ struct Console::Impl {
     return {};
   }
 
+  // Every registered type, or one type's fields and operations (the type reference).
+  static Value cmdTypes(Console& con, const Words& a) {
+    const Registry& registry = Registry::global();
+    if (a.empty()) {
+      for (const TypeInfo* t : registry.types()) con.out_ << "  " << t->name << '\n';
+      for (const std::string& n : registry.staticNames()) con.out_ << "  " << n << " (static class)\n";
+      return {};
+    }
+    const std::string text = describeType(registry, a[0].text);
+    if (text.empty()) scriptError("no component type or static class '" + a[0].text + "'");
+    con.out_ << text;
+    return {};
+  }
+
   static Value cmdHelp(Console& con, const Words&) {
     for (const Command& c : commands()) {
       std::string head = std::string(c.name) + (c.arguments.empty() ? "" : " ") + std::string(c.arguments);
@@ -1203,6 +1218,7 @@ const std::vector<Console::Impl::Command>& Console::Impl::commands() {
       {"echo", "<words...>", "print the words", 0, kAny, false, &cmdEcho},
       {"log", "", "print the log lines since the last log command", 0, 0, false, &cmdLog},
       {"allow-errors", "on|off", "whether errors the game logs fail the script", 1, 1, false, &cmdAllowErrors},
+      {"types", "[<Type>]", "list the registered types, or one type's fields and operations", 0, 1, false, &cmdTypes},
       {"help", "", "list the commands", 0, 0, false, &cmdHelp},
       {"quit", "", "stop the script", 0, 0, false, &cmdQuit},
   };

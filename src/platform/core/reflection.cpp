@@ -56,6 +56,15 @@ const EnumInfo& enumInfo(std::type_index type) {
   return it->second;
 }
 
+std::string enumTypeName(std::type_index type) {
+  auto& t = enumTable();
+  auto it = t.find(type);
+  if (it == t.end()) return "enum";
+  std::string s = it->second.name + " (";
+  for (std::size_t i = 0; i < it->second.values.size(); ++i) s += (i ? " | " : "") + it->second.values[i].first;
+  return s + ")";
+}
+
 void registerEnumInfo(std::type_index type, EnumInfo info) { enumTable().insert_or_assign(type, std::move(info)); }
 
 // ---- values ---------------------------------------------------------------------------

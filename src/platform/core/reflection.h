@@ -4,12 +4,18 @@
 // That one list loads scene data, copies template objects, answers the automation
 // console and binds buttons, toggles and sliders to operations by name.
 //
-//   void Timer::reflect(TypeBuilder<Timer>& t) {
+//   class Timer : public Component {
+//     QM_COMPONENT(Timer, Component)   // the registered name and the base, once
+//     ...
+//   };
+//   void Timer::reflect(TypeBuilder<Timer>& t) {   // in Timer.cpp
 //     t.field("timerLabel", &Timer::timerLabel)
 //      .op("resetTime", &Timer::resetTime)
 //      .op("getStars", &Timer::getStars);
 //   }
-//   Registry::global().add<Timer>("Timer");
+//   r.add<Timer>();   // in the folder's registration list
+//
+// The base's fields and operations come first, by themselves.
 
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -285,10 +291,54 @@ struct FieldTraits<Ref<T>> {
   }
 };
 
+// ---- type names, for the type reference ------------------------------------------
+
+// "GAME_MODES (FREE | LEVEL | ...)" for a registered enumeration, "enum" otherwise.
+std::string enumTypeName(std::type_index type);
+
+namespace detail {
+template <class T>
+struct RefTarget {};
+template <class T>
+struct RefTarget<Ref<T>> {
+  using type = T;
+};
+template <class T>
+concept IsVector = std::is_same_v<T, std::vector<typename T::value_type>>;
+template <class T>
+concept IsStringMap = std::is_same_v<T, std::map<std::string, typename T::mapped_type>>;
+}  // namespace detail
+
+// How the type reference names a field or argument type. A FieldTraits of its own
+// names its type with a static typeName().
+template <class T>
+std::string fieldTypeName() {
+  if constexpr (requires { FieldTraits<T>::typeName(); }) return FieldTraits<T>::typeName();
+  else if constexpr (std::is_same_v<T, bool>) return "bool";
+  else if constexpr (std::is_same_v<T, std::int32_t>) return "int";
+  else if constexpr (std::is_same_v<T, std::int64_t>) return "long";
+  else if constexpr (std::is_same_v<T, float>) return "float";
+  else if constexpr (std::is_same_v<T, double>) return "double";
+  else if constexpr (std::is_same_v<T, std::string>) return "string";
+  else if constexpr (std::is_same_v<T, Vec2>) return "vec2";
+  else if constexpr (std::is_same_v<T, Vec3>) return "vec3";
+  else if constexpr (std::is_same_v<T, Vec4>) return "vec4";
+  else if constexpr (std::is_same_v<T, Quat>) return "rotation";
+  else if constexpr (std::is_enum_v<T>) return enumTypeName(typeid(T));
+  else if constexpr (std::is_same_v<T, Ref<SceneObject>>) return "object";
+  else if constexpr (requires { typename detail::RefTarget<T>::type; })
+    return "ref " + typeNameOf(typeid(typename detail::RefTarget<T>::type));
+  else if constexpr (detail::IsVector<T>) return "list of " + fieldTypeName<typename T::value_type>();
+  else if constexpr (detail::IsStringMap<T>) return "map of " + fieldTypeName<typename T::mapped_type>();
+  else return "value";
+}
+
 // ---- type information ----------------------------------------------------------
 
 struct FieldInfo {
   std::string name;
+  std::function<std::string()> typeName;  // for the type reference
+  std::string from;                       // the base that declares it; empty for the type's own
   std::function<void(Component&, const Value&, BindContext&)> load;
   std::function<Value(const Component&)> save;
   std::function<void(const Component& from, Component& to)> copy;
@@ -299,6 +349,8 @@ struct FieldInfo {
 struct OpInfo {
   std::string name;
   std::size_t arity = 0;
+  std::function<std::string()> signature;  // "(int, string) -> bool", for the type reference
+  std::string from;                        // the base that declares it; empty for the type's own
   // Arguments are converted like field values; the result is null for void.
   std::function<Value(Component&, const std::vector<Value>&, BindContext&)> call;
 };
@@ -324,6 +376,7 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   unsigned hooks = 0;
+  std::string base = "Component";  // the base named in QM_COMPONENT
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
@@ -391,6 +444,7 @@ class TypeBuilder {
     checkName(name);
     FieldInfo f;
     f.name = std::move(name);
+    f.typeName = &fieldTypeName<F>;
     f.load = [member](Component& c, const Value& v, BindContext& ctx) {
       FieldTraits<F>::load(self(c).*member, v, ctx);
     };
@@ -400,6 +454,7 @@ class TypeBuilder {
       f.remap = [member](Component& c, const CloneMap& m) { FieldTraits<F>::remap(self(c).*member, m); };
     }
     if constexpr (std::is_enum_v<F>) f.enumType = std::type_index(typeid(F));
+    f.typeName = &fieldTypeName<F>;
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -411,6 +466,7 @@ class TypeBuilder {
     checkName(name);
     FieldInfo f;
     f.name = std::move(name);
+    f.typeName = &fieldTypeName<std::decay_t<F>>;
     f.load = [getter, setter](Component& c, const Value& v, BindContext& ctx) {
       std::decay_t<F> tmp = (self(c).*getter)();
       FieldTraits<std::decay_t<F>>::load(tmp, v, ctx);
@@ -427,14 +483,14 @@ class TypeBuilder {
   template <class C, class R, class... Args>
     requires std::derived_from<T, C>
   TypeBuilder& op(std::string name, R (C::*fn)(Args...)) {
-    return addOp<Args...>(std::move(name), [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) {
+    return addOp<R, Args...>(std::move(name), [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) {
       return detail::callWith<C>(static_cast<C&>(self(c)), fn, args, ctx, std::index_sequence_for<Args...>{});
     });
   }
   template <class C, class R, class... Args>
     requires std::derived_from<T, C>
   TypeBuilder& op(std::string name, R (C::*fn)(Args...) const) {
-    return addOp<Args...>(std::move(name), [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) {
+    return addOp<R, Args...>(std::move(name), [fn](Component& c, const std::vector<Value>& args, BindContext& ctx) {
       return detail::callWith<const C>(static_cast<const C&>(self(c)), fn, args, ctx,
                                        std::index_sequence_for<Args...>{});
     });
@@ -449,17 +505,39 @@ class TypeBuilder {
       using Up = typename B::ReflectBase;
       if constexpr (!std::is_same_v<Up, Component>) inherit<Up>();
     }
+    const std::size_t fieldsBefore = info_.fields.size(), opsBefore = info_.ops.size();
     TypeBuilder<B> base(info_);
     B::reflect(base);
+    // What B added is B's own unless a base of B declared it.
+    std::string from;
+    if constexpr (DeclaresComponent<B>) from = std::string(B::kTypeName);
+    else from = typeNameOf(typeid(B));
+    for (std::size_t i = fieldsBefore; i < info_.fields.size(); ++i) {
+      if (info_.fields[i].from.empty()) info_.fields[i].from = from;
+    }
+    for (std::size_t i = opsBefore; i < info_.ops.size(); ++i) {
+      if (info_.ops[i].from.empty()) info_.ops[i].from = from;
+    }
     return *this;
   }
 
  private:
-  template <class... Args, class Invoke>
+  template <class Result, class... Args>
+  static std::string opSignature() {
+    std::string s = "(";
+    bool first = true;
+    ((s += (first ? "" : ", ") + fieldTypeName<std::decay_t<Args>>(), first = false), ...);
+    s += ")";
+    if constexpr (!std::is_void_v<Result>) s += " -> " + fieldTypeName<std::decay_t<Result>>();
+    return s;
+  }
+
+  template <class R, class... Args, class Invoke>
   TypeBuilder& addOp(std::string name, Invoke invoke) {
     OpInfo o;
     o.name = std::move(name);
     o.arity = sizeof...(Args);
+    o.signature = &opSignature<R, Args...>;
     o.call = [invoke](Component& c, const std::vector<Value>& args, BindContext& ctx) -> Value {
       if (args.size() != sizeof...(Args))
         throw DataError("takes " + std::to_string(sizeof...(Args)) + " argument(s), given " +
@@ -488,6 +566,7 @@ struct StaticField {
   std::function<void(const Value&, BindContext&)> load;
   std::function<Value()> save;
   std::optional<std::type_index> enumType;  // set for enumeration fields
+  std::function<std::string()> typeName;    // for the type reference; empty when not known
 };
 
 // A function of the class that needs no object (a pure helper).
@@ -525,6 +604,7 @@ class StaticBuilder {
     StaticField f{std::move(name),
                   [variable](const Value& v, BindContext& ctx) { FieldTraits<F>::load(*variable, v, ctx); },
                   [variable]() { return FieldTraits<F>::save(*variable); },
+                  {},
                   {}};
     if constexpr (std::is_enum_v<F>) f.enumType = std::type_index(typeid(F));
     info_.fields.push_back(std::move(f));
@@ -545,7 +625,7 @@ class StaticBuilder {
   // A field reached through functions, for state owned by an object.
   StaticBuilder& property(std::string name, std::function<Value()> get,
                           std::function<void(const Value&, BindContext&)> set) {
-    info_.fields.push_back(StaticField{std::move(name), std::move(set), std::move(get), {}});
+    info_.fields.push_back(StaticField{std::move(name), std::move(set), std::move(get), {}, {}});
     return *this;
   }
 
@@ -573,7 +653,9 @@ class Registry {
     return add<T>(std::string(T::kTypeName));
   }
 
-  // Registers T under `name` (idempotent for the same type and name).
+  // Registers T under `name` (idempotent for the same type and name). For types
+  // that a test or benchmark makes up on the spot; game and engine components
+  // declare their name with QM_COMPONENT and use add<T>().
   template <class T>
   const TypeInfo& add(std::string name) {
     if (const TypeInfo* existing = find(typeid(T))) return *existing;
@@ -590,7 +672,11 @@ class Registry {
     TypeBuilder<T> builder(*info);
     if constexpr (DeclaresComponent<T>) {
       using Base = typename T::ReflectBase;
-      if constexpr (!std::is_same_v<Base, Component>) builder.template inherit<Base>();
+      if constexpr (!std::is_same_v<Base, Component>) {
+        if constexpr (DeclaresComponent<Base>) info->base = std::string(Base::kTypeName);
+        else info->base = typeNameOf(typeid(Base));
+        builder.template inherit<Base>();
+      }
     }
     T::reflect(builder);
     return insert(std::move(info));

@@ -8,7 +8,7 @@ void BoxCollider::setSize(Vec3 s) {
 }
 
 void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
-  t.inherit<Collider>().property("size", &BoxCollider::size, &BoxCollider::setSize);
+  t.property("size", &BoxCollider::size, &BoxCollider::setSize);
 }
 
 }  // namespace qm

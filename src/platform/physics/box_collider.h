@@ -8,11 +8,11 @@ namespace qm {
 
 // A box of `size` (full edge lengths, m) around the centre.
 class BoxCollider : public Collider {
- public:
+  QM_COMPONENT(BoxCollider, Collider)
+
   ColliderShape shape() const override { return ColliderShape::Box; }
   Vec3 size() const { return size_; }
   void setSize(Vec3 s);
-  static void reflect(TypeBuilder<BoxCollider>& t);
 
  private:
   Vec3 size_{1, 1, 1};

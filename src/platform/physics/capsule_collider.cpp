@@ -21,8 +21,7 @@ void CapsuleCollider::setDirection(std::int32_t axis) {
 }
 
 void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
-  t.inherit<Collider>()
-      .property("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius)
+  t.property("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius)
       .property("height", &CapsuleCollider::height, &CapsuleCollider::setHeight)
       .property("direction", &CapsuleCollider::direction, &CapsuleCollider::setDirection);
 }

@@ -11,7 +11,8 @@ namespace qm {
 // `radius`. `height` is the full length tip to tip (m); `direction` is the local
 // axis it lies along: 0 = X, 1 = Y, 2 = Z.
 class CapsuleCollider : public Collider {
- public:
+  QM_COMPONENT(CapsuleCollider, Collider)
+
   ColliderShape shape() const override { return ColliderShape::Capsule; }
   float radius() const { return radius_; }
   void setRadius(float r);
@@ -19,7 +20,6 @@ class CapsuleCollider : public Collider {
   void setHeight(float h);
   std::int32_t direction() const { return direction_; }
   void setDirection(std::int32_t axis);
-  static void reflect(TypeBuilder<CapsuleCollider>& t);
 
  private:
   float radius_ = 0.5f;

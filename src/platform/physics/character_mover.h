@@ -20,7 +20,8 @@ enum CharacterCollision : std::int32_t {
 };
 
 class CharacterMover : public Component {
- public:
+  QM_COMPONENT(CharacterMover, Component)
+
   float radius = 0.4f;          // m
   float height = 1.8f;          // m, tip to tip; at least 2 x radius
   Vec3 center{0, 0.9f, 0};      // capsule centre in the object's local space (m)
@@ -32,8 +33,6 @@ class CharacterMover : public Component {
   std::int32_t Move(Vec3 displacement);
   bool isGrounded() const { return (flags_ & kCharacterBelow) != 0; }
   std::int32_t collisionFlags() const { return flags_; }
-
-  static void reflect(TypeBuilder<CharacterMover>& t);
 
  private:
   std::int32_t flags_ = kCharacterNone;

@@ -24,7 +24,8 @@ enum class ColliderShape { Box, Sphere, Capsule, Mesh, HeightField };
 
 // Registered for references and look-ups; only the shapes below are placed.
 class Collider : public Component {
- public:
+  QM_COMPONENT(Collider, Component)
+
   ~Collider() override = 0;
 
   virtual ColliderShape shape() const = 0;
@@ -45,8 +46,6 @@ class Collider : public Component {
   RigidBody* attachedRigidbody() const;
 
   void onEnable() override;
-
-  static void reflect(TypeBuilder<Collider>& t);
 
  protected:
   // The shape's settings changed: physics rebuilds it before the next step.

@@ -40,8 +40,7 @@ float HeightFieldCollider::heightAt(float x, float z) const {
 }
 
 void HeightFieldCollider::reflect(TypeBuilder<HeightFieldCollider>& t) {
-  t.inherit<Collider>()
-      .property("columns", &HeightFieldCollider::columns, &HeightFieldCollider::setColumns)
+  t.property("columns", &HeightFieldCollider::columns, &HeightFieldCollider::setColumns)
       .property("rows", &HeightFieldCollider::rows, &HeightFieldCollider::setRows)
       .property("spacing", &HeightFieldCollider::spacing, &HeightFieldCollider::setSpacing)
       .property("heights", &HeightFieldCollider::heights, &HeightFieldCollider::setHeights);

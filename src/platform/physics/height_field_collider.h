@@ -13,7 +13,8 @@ namespace qm {
 // `spacing` metres apart along X and Z, heights in metres (row after row, X
 // fastest). Ignored on a rigid body, like a mesh.
 class HeightFieldCollider : public Collider {
- public:
+  QM_COMPONENT(HeightFieldCollider, Collider)
+
   ColliderShape shape() const override { return ColliderShape::HeightField; }
   std::int32_t columns() const { return columns_; }
   void setColumns(std::int32_t n);
@@ -25,7 +26,6 @@ class HeightFieldCollider : public Collider {
   void setHeights(const std::vector<float>& h);
   // Height (m, object space) at local X/Z by bilinear interpolation; 0 outside.
   float heightAt(float x, float z) const;
-  static void reflect(TypeBuilder<HeightFieldCollider>& t);
 
  private:
   std::int32_t columns_ = 2;

@@ -13,8 +13,7 @@ void MeshCollider::setTriangles(const std::vector<std::int32_t>& t) {
 }
 
 void MeshCollider::reflect(TypeBuilder<MeshCollider>& t) {
-  t.inherit<Collider>()
-      .property("vertices", &MeshCollider::vertices, &MeshCollider::setVertices)
+  t.property("vertices", &MeshCollider::vertices, &MeshCollider::setVertices)
       .property("triangles", &MeshCollider::triangles, &MeshCollider::setTriangles);
 }
 

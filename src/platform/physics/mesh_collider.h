@@ -13,13 +13,13 @@ namespace qm {
 // `triangles`, three vertex indices per triangle. On a rigid body it is ignored
 // (with a warning): moving bodies use boxes, spheres and capsules.
 class MeshCollider : public Collider {
- public:
+  QM_COMPONENT(MeshCollider, Collider)
+
   ColliderShape shape() const override { return ColliderShape::Mesh; }
   const std::vector<Vec3>& vertices() const { return vertices_; }
   void setVertices(const std::vector<Vec3>& v);
   const std::vector<std::int32_t>& triangles() const { return triangles_; }
   void setTriangles(const std::vector<std::int32_t>& t);
-  static void reflect(TypeBuilder<MeshCollider>& t);
 
  private:
   std::vector<Vec3> vertices_;

@@ -14,15 +14,15 @@ namespace qm {
 
 void registerPhysicsTypes() {
   Registry& r = Registry::global();
-  r.add<RigidBody>("RigidBody");
-  r.add<Collider>("Collider");
-  r.add<BoxCollider>("BoxCollider");
-  r.add<SphereCollider>("SphereCollider");
-  r.add<CapsuleCollider>("CapsuleCollider");
-  r.add<MeshCollider>("MeshCollider");
-  r.add<HeightFieldCollider>("HeightFieldCollider");
-  r.add<CharacterMover>("CharacterMover");
-  r.add<TriggerProbe>("TriggerProbe");
+  r.add<RigidBody>();
+  r.add<Collider>();
+  r.add<BoxCollider>();
+  r.add<SphereCollider>();
+  r.add<CapsuleCollider>();
+  r.add<MeshCollider>();
+  r.add<HeightFieldCollider>();
+  r.add<CharacterMover>();
+  r.add<TriggerProbe>();
 }
 
 }  // namespace qm

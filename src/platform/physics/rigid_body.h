@@ -23,7 +23,8 @@ struct BodyEntry;
 }
 
 class RigidBody : public Component {
- public:
+  QM_COMPONENT(RigidBody, Component)
+
   // --- configuration (scene data) -------------------------------------------------
   float mass() const { return mass_; }  // kg, > 0
   void setMass(float kg);
@@ -86,8 +87,6 @@ class RigidBody : public Component {
   void AddExplosionForce(float force, Vec3 center, float radius, float upwardsModifier, bool impulse);
 
   void onEnable() override;
-
-  static void reflect(TypeBuilder<RigidBody>& t);
 
  private:
   friend class PhysicsWorld;

@@ -8,7 +8,7 @@ void SphereCollider::setRadius(float r) {
 }
 
 void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
-  t.inherit<Collider>().property("radius", &SphereCollider::radius, &SphereCollider::setRadius);
+  t.property("radius", &SphereCollider::radius, &SphereCollider::setRadius);
 }
 
 }  // namespace qm

@@ -7,11 +7,11 @@ namespace qm {
 
 // A sphere of `radius` around the centre.
 class SphereCollider : public Collider {
- public:
+  QM_COMPONENT(SphereCollider, Collider)
+
   ColliderShape shape() const override { return ColliderShape::Sphere; }
   float radius() const { return radius_; }  // m
   void setRadius(float r);
-  static void reflect(TypeBuilder<SphereCollider>& t);
 
  private:
   float radius_ = 0.5f;

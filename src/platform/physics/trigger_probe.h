@@ -15,7 +15,8 @@
 namespace qm {
 
 class TriggerProbe : public Component {
- public:
+  QM_COMPONENT(TriggerProbe, Component)
+
   std::string otherTag;   // count only colliders whose object has this tag; empty counts all
   Ref<Text> label;        // shows the last other object's name; optional
   std::int32_t enters = 0;
@@ -31,8 +32,6 @@ class TriggerProbe : public Component {
   void onTriggerStay(Collider& other) override;
   void onTriggerExit(Collider& other) override;
   void onCollisionEnter(const Collision& collision) override;
-
-  static void reflect(TypeBuilder<TriggerProbe>& t);
 
  private:
   bool counts(const Collider& other) const;

@@ -13,7 +13,8 @@ namespace qm {
 class Engine;
 
 class Camera : public Component {
- public:
+  QM_COMPONENT(Camera, Component)
+
   static constexpr std::size_t kLayers = 32;
 
   float fieldOfView = 60;  // vertical, degrees
@@ -25,8 +26,6 @@ class Camera : public Component {
   float layerCullDistance(int layer) const;
   std::array<float, kLayers> layerCullDistances() const;
   void setLayerCullDistances(const std::array<float, kLayers>& distances);
-
-  static void reflect(TypeBuilder<Camera>& t);
 
  private:
   // Scene data form: empty (all 0) or one entry per layer; other counts are a DataError.

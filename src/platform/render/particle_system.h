@@ -11,7 +11,8 @@
 namespace qm {
 
 class ParticleSystem : public Component {
- public:
+  QM_COMPONENT(ParticleSystem, Component)
+
   bool playOnAwake = true;  // starts playing each time the system becomes active
   bool emission = true;     // whether new particles are emitted while playing
   float rate = 20;          // particles per second
@@ -33,8 +34,6 @@ class ParticleSystem : public Component {
 
   void onEnable() override;
   void onDisable() override;
-
-  static void reflect(TypeBuilder<ParticleSystem>& t);
 
  private:
   bool playing_ = false;

@@ -33,6 +33,7 @@ struct FieldTraits<Binding> {
   static void load(Binding& out, const Value& v, BindContext& ctx);
   static Value save(const Binding& b);
   static void remap(Binding& b, const CloneMap& m) { FieldTraits<Ref<SceneObject>>::remap(b.target, m); }
+  static std::string typeName() { return "call"; }
 };
 
 }  // namespace qm

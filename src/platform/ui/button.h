@@ -14,7 +14,8 @@ namespace qm {
 enum class ButtonState { Normal, Hover, Pressed, Disabled };
 
 class Button : public Component {
- public:
+  QM_COMPONENT(Button, Component)
+
   bool interactable = true;
   std::vector<Binding> onClick;
   Vec4 normalColor{1, 1, 1, 1};
@@ -34,8 +35,6 @@ class Button : public Component {
     pressed_ = pressed;
   }
   void onDisable() override { setPointerState(false, false); }
-
-  static void reflect(TypeBuilder<Button>& t);
 
  private:
   bool hovered_ = false;

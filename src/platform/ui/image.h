@@ -15,7 +15,8 @@ namespace qm {
 enum class FillMethod { Horizontal, Vertical, Radial };
 
 class Image : public Component {
- public:
+  QM_COMPONENT(Image, Component)
+
   std::string sprite;       // "textures/ui/coin.png"; empty draws the plain colour
   Vec4 color{1, 1, 1, 1};  // RGBA, 0..1
   FillMethod fillMethod = FillMethod::Horizontal;
@@ -34,8 +35,6 @@ class Image : public Component {
   // "horizontal", "vertical", "radial"; another name is a DataError.
   std::string fillMethodName() const;
   void setFillMethodName(std::string name);
-
-  static void reflect(TypeBuilder<Image>& t);
 
  private:
   float fillAmount_ = 1;

@@ -11,7 +11,8 @@
 namespace qm {
 
 class Slider : public Component {
- public:
+  QM_COMPONENT(Slider, Component)
+
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;  // values are rounded to whole numbers
@@ -33,8 +34,6 @@ class Slider : public Component {
   // the value changes, and only for a slider in the running scene. Scene data and
   // template copies set it silently and may list it before or after the range.
   void setValue(float v);
-
-  static void reflect(TypeBuilder<Slider>& t);
 
  private:
   float normalized(float v) const;

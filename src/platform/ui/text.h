@@ -13,7 +13,8 @@ enum class TextAlign { Left, Center, Right };
 enum class TextVerticalAlign { Top, Middle, Bottom };
 
 class Text : public Component {
- public:
+  QM_COMPONENT(Text, Component)
+
   std::string text;
   float fontSize = 28;     // reference pixels
   Vec4 color{1, 1, 1, 1};  // RGBA, 0..1
@@ -26,8 +27,6 @@ class Text : public Component {
   void setAlignName(std::string name);
   std::string verticalAlignName() const;
   void setVerticalAlignName(std::string name);
-
-  static void reflect(TypeBuilder<Text>& t);
 };
 
 }  // namespace qm

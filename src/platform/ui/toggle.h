@@ -11,7 +11,8 @@
 namespace qm {
 
 class Toggle : public Component {
- public:
+  QM_COMPONENT(Toggle, Component)
+
   bool interactable = true;
   std::vector<Binding> onValueChanged;
   Ref<SceneObject> graphic;  // shown while on (the check mark); optional
@@ -25,8 +26,6 @@ class Toggle : public Component {
   bool click();
 
   void onEnable() override { showGraphic(); }
-
-  static void reflect(TypeBuilder<Toggle>& t);
 
  private:
   void showGraphic();

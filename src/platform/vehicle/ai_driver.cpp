@@ -2,7 +2,9 @@
 
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/ai_opponent.h"
+#include "platform/vehicle/waypoint_route.h"
 
 #include <algorithm>
 #include <cmath>

@@ -27,7 +27,8 @@
 namespace qm {
 
 class AIDriver : public Component {
- public:
+  QM_COMPONENT(AIDriver, Component)
+
   Ref<WaypointRoute> route;               // the route, or
   std::vector<Ref<SceneObject>> targets;  // a list of targets (used when no route is set)
   bool loopTargets = false;               // whether the target list is a closed route
@@ -64,8 +65,6 @@ class AIDriver : public Component {
   void onDisable() override;
   void onTriggerEnter(Collider& other) override;
   void onTriggerExit(Collider& other) override;
-
-  static void reflect(TypeBuilder<AIDriver>& t);
 
  private:
   // The points to follow into `out` (cleared first).

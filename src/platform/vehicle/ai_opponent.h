@@ -11,7 +11,8 @@ namespace qm {
 // and is enabled when the car should start; the lap line writes `laps`,
 // `brakeToStop` and `finishTime`.
 class AIOpponent : public Component {
- public:
+  QM_COMPONENT(AIOpponent, Component)
+
   float startTime = 0;     // game time at which its driver was enabled (s)
   float endTime = 0;       // game time of its finish (s); 0 until then
   std::int32_t laps = 0;   // laps counted by the lap line
@@ -22,8 +23,6 @@ class AIOpponent : public Component {
   float raceTime() const { return endTime - startTime; }
 
   void onFixedUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<AIOpponent>& t);
 };
 
 }  // namespace qm

@@ -6,16 +6,14 @@ namespace qm {
 
 // A press-and-hold button (gas, brake, left, right, handbrake, nitro).
 class DrivingButton : public Component {
- public:
+  QM_COMPONENT(DrivingButton, Component)
+
   bool pressed = false;
   void Press() { pressed = true; }
   void Release() { pressed = false; }
   // 1 while pressed on a shown, enabled button, else 0.
   float value() const { return pressed && isActive() ? 1.0f : 0.0f; }
   void onDisable() override { pressed = false; }
-  static void reflect(TypeBuilder<DrivingButton>& t) {
-    t.field("pressed", &DrivingButton::pressed).op("Press", &DrivingButton::Press).op("Release", &DrivingButton::Release);
-  }
 };
 
 }  // namespace qm

@@ -26,7 +26,8 @@ DrivingInput keyboardDrivingInput(const Input& input);
 float tiltInput(const Input& input, float emulated);
 
 class DrivingControls : public Component {
- public:
+  QM_COMPONENT(DrivingControls, Component)
+
   // The control objects (each optional).
   Ref<SceneObject> gasButton, brakeButton, leftButton, rightButton;
   Ref<SceneObject> steeringWheel, handbrakeButton, nitroButton, gearButton;
@@ -62,8 +63,6 @@ class DrivingControls : public Component {
   void onStart() override;
   void onDestroy() override;
   void onUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<DrivingControls>& t);
 
  private:
   void applyScheme();

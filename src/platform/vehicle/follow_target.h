@@ -10,7 +10,8 @@
 namespace qm {
 
 class FollowTarget : public Component {
- public:
+  QM_COMPONENT(FollowTarget, Component)
+
   Ref<SceneObject> target;
   Vec3 offset{0, 0, 0};
   bool localOffset = false;
@@ -21,8 +22,6 @@ class FollowTarget : public Component {
 
   void SetTarget(Ref<SceneObject> t) { target = std::move(t); }
   void onLateUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<FollowTarget>& t);
 };
 
 }  // namespace qm

@@ -6,10 +6,10 @@ namespace qm {
 
 // Implemented by vehicle parts that change with the first-person view.
 class HoodViewHandler : public Component {
- public:
+  QM_COMPONENT(HoodViewHandler, Component)
+
   virtual void showHoodView() = 0;
   virtual void hideHoodView() = 0;
-  static void reflect(TypeBuilder<HoodViewHandler>&) {}
 };
 
 }  // namespace qm

@@ -10,7 +10,8 @@
 namespace qm {
 
 class Minimap : public Component {
- public:
+  QM_COMPONENT(Minimap, Component)
+
   Ref<SceneObject> target;  // the map is centred on it (the player's truck)
   Ref<SceneObject> root;    // the display; optional
   float range = 120;        // m from the centre to the map's edge
@@ -25,8 +26,6 @@ class Minimap : public Component {
   void SetTarget(Ref<SceneObject> t) { target = std::move(t); }
   void Show();
   void Hide();
-
-  static void reflect(TypeBuilder<Minimap>& t);
 };
 
 }  // namespace qm

@@ -23,7 +23,8 @@ struct SkidSegment {
 };
 
 class SkidMarks : public Component {
- public:
+  QM_COMPONENT(SkidMarks, Component)
+
   std::int32_t maxMarks = 2048;
   float markWidth = 0.35f;     // m
   float groundOffset = 0.02f;  // m above the ground, against flicker
@@ -44,8 +45,6 @@ class SkidMarks : public Component {
 
   void onCreate() override;
   void onDestroy() override;
-
-  static void reflect(TypeBuilder<SkidMarks>& t);
 
  private:
   std::vector<SkidSegment> segments_;

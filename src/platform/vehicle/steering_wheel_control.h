@@ -6,7 +6,8 @@ namespace qm {
 
 // An on-screen steering wheel: turned by the player, back to the centre when let go.
 class SteeringWheelControl : public Component {
- public:
+  QM_COMPONENT(SteeringWheelControl, Component)
+
   float maxAngle = 450;     // degrees of wheel turn for full steering
   float returnSpeed = 900;  // degrees per second back to the centre when released
   float angle = 0;          // degrees, right +
@@ -17,7 +18,6 @@ class SteeringWheelControl : public Component {
   float value() const;
   void onUpdate(float dt) override;
   void onDisable() override;
-  static void reflect(TypeBuilder<SteeringWheelControl>& t);
 };
 
 }  // namespace qm

@@ -27,7 +27,8 @@ class VehicleController;
 enum class CameraView : std::int32_t { Chase = 0, FirstPerson = 1, Orbit = 2, Top = 3 };
 
 class VehicleCamera : public Component {
- public:
+  QM_COMPONENT(VehicleCamera, Component)
+
   static constexpr std::int32_t kViewCount = 4;
 
   Ref<VehicleController> target;
@@ -77,8 +78,6 @@ class VehicleCamera : public Component {
   void onCreate() override;
   void onDestroy() override;
   void onLateUpdate(float dt) override;
-
-  static void reflect(TypeBuilder<VehicleCamera>& t);
 
  private:
   void changeView(CameraView v);

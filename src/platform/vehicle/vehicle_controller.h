@@ -45,7 +45,8 @@ struct DrivingInput {
 };
 
 class VehicleController : public Component {
- public:
+  QM_COMPONENT(VehicleController, Component)
+
   // --- engine --------------------------------------------------------------------
   float maxEngineTorque = 1800;  // N m at the best engine speed
   float minEngineRPM = 700;      // idle
@@ -128,8 +129,6 @@ class VehicleController : public Component {
   void onTriggerStay(Collider& other) override;
   void onTriggerExit(Collider& other) override;
   void onCollisionEnter(const Collision& collision) override;
-
-  static void reflect(TypeBuilder<VehicleController>& t);
 
  private:
   DrivingInput gatherInput(float dt);

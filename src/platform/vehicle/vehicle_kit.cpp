@@ -14,9 +14,9 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_sounds.h"
-#include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/vehicle_spawner.h"
 #include "platform/vehicle/waypoint_route.h"
+#include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/wheel_collider.h"
 
 #include <algorithm>
@@ -71,22 +71,22 @@ void VehicleKit::runContactRules(VehicleController& v, const Collision& c, Crash
 void registerVehicleTypes() {
   DrivingSettings::Register();
   Registry& r = Registry::global();
-  r.add<WheelCollider>("WheelCollider");
-  r.add<VehicleController>("VehicleController");
-  r.add<VehicleCamera>("VehicleCamera");
-  r.add<HoodViewHandler>("HoodViewHandler");
-  r.add<DrivingButton>("DrivingButton");
-  r.add<SteeringWheelControl>("SteeringWheelControl");
-  r.add<DrivingControls>("DrivingControls");
-  r.add<SkidMarks>("SkidMarks");
-  r.add<FollowTarget>("FollowTarget");
-  r.add<Minimap>("Minimap");
-  r.add<WaypointRoute>("WaypointRoute");
+  r.add<WheelCollider>();
+  r.add<VehicleController>();
+  r.add<VehicleCamera>();
+  r.add<HoodViewHandler>();
+  r.add<DrivingButton>();
+  r.add<SteeringWheelControl>();
+  r.add<DrivingControls>();
+  r.add<SkidMarks>();
+  r.add<FollowTarget>();
+  r.add<Minimap>();
+  r.add<WaypointRoute>();
   r.add<WaypointStop>();
-  r.add<AIBrakeZone>("AIBrakeZone");
-  r.add<AIDriver>("AIDriver");
-  r.add<AIOpponent>("AIOpponent");
-  r.add<VehicleSpawnPoint>("VehicleSpawnPoint");
+  r.add<AIBrakeZone>();
+  r.add<AIDriver>();
+  r.add<AIOpponent>();
+  r.add<VehicleSpawnPoint>();
   r.add<VehicleSounds>();
 }
 

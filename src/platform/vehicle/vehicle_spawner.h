@@ -16,7 +16,8 @@ class Minimap;
 class VehicleCamera;
 
 class VehicleSpawnPoint : public Component {
- public:
+  QM_COMPONENT(VehicleSpawnPoint, Component)
+
   Ref<SceneObject> vehicle;  // template to copy (a template reference)
   Ref<VehicleCamera> camera;  // optional: the scene's first vehicle camera when unset
   Ref<DrivingControls> controls;  // optional: the scene's first controls when unset
@@ -32,8 +33,6 @@ class VehicleSpawnPoint : public Component {
   void SpawnTemplate(Ref<SceneObject> templ);
 
   void onStart() override;
-
-  static void reflect(TypeBuilder<VehicleSpawnPoint>& t);
 };
 
 }  // namespace qm

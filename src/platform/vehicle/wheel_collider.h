@@ -38,7 +38,8 @@ struct WheelHit {
 };
 
 class WheelCollider : public Component {
- public:
+  QM_COMPONENT(WheelCollider, Component)
+
   // --- configuration ---------------------------------------------------------------
   Vec3 center{0, 0, 0};            // strut top in the object's local space (m)
   float radius = 0.5f;             // m
@@ -91,8 +92,6 @@ class WheelCollider : public Component {
   static void simulate(std::vector<WheelCollider*>& wheels, RigidBody& body, float dt);
   // The same through a push the caller holds (and finishes) for the body.
   static void simulate(std::vector<WheelCollider*>& wheels, BodyPush& push, float dt);
-
-  static void reflect(TypeBuilder<WheelCollider>& t);
 
  private:
   // The strut's ray along the body's down axis (sets up_), the ray cast and its

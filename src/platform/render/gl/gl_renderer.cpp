@@ -44,7 +44,7 @@ namespace {
 // Point and spot lights are worked out per vertex: llvmpipe pays for every
 // instruction of the fragment shader on every pixel. The sun, its shadow, the
 // texture and the fog (big ground triangles) stay per pixel.
-constexpr const char* kMeshVS = R"(#version 330 core
+constexpr const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -61,19 +61,36 @@ uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightDir[8];
 out vec3 vNormal;
+#ifdef HAS_TEX
 out vec2 vUv;
+#endif
+#ifdef SHADOWS
 out vec4 vLight;
+#endif
+#ifdef VERTEX_COLOR
 out vec4 vColor;
+#endif
+#ifdef POINT_LIGHTS
 out vec3 vPointLight;
+#endif
+#ifdef FOG
 out vec3 vWorld;
+#endif
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
   vNormal = n;
+#ifdef HAS_TEX
   vUv = aUv * uTiling;
+#endif
+#ifdef SHADOWS
   vLight = uLightViewProj * w;
+#endif
+#ifdef VERTEX_COLOR
   vColor = aColor;
+#endif
+#ifdef POINT_LIGHTS
   vec3 add = vec3(0.0);
   for (int i = 0; i < uLightCount; ++i) {
     vec3 d = uLightPos[i].xyz - w.xyz;
@@ -88,25 +105,37 @@ void main() {
     add += uLightColor[i].rgb * (abs(dot(n, l)) * 0.8 + 0.2) * fall;
   }
   vPointLight = add;
+#endif
+#ifdef FOG
   vWorld = w.xyz;
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-constexpr const char* kMeshFS = R"(#version 330 core
+// Built in variants (HAS_TEX, UNLIT, SHADOWS, SOFT, FOG defined or not): llvmpipe
+// runs both sides of a branch under a mask, so a feature a draw does not use must
+// not be in its shader at all.
+constexpr const char* kMeshFS = R"(
 in vec3 vNormal;
+#ifdef HAS_TEX
 in vec2 vUv;
+#endif
+#ifdef SHADOWS
 in vec4 vLight;
+#endif
+#ifdef VERTEX_COLOR
 in vec4 vColor;
+#endif
+#ifdef POINT_LIGHTS
 in vec3 vPointLight;
+#endif
+#ifdef FOG
 in vec3 vWorld;
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmissive;
-uniform int uUnlit;
-uniform int uHasTex;
 uniform sampler2D uTex;
-uniform int uShadows;
-uniform int uShadowSoft;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
 uniform vec3 uSunDir;
@@ -116,32 +145,48 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
 out vec4 fragColor;
+#ifdef SHADOWS
 float shadowAt(float ndl) {
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  vec3 p = vLight.xyz * 0.5 + 0.5;
   float bias = max(0.0025 * (1.0 - ndl), 0.0008);
-  if (uShadowSoft == 0) return texture(uShadow, vec3(p.xy, p.z - bias));
+#ifdef SOFT
   float s = 0.0;
   for (int x = -1; x <= 1; ++x)
     for (int y = -1; y <= 1; ++y)
       s += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
   return s / 9.0;
+#else
+  return texture(uShadow, vec3(p.xy, p.z - bias));
+#endif
 }
+#endif
 void main() {
-  vec4 base = uColor * vColor;
-  if (uHasTex != 0) base *= texture(uTex, vUv);
-  vec3 c;
-  if (uUnlit != 0) {
-    c = base.rgb + uEmissive;
-  } else {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float ndl = dot(n, -uSunDir);
-    float sun = max(ndl, 0.0);
-    if (uShadows != 0 && sun > 0.0) sun *= shadowAt(ndl);
-    c = base.rgb * (uAmbient + uSunColor * sun + vPointLight) + uEmissive;
-    if (uFog.y > uFog.x) c = mix(c, uFogColor, clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
-  }
+  vec4 base = uColor;
+#ifdef VERTEX_COLOR
+  base *= vColor;
+#endif
+#ifdef HAS_TEX
+  base *= texture(uTex, vUv);
+#endif
+#ifdef UNLIT
+  vec3 c = base.rgb + uEmissive;
+#else
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float ndl = dot(n, -uSunDir);
+  float sun = max(ndl, 0.0);
+#ifdef SHADOWS
+  sun *= shadowAt(ndl);
+#endif
+  vec3 light = uAmbient + uSunColor * sun;
+#ifdef POINT_LIGHTS
+  light += vPointLight;
+#endif
+  vec3 c = base.rgb * light + uEmissive;
+#ifdef FOG
+  c = mix(c, uFogColor, clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
+#endif
+#endif
   fragColor = vec4(c, base.a);
 }
 )";
@@ -482,7 +527,23 @@ std::uint64_t hashFloats(const float* f, std::size_t n, std::uint64_t h = 146959
 struct GlRenderer::Impl : public EngineSystem {
   Engine& engine;
   RenderStats stats;
-  Program mesh, shadow, sky, particle, ui;
+  Program shadow, sky, particle, ui;
+  // Mesh shader variants by feature bits, built on first use.
+  enum : int { kTex = 1, kUnlit = 2, kShadows = 4, kSoft = 8, kFog = 16, kVertexColor = 32, kPointLights = 64 };
+  std::map<int, Program> meshPrograms;
+  Program* mesh = nullptr;  // the variant in use
+  int meshKey = -1;
+  int frameFeatures = 0;  // shadows, soft and fog of the view being drawn
+  struct SceneUniforms {
+    glm::mat4 viewProj{1}, lightViewProj{1};
+    Vec3 sunDir{0, -1, 0}, sunColor{1, 1, 1}, ambient{0.35f, 0.38f, 0.42f}, camPos{0, 0, 0}, fogColor{0, 0, 0};
+    Vec2 fog{0, 0};
+    float shadowTexel = 0;
+    int lightCount = 0;
+    glm::vec4 lightPos[8], lightColor[8], lightDir[8];
+  } sceneUniforms;
+  std::uint64_t sceneStamp = 0;
+  std::map<int, std::uint64_t> programStamp;
   GLuint instanceVbo = 0;
   std::vector<glm::mat4> instanceData;
   std::map<std::string, GpuMesh, std::less<>> meshes;  // primitives and files
@@ -515,7 +576,6 @@ struct GlRenderer::Impl : public EngineSystem {
   int lastWidth = 0, lastHeight = 0;
 
   explicit Impl(Engine& e) : engine(e) {
-    mesh.build(kMeshVS, kMeshFS);
     shadow.build(kShadowVS, kShadowFS);
     sky.build(kSkyVS, kSkyFS);
     particle.build(kParticleVS, kParticleFS);
@@ -545,7 +605,8 @@ struct GlRenderer::Impl : public EngineSystem {
     glDeleteBuffers(5, buffers);
     GLuint arrays[] = {dynVao, particleVao, uiVao, skyVao};
     glDeleteVertexArrays(4, arrays);
-    for (Program* p : {&mesh, &shadow, &sky, &particle, &ui}) glDeleteProgram(p->id);
+    for (Program* p : {&shadow, &sky, &particle, &ui}) glDeleteProgram(p->id);
+    for (auto& [key, p] : meshPrograms) glDeleteProgram(p.id);
   }
 
   // Drop what was kept for a component that goes away.
@@ -800,13 +861,55 @@ struct GlRenderer::Impl : public EngineSystem {
 
   // ---- drawing a view ----------------------------------------------------------------
 
-  void bindMaterial(const Material& m) {
-    mesh.set("uColor", m.color);
-    mesh.set("uEmissive", m.emissive);
-    mesh.set("uUnlit", m.unlit ? 1 : 0);
-    mesh.set("uTiling", m.tiling);
+  // Uses the variant for `key`, giving it the view's uniforms once per view.
+  void useMesh(int key) {
+    if (key != meshKey) {
+      auto it = meshPrograms.find(key);
+      if (it == meshPrograms.end()) {
+        std::string defines = "#version 330 core\n";
+        if (key & kTex) defines += "#define HAS_TEX 1\n";
+        if (key & kUnlit) defines += "#define UNLIT 1\n";
+        if (key & kShadows) defines += "#define SHADOWS 1\n";
+        if (key & kSoft) defines += "#define SOFT 1\n";
+        if (key & kFog) defines += "#define FOG 1\n";
+        if (key & kVertexColor) defines += "#define VERTEX_COLOR 1\n";
+        if (key & kPointLights) defines += "#define POINT_LIGHTS 1\n";
+        it = meshPrograms.emplace(key, Program{}).first;
+        it->second.build((defines + kMeshVS).c_str(), (defines + kMeshFS).c_str());
+      }
+      mesh = &it->second;
+      meshKey = key;
+      mesh->use();
+    }
+    if (programStamp[key] == sceneStamp) return;
+    programStamp[key] = sceneStamp;
+    const SceneUniforms& u = sceneUniforms;
+    mesh->set("uViewProj", u.viewProj);
+    mesh->set("uLightViewProj", u.lightViewProj);
+    mesh->set("uSunDir", u.sunDir);
+    mesh->set("uSunColor", u.sunColor);
+    mesh->set("uAmbient", u.ambient);
+    mesh->set("uCamPos", u.camPos);
+    mesh->set("uFogColor", u.fogColor);
+    mesh->set("uFog", u.fog);
+    mesh->set("uShadowTexel", u.shadowTexel);
+    mesh->set("uTex", 0);
+    mesh->set("uShadow", 1);
+    mesh->set("uLightCount", u.lightCount);
+    if (u.lightCount > 0) {
+      glUniform4fv(mesh->loc("uLightPos"), u.lightCount, glm::value_ptr(u.lightPos[0]));
+      glUniform4fv(mesh->loc("uLightColor"), u.lightCount, glm::value_ptr(u.lightColor[0]));
+      glUniform4fv(mesh->loc("uLightDir"), u.lightCount, glm::value_ptr(u.lightDir[0]));
+    }
+  }
+
+  void bindMaterial(const Material& m, int extra = 0) {
     const Texture* t = m.texture.empty() ? nullptr : textureNamed(m.texture);
-    mesh.set("uHasTex", t && t != &white ? 1 : 0);
+    const int tex = t && t != &white ? kTex : 0;
+    useMesh((m.unlit ? kUnlit : frameFeatures) | tex | extra);
+    mesh->set("uColor", m.color);
+    mesh->set("uEmissive", m.emissive);
+    mesh->set("uTiling", m.tiling);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t ? t->id : white.id);
   }
@@ -835,8 +938,11 @@ struct GlRenderer::Impl : public EngineSystem {
                    nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      // Outside the map is lit: the border is at the far plane.
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+      const float border[4] = {1, 1, 1, 1};
+      glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
       glGenFramebuffers(1, &shadowFbo);
@@ -876,21 +982,20 @@ struct GlRenderer::Impl : public EngineSystem {
 
   void setSceneUniforms(const View& v, const Sun& sun, const std::vector<Light*>& others, const RenderSettings* rs,
                         bool withShadows) {
-    mesh.use();
-    mesh.set("uViewProj", v.viewProj);
-    mesh.set("uLightViewProj", lightViewProj);
-    mesh.set("uSunDir", sun.direction);
-    mesh.set("uSunColor", sun.color);
-    mesh.set("uAmbient", rs ? rs->ambientColor : Vec3(0.35f, 0.38f, 0.42f));
-    mesh.set("uCamPos", v.position);
+    SceneUniforms& u = sceneUniforms;
+    u.viewProj = v.viewProj;
+    u.lightViewProj = lightViewProj;
+    u.sunDir = sun.direction;
+    u.sunColor = sun.color;
+    u.ambient = rs ? rs->ambientColor : Vec3(0.35f, 0.38f, 0.42f);
+    u.camPos = v.position;
     const bool fog = rs && rs->hasFog();
-    mesh.set("uFogColor", rs ? rs->fogColor : Vec3(0));
-    mesh.set("uFog", fog ? Vec2(rs->fogStart, rs->fogEnd) : Vec2(0, 0));
-    mesh.set("uShadows", withShadows && shadowsOn ? 1 : 0);
-    mesh.set("uShadowTexel", shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
-    mesh.set("uShadowSoft", softShadows ? 1 : 0);
-    mesh.set("uTex", 0);
-    mesh.set("uShadow", 1);
+    u.fogColor = rs ? rs->fogColor : Vec3(0);
+    u.fog = fog ? Vec2(rs->fogStart, rs->fogEnd) : Vec2(0, 0);
+    u.shadowTexel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+    const bool shadows = withShadows && shadowsOn;
+    frameFeatures = (shadows ? kShadows : 0) | (shadows && softShadows ? kSoft : 0) | (fog ? kFog : 0) |
+                    (others.empty() ? 0 : kPointLights);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -900,22 +1005,17 @@ struct GlRenderer::Impl : public EngineSystem {
       return glm::length(a->object().position() - v.position) < glm::length(b->object().position() - v.position);
     });
     if (near.size() > 8) near.resize(8);
-    glm::vec4 pos[8], col[8], dir[8];
     for (std::size_t i = 0; i < near.size(); ++i) {
       const Light& l = *near[i];
-      pos[i] = glm::vec4(l.object().position(), std::max(l.range, 0.01f));
-      col[i] = glm::vec4(l.color * l.intensity, 1);
-      dir[i] = glm::vec4(l.object().forward(), l.type == LightType::Spot
-                                                  ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) / 2))
-                                                  : -2.0f);
+      u.lightPos[i] = glm::vec4(l.object().position(), std::max(l.range, 0.01f));
+      u.lightColor[i] = glm::vec4(l.color * l.intensity, 1);
+      u.lightDir[i] = glm::vec4(l.object().forward(), l.type == LightType::Spot
+                                                        ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) / 2))
+                                                        : -2.0f);
     }
-    mesh.set("uLightCount", static_cast<int>(near.size()));
-    if (!near.empty()) {
-      const auto n = static_cast<GLsizei>(near.size());
-      glUniform4fv(mesh.loc("uLightPos"), n, glm::value_ptr(pos[0]));
-      glUniform4fv(mesh.loc("uLightColor"), n, glm::value_ptr(col[0]));
-      glUniform4fv(mesh.loc("uLightDir"), n, glm::value_ptr(dir[0]));
-    }
+    u.lightCount = static_cast<int>(near.size());
+    ++sceneStamp;
+    meshKey = -1;
   }
 
   void drawSky(const View& v, const RenderSettings* rs) {
@@ -964,7 +1064,7 @@ struct GlRenderer::Impl : public EngineSystem {
       m.transparent = true;
       return m;
     }();
-    bindMaterial(kMark);
+    bindMaterial(kMark, kVertexColor);
     glDisable(GL_CULL_FACE);  // a strip's winding follows the way the tyre went
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -1064,7 +1164,7 @@ struct GlRenderer::Impl : public EngineSystem {
     // The sky after the opaque meshes, at the far plane: it shades only the pixels
     // they left uncovered.
     drawSky(v, rs);
-    mesh.use();
+    meshKey = -1;
     if (full) drawSkidMarks();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

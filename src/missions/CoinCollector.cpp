@@ -1,0 +1,7 @@
+#include "missions/CoinCollector.h"
+
+namespace qm {
+
+void CoinCollector::reflect(TypeBuilder<CoinCollector>& t) { t.op("stopAnim", &CoinCollector::stopAnim); }
+
+}  // namespace qm

@@ -1,0 +1,9 @@
+#include "platform/vehicle/driving_button.h"
+
+namespace qm {
+
+void DrivingButton::reflect(TypeBuilder<DrivingButton>& t) {
+  t.field("pressed", &DrivingButton::pressed).op("Press", &DrivingButton::Press).op("Release", &DrivingButton::Release);
+}
+
+}  // namespace qm
