@@ -276,6 +276,20 @@ TEST_F(FrontMenuTest, PromotionIconShowsUnclickedGamesUntilNoneIsLeft) {
   EXPECT_TRUE(PromoDataController::Instance->playerData.PromoListList[0].isPromoClicked);  // saved
 }
 
+TEST_F(FrontMenuTest, APromotionLinkThatIsNoWebAddressIsMarkedButNeverOpened) {
+  enter();
+  for (PromoDataSerializeableScript& e : PromoDataController::Instance->playerData.PromoListList)
+    e.gameLink = "file:///etc/passwd";
+  ASSERT_TRUE(shown("Canvas/MainMenu/Promo/Icon"));
+  const int id = menu().promo;
+  engine->device().openedUrls.clear();
+  click("Canvas/MainMenu/Promo/Icon");
+  EXPECT_THAT(engine->device().openedUrls, IsEmpty());
+  EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "not an http or https address"));
+  EXPECT_TRUE(PromoDataController::Instance->playerData.PromoListList[static_cast<std::size_t>(id - 1)].isPromoClicked);
+  EXPECT_EQ(events().back(), "PromoClicked");
+}
+
 TEST_F(FrontMenuTest, ShareSendsThePlainTextIntentAndFillsTheClipboard) {
   enter();
   std::vector<std::string> clipboard;

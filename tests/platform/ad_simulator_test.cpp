@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <optional>
 
 namespace qm::test {
 namespace {
@@ -321,18 +322,46 @@ TEST(AdSettings, FileAndCommandLine) {
   }
 }
 
-TEST(AdSettings, ABadFileGivesOneWarningAndTheDefaults) {
-  const auto content = freshDataDir();
-  std::filesystem::create_directories(content / "scenes");
-  std::ofstream(content / "ads.json") << R"({"video": {"fill": "lots"}, "viewer": "skip"})";
-  EngineConfig cfg;
-  cfg.contentDir = content;
-  cfg.dataDir = freshDataDir();
-  Engine engine(cfg);
-  AdSimulator& sim = engine.system<AdSimulator>();
-  EXPECT_EQ(engine.log().count(LogLevel::Warning), 1u);
-  EXPECT_TRUE(engine.log().contains(LogLevel::Warning, "using the default ad settings"));
-  EXPECT_EQ(sim.settings().viewer, AdViewer::Auto);
+// The player's ads.json in the persistent data directory comes first, the shipped
+// one in the content directory otherwise; a bad file gives one warning naming it
+// and the defaults (not the other file).
+TEST(AdSettings, ThePlayersFileComesFirstAndABadOneGivesOneWarningAndTheDefaults) {
+  const std::string bad = R"({"video": {"fill": "lots"}, "viewer": "skip"})";
+  struct Case {
+    const char* name;
+    std::optional<std::string> shipped, players;
+    AdViewer viewer;
+    bool warned;  // about the file read
+    bool playersRead;
+  };
+  const Case cases[] = {
+      {"shipped only", R"({"viewer": "skip"})", std::nullopt, AdViewer::Skip, false, false},
+      {"both", R"({"viewer": "skip"})", R"({"viewer": "watch"})", AdViewer::Watch, false, true},
+      {"player's only", std::nullopt, R"({"viewer": "player"})", AdViewer::Player, false, true},
+      {"shipped bad", bad, std::nullopt, AdViewer::Auto, true, false},
+      {"player's bad", R"({"viewer": "watch"})", bad, AdViewer::Auto, true, true},
+      {"neither", std::nullopt, std::nullopt, AdViewer::Auto, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto content = freshDataDir();
+    std::filesystem::create_directories(content / "scenes");
+    EngineConfig cfg;
+    cfg.contentDir = content;
+    cfg.dataDir = freshDataDir();
+    if (c.shipped) std::ofstream(content / "ads.json") << *c.shipped;
+    if (c.players) std::ofstream(cfg.dataDir / "ads.json") << *c.players;
+    Engine engine(cfg);
+    EXPECT_EQ(AdSimulator::settingsFile(engine), (c.playersRead ? cfg.dataDir : content) / "ads.json");
+    AdSimulator& sim = engine.system<AdSimulator>();
+    EXPECT_EQ(sim.settings().viewer, c.viewer);
+    EXPECT_EQ(engine.log().count(LogLevel::Warning), c.warned ? 1u : 0u);
+    if (c.warned) {
+      const std::string file = ((c.playersRead ? cfg.dataDir : content) / "ads.json").string();
+      EXPECT_TRUE(engine.log().contains(LogLevel::Warning, file + ": "));
+      EXPECT_TRUE(engine.log().contains(LogLevel::Warning, "using the default ad settings"));
+    }
+  }
 }
 
 TEST(AdSettings, TheGamesOwnFileReads) {

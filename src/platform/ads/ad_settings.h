@@ -1,10 +1,11 @@
 #pragma once
 // Settings of the desktop ad simulator: how often each kind of ad is filled, how
 // long loading takes, how long a shown ad lasts and what the (simulated) viewer
-// does. They come from ads.json in the content directory and from the command line
-// (--ads); a missing file means the defaults, a bad one gives one warning and the
-// defaults. All times are seconds of the engine's real-time clock, which headless
-// runs advance by the frame duration, so a seed and a frame duration repeat a run.
+// does. They come from ads.json (the player's one in the persistent data directory,
+// else the one shipped in the content directory) and from the command line (--ads);
+// a missing file means the defaults, a bad one gives one warning and the defaults.
+// All times are seconds of the engine's real-time clock, which headless runs
+// advance by the frame duration, so a seed and a frame duration repeat a run.
 //
 // ads.json (every key optional):
 //   {

@@ -580,9 +580,16 @@ void AdSimulator::Impl::updateBanner() {
 
 // ---- the system ---------------------------------------------------------------------
 
+std::filesystem::path AdSimulator::settingsFile(const Engine& engine) {
+  const std::filesystem::path own = engine.dataDirectory() / "ads.json";
+  std::error_code ec;
+  if (!engine.dataDirectory().empty() && std::filesystem::exists(own, ec)) return own;
+  return engine.config().contentDir / "ads.json";
+}
+
 AdSimulator::AdSimulator(Engine& engine) : impl_(std::make_unique<Impl>(engine, *this)) {
   gActive = this;
-  const std::filesystem::path file = engine.config().contentDir / "ads.json";
+  const std::filesystem::path file = settingsFile(engine);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   try {

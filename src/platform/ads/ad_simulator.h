@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +53,9 @@ class AdSimulator final : public EngineSystem {
 
   // The simulator of the newest engine (what the console's "Ads" class reads).
   static AdSimulator* active();
+  // The settings file read at start: the player's ads.json in the persistent data
+  // directory when there is one, else the shipped one in the content directory.
+  static std::filesystem::path settingsFile(const Engine& engine);
 
   AdSettings& settings() { return settings_; }
   // Windowed runs wait for the player by default (viewer "auto").
