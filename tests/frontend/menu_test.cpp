@@ -19,6 +19,7 @@ namespace qm::test {
 namespace {
 
 using M = MenuNames;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -250,6 +251,10 @@ TEST_F(FrontMenuTest, LinksOpenTheirPagesAndSendTheirEvents) {
   EXPECT_THAT(shownPopups(), ElementsAre("FreeGold"));
   EXPECT_THAT(events(), ElementsAre("Rate Us", "Youtube", "FB", "More Games", "Privacy Policy", "Leaderboard",
                                     "FreeGold position=MainMenu"));
+  // Each of the eight taps played the click.
+  const AudioSource& ui = *at("UIAudio").getComponent<AudioSource>();
+  EXPECT_EQ(ui.oneShotCount(), 8u);
+  EXPECT_THAT(ui.oneShotClips(), Each(std::string("click")));
 }
 
 TEST_F(FrontMenuTest, PromotionIconShowsUnclickedGamesUntilNoneIsLeft) {
