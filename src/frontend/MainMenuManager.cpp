@@ -414,7 +414,13 @@ void MainMenuManager::PromoteGame() {
       if (link.empty() && e.gameLink) link = *e.gameLink;
     }
     owner->Save();
-    if (!link.empty()) engine().openUrl(link);
+    // The link comes from the promotion file: only a web address goes to the browser.
+    if (PromoController::IsWebAddress(link)) {
+      engine().openUrl(link);
+    } else {
+      engine().log().warning(describeComponent(*this) + ": promoted game " + std::to_string(promo) + " has the link '" +
+                             link + "', which is not an http or https address; not opened");
+    }
   }
   refreshPromoData();
   AnalyticsScript::Send("PromoClicked");

@@ -279,6 +279,17 @@ TEST_F(FrontMenuTest, PromotionIconShowsUnclickedGamesUntilNoneIsLeft) {
   EXPECT_EQ(events().back(), "PromoClicked");
   PromoDataController::Instance->Load();
   EXPECT_TRUE(PromoDataController::Instance->playerData.PromoListList[0].isPromoClicked);  // saved
+
+  // A link from the file that is no web address is marked clicked but not opened.
+  PromoDataSrialized& reloaded = PromoDataController::Instance->playerData;
+  reloaded.PromoListList[0].isPromoClicked = false;
+  reloaded.PromoListList[0].gameLink = std::string("file:///etc/passwd");
+  menu().promo = 1;
+  engine->device().openedUrls.clear();
+  menu().PromoteGame();
+  EXPECT_THAT(engine->device().openedUrls, IsEmpty());
+  EXPECT_TRUE(reloaded.PromoListList[0].isPromoClicked);
+  EXPECT_TRUE(engine->log().contains("not an http or https address"));
 }
 
 TEST_F(FrontMenuTest, ShareSendsThePlainTextIntentAndFillsTheClipboard) {
