@@ -5,6 +5,7 @@
 //   LP_NUM_THREADS=2 build/release/quillmoor_bench --benchmark_filter=Render
 //   LP_NUM_THREADS=1 build/release/quillmoor_bench --benchmark_filter=Render
 // Reported: the median frame over 300 frames as fps, and the draw calls per frame.
+// QM_BENCH_QUALITY=N picks the quality level (default: the device's, Medium).
 
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -58,6 +60,7 @@ void BM_RenderBusiestScene(benchmark::State& state) {
   cfg.contentDir = QM_DEFAULT_CONTENT_DIR;
   cfg.dataDir = std::filesystem::temp_directory_path() / "quillmoor-render-bench";
   Engine engine(cfg);
+  if (const char* q = std::getenv("QM_BENCH_QUALITY"); q && *q) engine.device().qualityLevel = std::atoi(q);
   const std::string scene =
       std::filesystem::exists(engine.scenePath("DrivingYard")) ? "DrivingYard" : "PracticeYard";
   if (const std::string e = engine.loadSceneNow(scene); !e.empty()) {
@@ -90,6 +93,7 @@ void BM_RenderBusiestScene(benchmark::State& state) {
   state.counters["frame_ms_median"] = median * 1000;
   state.counters["draw_calls"] = renderer.stats().drawCalls;
   state.counters["instances"] = renderer.stats().instances;
+  state.counters["quality"] = engine.device().qualityLevel;
   state.SetLabel(scene + " + 500 objects, " + std::to_string(w) + "x" + std::to_string(h) + ", " +
                  window->videoDriver() + ", " + GlRenderer::describeContext());
 }

@@ -4,40 +4,28 @@
 // it is created (or builds it from the default PromoData and saves it); a click on
 // a promotion icon marks the game and saves.
 
+#include "monetisation/PromoData.h"
 #include "monetisation/PromoDataSrialized.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
-#include "platform/core/reflection.h"
-#include "session/RecordFile.h"
-
-#include <string>
+#include "session/RecordFileOwner.h"
 
 namespace qm {
 
-class PromoDataController : public Component {
+// playerData (the promotion list), defaultPlayerDataObject (with a PromoData
+// component), fileName, Load, Save and LoadSaveDeafultData come from
+// RecordFileOwner.
+class PromoDataController : public RecordFileOwner<PromoDataSrialized, PromoData> {
   QM_COMPONENT(PromoDataController, Component)
+
+  PromoDataController() : RecordFileOwner("promotion list", "/Promodata.Gd") {}
 
   static inline Ref<PromoDataController> Instance;
 
-  // The promotion list in memory (the same object for the owner's whole life).
-  PromoDataSrialized playerData;
-  // Configuration: the object with the default PromoData, and the file name
-  // appended to the persistent data directory.
-  Ref<SceneObject> defaultPlayerDataObject;
-  std::string fileName = "/Promodata.Gd";
-
-  // Reads the file into playerData, or creates the defaults and saves them. A file
-  // that cannot be read is moved aside with a warning and the defaults are used.
-  void Load();
-  // Writes playerData over the file (atomically; a failure is logged).
-  void Save();
-  // Builds playerData from the default PromoData and saves it.
-  void LoadSaveDeafultData();
-
   void onCreate() override;
 
- private:
-  RecordFile file_{"promotion list", PromoDataSrialized::recordType()};
+ protected:
+  PromoDataSrialized fromDefaults(const PromoData& defaults) const override;
 };
 
 }  // namespace qm

@@ -16,38 +16,25 @@ void PlayerDataController::reflect(TypeBuilder<PlayerDataController>& t) {
 
 void PlayerDataController::onCreate() {
   Instance = Ref<PlayerDataController>(this);
-  engine().keepAcrossLoads(object());
-  Load();
+  becomeOwner();
 }
 
-void PlayerDataController::Load() {
-  if (file_.load(engine(), fileName, &playerData) != RecordFile::Outcome::Loaded) LoadSaveDeafultData();
-}
-
-void PlayerDataController::Save() { file_.save(engine(), fileName, &playerData); }
-
-void PlayerDataController::LoadSaveDeafultData() {
-  const PlayerData* defaults = defaultPlayerDataObject ? defaultPlayerDataObject->getComponent<PlayerData>() : nullptr;
-  if (!defaults)
-    throw DataError(defaultPlayerDataObject
-                        ? "defaultPlayerDataObject '" + defaultPlayerDataObject->path() + "' has no PlayerData component"
-                        : std::string("defaultPlayerDataObject is not set"));
+PlayerDataSerializeable PlayerDataController::fromDefaults(const PlayerData& defaults) const {
   PlayerDataSerializeable fresh;
-  fresh.PlayerCash = defaults->PlayerCash;
-  fresh.PlayerGold = defaults->PlayerGold;
-  for (std::size_t i = 0; i < defaults->CarsList.size(); ++i) {
-    const Ref<DataContainerCar>& d = defaults->CarsList[i];
+  fresh.PlayerCash = defaults.PlayerCash;
+  fresh.PlayerGold = defaults.PlayerGold;
+  for (std::size_t i = 0; i < defaults.CarsList.size(); ++i) {
+    const Ref<DataContainerCar>& d = defaults.CarsList[i];
     if (!d) throw DataError("PlayerData.CarsList entry " + std::to_string(i) + " is empty");
     fresh.CarsList.add(PlayerCar{d->ID, d->UnlockPrice, d->UpgradePrice, d->UpgradeLevel, d->Speed, d->Acceleration,
                                  d->Control, d->N2O, d->isLocked, d->isFullyUpgraded});
   }
-  for (std::size_t i = 0; i < defaults->envioronmentList.size(); ++i) {
-    const Ref<PlayerEnvironmentDefaultData>& d = defaults->envioronmentList[i];
+  for (std::size_t i = 0; i < defaults.envioronmentList.size(); ++i) {
+    const Ref<PlayerEnvironmentDefaultData>& d = defaults.envioronmentList[i];
     if (!d) throw DataError("PlayerData.envioronmentList entry " + std::to_string(i) + " is empty");
     fresh.envioronmentList.add(PlayerEnvironment{d->ID, d->UnlockPrice, d->isLocked});
   }
-  playerData = std::move(fresh);
-  Save();
+  return fresh;
 }
 
 void PlayerDataController::Register() {

@@ -8,38 +8,22 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
-#include "platform/core/reflection.h"
+#include "session/PlayerData.h"
 #include "session/PlayerDataSerializeable.h"
-#include "session/RecordFile.h"
-
-#include <string>
+#include "session/RecordFileOwner.h"
 
 namespace qm {
 
-class PlayerDataController : public Component {
+// playerData, defaultPlayerDataObject (with a PlayerData component), fileName,
+// Load, Save and LoadSaveDeafultData come from RecordFileOwner.
+class PlayerDataController : public RecordFileOwner<PlayerDataSerializeable, PlayerData> {
   QM_COMPONENT(PlayerDataController, Component)
+
+  PlayerDataController() : RecordFileOwner("profile", "/GameState.Gd") {}
 
   // The one profile owner; empty before the menu made it (a gameplay scene started
   // on its own has none).
   static inline Ref<PlayerDataController> Instance;
-
-  // The profile in memory. It is the same object for the owner's whole life, so
-  // references to it stay valid.
-  PlayerDataSerializeable playerData;
-  // Configuration: the object with the PlayerData component, and the file name
-  // appended to the persistent data directory (the leading slash is part of it).
-  Ref<SceneObject> defaultPlayerDataObject;
-  std::string fileName = "/GameState.Gd";
-
-  // Reads the file into playerData, or builds and saves a new profile when there
-  // is none. A file that cannot be read is moved aside with a warning and a new
-  // profile is built.
-  void Load();
-  // Writes playerData over the file (atomically; a failure is logged and leaves
-  // the old file).
-  void Save();
-  // Builds a new profile from the default data and saves it.
-  void LoadSaveDeafultData();
 
   void onCreate() override;
 
@@ -47,8 +31,8 @@ class PlayerDataController : public Component {
   // their record names, lists as arrays of objects.
   static void Register();
 
- private:
-  RecordFile file_{"profile", PlayerDataSerializeable::recordType()};
+ protected:
+  PlayerDataSerializeable fromDefaults(const PlayerData& defaults) const override;
 };
 
 }  // namespace qm

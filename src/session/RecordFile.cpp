@@ -7,12 +7,12 @@
 
 namespace qm {
 
-std::filesystem::path RecordFile::pathOf(const Engine& engine, const std::string& fileName) {
+std::filesystem::path RecordFileBase::pathOf(const Engine& engine, const std::string& fileName) {
   if (engine.dataDirectory().empty()) throw DataError("no persistent data directory is set");
   return dataFilePath(engine.dataDirectory(), fileName);
 }
 
-RecordFile::Outcome RecordFile::load(Engine& engine, const std::string& fileName, void* record) {
+RecordFileBase::Outcome RecordFileBase::loadInto(Engine& engine, const std::string& fileName, void* record) {
   const std::filesystem::path path = pathOf(engine, fileName);
   // A save cut short by a kill leaves its temporary file; nothing else removes it.
   if (const std::size_t removed = removeLeftoverTemporaries(path); removed > 0)
@@ -45,7 +45,7 @@ RecordFile::Outcome RecordFile::load(Engine& engine, const std::string& fileName
   }
 }
 
-bool RecordFile::save(Engine& engine, const std::string& fileName, const void* record) {
+bool RecordFileBase::saveFrom(Engine& engine, const std::string& fileName, const void* record) {
   std::filesystem::path path;
   try {
     path = pathOf(engine, fileName);

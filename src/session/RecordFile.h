@@ -14,27 +14,44 @@ namespace qm {
 
 class Engine;
 
-class RecordFile {
+// What RecordFile does for every record type; RecordFile<Record> gives it types.
+class RecordFileBase {
  public:
-  // `what` names the content in log lines ("profile"); `fileName` is "/Name".
-  RecordFile(std::string what, const nrbf::RecordClass& cls) : what_(std::move(what)), cls_(cls) {}
-
   enum class Outcome { Missing, Loaded, Unreadable };
 
-  // Reads the file into `record` (only when it reads whole). Logs "Path <path>"
-  // when the file exists. Throws DataError for a bad file name or a missing data
-  // directory.
-  Outcome load(Engine& engine, const std::string& fileName, void* record);
-  // Writes `record`; false (and an error logged) when it could not be saved.
-  bool save(Engine& engine, const std::string& fileName, const void* record);
-
   static std::filesystem::path pathOf(const Engine& engine, const std::string& fileName);
+
+ protected:
+  // `what` names the content in log lines ("profile").
+  RecordFileBase(std::string what, const nrbf::RecordClass& cls) : what_(std::move(what)), cls_(cls) {}
+  // `record` is an object of cls_'s type.
+  Outcome loadInto(Engine& engine, const std::string& fileName, void* record);
+  bool saveFrom(Engine& engine, const std::string& fileName, const void* record);
 
  private:
   std::string what_;
   const nrbf::RecordClass& cls_;
   // Set when an unreadable file could not be moved aside: saving would overwrite it.
   std::filesystem::path blockedBy_;
+};
+
+// The file of one record type, which names its layout with a static recordType().
+template <class Record>
+class RecordFile : public RecordFileBase {
+ public:
+  // `what` names the content in log lines ("profile"); `fileName` is "/Name".
+  explicit RecordFile(std::string what) : RecordFileBase(std::move(what), Record::recordType()) {}
+
+  // Reads the file into `record` (only when it reads whole). Logs "Path <path>"
+  // when the file exists. Throws DataError for a bad file name or a missing data
+  // directory.
+  Outcome load(Engine& engine, const std::string& fileName, Record& record) {
+    return loadInto(engine, fileName, &record);
+  }
+  // Writes `record`; false (and an error logged) when it could not be saved.
+  bool save(Engine& engine, const std::string& fileName, const Record& record) {
+    return saveFrom(engine, fileName, &record);
+  }
 };
 
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include "session/MConstants.h"
 #include "session/PlayerDataController.h"
 #include "tests/support/fixture.h"
+#include "tests/support/gameplay_fixture.h"
 #include "tests/support/process.h"
 
 #include <gmock/gmock.h>
@@ -51,42 +52,27 @@ class FakeAds : public AdsManager {
   static void reflect(TypeBuilder<FakeAds>&) {}
 };
 
-class LevelSession : public ::testing::Test {
+class LevelSession : public GameplayScene {
  protected:
   // Starts the test city scene in `mode` at `level`; `profile` adjusts the
   // profile (saved) before the scene loads; without a profile owner when null.
   void start(Mode mode, int level, std::function<void(PlayerDataSerializeable&)> profile = [](auto&) {},
              bool withAds = false) {
     Registry::global().add<FakeAds>("FakeAds");
-    MConstants::ResetToStartValues();
-    MainMenuManager::ResetReturnRequests();
-    MConstants::CurrentGameMode = mode;
-    MConstants::CurrentLevelNumber = level;
-    MConstants::OffCityEnv = "TestCityLevel";
-    engine = makeEngine();
-    if (profile) {
-      SceneObject& owner = engine->instantiate(engine->templateAsset("TestProfileOwner"));
-      engine->keepAcrossLoads(owner);
-      profile(PlayerDataController::Instance->playerData);
-      PlayerDataController::Instance->Save();
-    }
-    if (withAds) {
-      SceneObject& adsObject = engine->createObject("Ads");
+    Setup setup;
+    setup.mode = mode;
+    setup.level = level;
+    setup.profile = std::move(profile);
+    setup.beforeLoad = [this, withAds](Engine& e) {
+      MConstants::OffCityEnv = "TestCityLevel";
+      if (!withAds) return;
+      SceneObject& adsObject = e.createObject("Ads");
       ads = &adsObject.addComponent<FakeAds>();
-      engine->keepAcrossLoads(adsObject);
-    }
-    ASSERT_EQ(engine->loadSceneNow("TestCityLevel"), "");
-    engine->frame(1.0 / 60.0);
+      e.keepAcrossLoads(adsObject);
+    };
+    startScene("TestCityLevel", setup);
     MConstants::isGameStarted = true;  // no start sequence in this scene
   }
-  void TearDown() override {
-    engine.reset();
-    MConstants::ResetToStartValues();
-    MainMenuManager::ResetReturnRequests();
-  }
-  std::string text(const std::string& path) { return objectAt(*engine, path).getComponent<Text>()->text; }
-  bool shown(const std::string& path) { return objectAt(*engine, path).shown(); }
-  PlayerDataSerializeable& profile() { return PlayerDataController::Instance->playerData; }
   GameOverMenuManager& levelEnd() { return *objectAt(*engine, "LevelEnd").getComponent<GameOverMenuManager>(); }
   std::vector<std::string> events() {
     std::vector<std::string> out;
@@ -101,7 +87,6 @@ class LevelSession : public ::testing::Test {
     MConstants::isPlayerWin = win;
     HudMenuManager::instance->GameOver();
   }
-  std::unique_ptr<Engine> engine;
   FakeAds* ads = nullptr;
 };
 

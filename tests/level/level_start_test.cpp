@@ -19,6 +19,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
+#include "tests/support/gameplay_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -47,31 +48,27 @@ class CountingAds : public AdsManager {
   static void reflect(TypeBuilder<CountingAds>&) {}
 };
 
-class TruckLevel : public ::testing::Test {
+class TruckLevel : public GameplayScene {
  protected:
   void start(Mode mode, int level = 1, std::uint64_t seed = 1, bool withAds = false) {
     Registry::global().add<CountingAds>("CountingAds");
-    MConstants::ResetToStartValues();
-    MConstants::CurrentGameMode = mode;
-    MConstants::CurrentLevelNumber = level;
-    engine = makeEngine(seed);
+    Setup setup;
+    setup.mode = mode;
+    setup.level = level;
+    setup.seed = seed;
     if (withAds) {
-      SceneObject& o = engine->createObject("Ads");
-      ads = &o.addComponent<CountingAds>();
-      engine->keepAcrossLoads(o);
+      setup.beforeLoad = [this](Engine& e) {
+        SceneObject& o = e.createObject("Ads");
+        ads = &o.addComponent<CountingAds>();
+        e.keepAcrossLoads(o);
+      };
     }
-    ASSERT_EQ(engine->loadSceneNow("TestTruckLevel"), "");
-    engine->frame(1.0 / 60.0);
-  }
-  void TearDown() override {
-    engine.reset();
-    MConstants::ResetToStartValues();
+    startScene("TestTruckLevel", setup);
   }
   PlayerVehicleSpawner& spawner() { return *PlayerVehicleSpawner::instance; }
-  SceneObject& truck() { return *spawner().player; }
-  VehicleController& vehicle() { return *truck().getComponent<VehicleController>(); }
+  SceneObject& truck() { return spawnedTruck(); }
+  VehicleController& vehicle() { return vehicleOf(truck()); }
   DrivingControls& controls() { return *objectAt(*engine, "Controls").getComponent<DrivingControls>(); }
-  std::unique_ptr<Engine> engine;
   CountingAds* ads = nullptr;
 };
 

@@ -31,6 +31,7 @@
 #include "platform/vehicle/waypoint_route.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
+#include "tests/support/gameplay_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,23 +60,14 @@ bool runUntil(Engine& e, double limit, const std::function<bool()>& done) {
 }
 
 // The hazard yard (tests/data/scenes/HazardYard.json) with the spawned test truck.
-class Yard : public ::testing::Test {
+class Yard : public GameplayScene {
  protected:
   void start(Mode mode, int level = 1) {
-    MConstants::ResetToStartValues();
-    MConstants::CurrentGameMode = mode;
-    MConstants::CurrentLevelNumber = level;
-    engine = makeEngine();
-    ASSERT_EQ(engine->loadSceneNow("HazardYard"), "");
-    engine->frame(1.0 / 60.0);
+    startScene("HazardYard", mode, level);
     ASSERT_TRUE(PlayerVehicleSpawner::instance && PlayerVehicleSpawner::instance->player);
   }
-  void TearDown() override {
-    engine.reset();
-    MConstants::ResetToStartValues();
-  }
-  SceneObject& truck() { return *PlayerVehicleSpawner::instance->player; }
-  VehicleController& vehicle() { return *truck().getComponent<VehicleController>(); }
+  SceneObject& truck() { return spawnedTruck(); }
+  VehicleController& vehicle() { return vehicleOf(truck()); }
   void driveTo(const std::string& target) {
     truck().getComponent<AIDriver>()->FollowTargets({Ref<SceneObject>(objectAt(*engine, target))});
   }
@@ -92,7 +84,6 @@ class Yard : public ::testing::Test {
   std::string damageLabel() { return objectAt(*engine, "HUD/Damage").getComponent<Text>()->text; }
   float fuel() { return objectAt(*engine, "HUD/Fuel").getComponent<Image>()->fillAmount(); }
 
-  std::unique_ptr<Engine> engine;
 };
 
 // --- obstacles --------------------------------------------------------------------------

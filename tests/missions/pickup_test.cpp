@@ -18,26 +18,16 @@
 #include "platform/vehicle/vehicle_kit.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
+#include "tests/support/gameplay_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace qm::test {
 namespace {
 
-class PickUpStop : public ::testing::Test {
+class PickUpStop : public GameplayScene {
  protected:
-  void SetUp() override {
-    MConstants::ResetToStartValues();
-    MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
-    MConstants::CurrentLevelNumber = 1;
-    engine = makeEngine();
-    ASSERT_EQ(engine->loadSceneNow("PickLevel"), "");
-    engine->frame(1.0 / 60.0);
-  }
-  void TearDown() override {
-    engine.reset();
-    MConstants::ResetToStartValues();
-  }
+  void SetUp() override { startScene("PickLevel", Mode::LEVEL, 1); }
   SceneObject& truck() { return objectAt(*engine, "PhysTruck"); }
   PickPassengers& stop(const std::string& name) {
     return *objectAt(*engine, "Levels/PickUp/" + name).getComponent<PickPassengers>();
@@ -58,7 +48,6 @@ class PickUpStop : public ::testing::Test {
     EXPECT_TRUE(done()) << "not reached by t=" << engine->time();
     return engine->time();
   }
-  std::unique_ptr<Engine> engine;
 };
 
 TEST_F(PickUpStop, HoldingStillFillsTheRingAndTheStopHandsTheTruckToTheCutSceneFor13Seconds) {

@@ -16,26 +16,16 @@
 #include "platform/vehicle/ai_opponent.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
+#include "tests/support/gameplay_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace qm::test {
 namespace {
 
-class Route : public ::testing::Test {
+class Route : public GameplayScene {
  protected:
-  void start(int level) {
-    MConstants::ResetToStartValues();
-    MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
-    MConstants::CurrentLevelNumber = level;
-    engine = makeEngine();
-    ASSERT_EQ(engine->loadSceneNow("RouteLevel"), "");
-    engine->frame(1.0 / 60.0);
-  }
-  void TearDown() override {
-    engine.reset();
-    MConstants::ResetToStartValues();
-  }
+  void start(int level) { startScene("RouteLevel", Mode::LEVEL, level); }
   SceneObject& truck() { return objectAt(*engine, "PhysTruck"); }
   void driveTo(std::vector<std::string> paths) {
     std::vector<Ref<SceneObject>> targets;
@@ -50,7 +40,6 @@ class Route : public ::testing::Test {
     return engine->time();
   }
   FinishLineController& line() { return *FinishLineController::instance; }
-  std::unique_ptr<Engine> engine;
 };
 
 TEST_F(Route, OnlyThePlayersColliderCountsAndAnAIFinishPointIgnoresThePlayer) {

@@ -4,6 +4,7 @@
 #include "platform/anim/animated_joint.h"
 #include "platform/anim/animation_event.h"
 #include "platform/anim/animator.h"
+#include "platform/vehicle/follow_target.h"
 #include "tests/support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,18 @@ TEST(AnimationEventTest, FiresOnceAtItsTimeAndAgainAfterBeingShownAgain) {
   EXPECT_FALSE(target.isTriggerSet("end"));
   runSeconds(*engine, 0.2);
   EXPECT_TRUE(target.isTriggerSet("end"));
+}
+
+// An argument naming an object is found in the running scene.
+TEST(AnimationEventTest, HandsAnOperationAnObjectOfTheScene) {
+  auto engine = makeEngine();
+  loadScene(*engine, R"({"objects": [
+    {"name": "Follower", "components": [{"type": "FollowTarget"}]},
+    {"name": "Spot", "position": [5, 0, 0]},
+    {"name": "Clip", "components": [{"type": "AnimationEvent",
+      "onTime": [{"target": "Follower", "call": "FollowTarget.SetTarget", "args": ["Spot"]}]}]}]})");
+  runFrames(*engine, 1);
+  EXPECT_EQ(objectAt(*engine, "Follower").getComponent<FollowTarget>()->target.get(), &objectAt(*engine, "Spot"));
 }
 
 }  // namespace

@@ -262,6 +262,28 @@ struct Bad {
   std::size_t at = 0;  // where the error must point
 };
 
+// The libraries a bad stream declares after its header.
+enum Libraries { kNoLibrary, kDepotOnly, kCrateOnly, kDepotAndCrate };
+
+// A stream started the way every depot save starts: the header, then the libraries.
+W stream(Libraries libraries) {
+  W w;
+  w.header(1);
+  if (libraries == kDepotOnly || libraries == kDepotAndCrate) w.library(10, kDepotLib);
+  if (libraries == kCrateOnly || libraries == kDepotAndCrate) w.library(11, kCrateLib);
+  return w;
+}
+
+// The stream so far, then the bad part that `write` adds; the error must point at
+// the bad part's first byte.
+Bad badPart(W& w, const std::function<void(W&)>& write) {
+  Bad b;
+  b.at = w.size();
+  write(w);
+  b.bytes = w.take();
+  return b;
+}
+
 TEST(SaveFormat, RejectsWhatItCannotMapNamingTheOffsetAndRecord) {
   struct Case {
     const char* name;
@@ -272,83 +294,62 @@ TEST(SaveFormat, RejectsWhatItCannotMapNamingTheOffsetAndRecord) {
   const Case cases[] = {
       {"an unknown root class",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
-         w.library(11, kCrateLib);
-         Bad b;
-         b.at = w.size();
-         depotRecord(w, typed, 2, "Warehouse");
-         listRecord(w, typed);
-         arrayRecord(w, typed);
-         crateRecords(w, typed);
-         w.end();
-         b.bytes = w.take();
-         return b;
+         W w = stream(kDepotAndCrate);
+         return badPart(w, [&](W& rest) {
+           depotRecord(rest, typed, 2, "Warehouse");
+           listRecord(rest, typed);
+           arrayRecord(rest, typed);
+           crateRecords(rest, typed);
+           rest.end();
+         });
        },
        "ClassWithMembersAndTypes record of class 'Warehouse': a Depot object was expected"},
       {"an unknown class without member types",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
-         Bad b;
-         b.at = w.size();
-         const std::string_view names[] = {"Bay", "Crates"};
-         w.classWithMembers(1, "Warehouse", names, 10);
-         b.bytes = w.take();
-         return b;
+         W w = stream(kDepotOnly);
+         return badPart(w, [&](W& rest) {
+           const std::string_view names[] = {"Bay", "Crates"};
+           rest.classWithMembers(1, "Warehouse", names, 10);
+         });
        },
        "ClassWithMembers record of class 'Warehouse': the record gives no member types"},
       {"a member of the wrong type",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
-         w.library(11, kCrateLib);
+         W w = stream(kDepotAndCrate);
          depotRecord(w, typed);
          listRecord(w, typed);
          arrayRecord(w, typed);
-         Bad b;
-         b.at = w.size();
-         w.classWithMembersAndTypes(4, "Crate", crateMembers(MemberType::primitiveOf(PrimitiveType::Int32)), 11);
-         w.int32(1);
-         w.string(6, "x");
-         w.int32(3);
-         w.boolean(true);
-         w.classWithId(5, 4);
-         w.int32(2);
-         w.objectNull();
-         w.int32(4);
-         w.boolean(false);
-         w.end();
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           rest.classWithMembersAndTypes(4, "Crate", crateMembers(MemberType::primitiveOf(PrimitiveType::Int32)), 11);
+           rest.int32(1);
+           rest.string(6, "x");
+           rest.int32(3);
+           rest.boolean(true);
+           rest.classWithId(5, 4);
+           rest.int32(2);
+           rest.objectNull();
+           rest.int32(4);
+           rest.boolean(false);
+           rest.end();
+         });
        },
        "member 'Weight' is declared Int32, expected Single"},
       {"a null run past the array's end",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
-         w.library(11, kCrateLib);
+         W w = stream(kDepotAndCrate);
          depotRecord(w, typed);
          listRecord(w, typed);
          w.binaryArray(3, 4, MemberType::classOf("Crate", 11));
          w.reference(4);
          w.reference(5);
-         Bad b;
-         b.at = w.size();
-         w.nullMultiple256(3);
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           rest.nullMultiple256(3);
+         });
        },
        "ObjectNullMultiple256 record: a run of 3 nulls from element 2 passes the end of array 3 (4 elements)"},
       {"a reference to a missing object",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
+         W w = stream(kDepotOnly);
          Bad b;
          depotRecord(w, typed);
          b.at = w.size() - 5;
@@ -385,10 +386,7 @@ TEST(SaveFormat, RejectsWhatItCannotMapNamingTheOffsetAndRecord) {
        "1 byte(s) of data follow the MessageEnd record"},
       {"an object id used twice",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
-         w.library(11, kCrateLib);
+         W w = stream(kDepotAndCrate);
          depotRecord(w, typed);
          listRecord(w, typed);
          w.binaryArray(3, 4, MemberType::classOf("Crate", 11));
@@ -400,29 +398,23 @@ TEST(SaveFormat, RejectsWhatItCannotMapNamingTheOffsetAndRecord) {
          w.objectNull();
          w.single(1);
          w.boolean(true);
-         Bad b;
-         b.at = w.size();
-         w.string(4, "again");
-         w.end();
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           rest.string(4, "again");
+           rest.end();
+         });
        },
        "BinaryObjectString record: object id 4 is already used by the record at byte"},
       {"metadata reuse of no earlier class",
        [&] {
-         W w;
-         w.header(1);
-         Bad b;
-         b.at = w.size();
-         w.classWithId(1, 7);
-         b.bytes = w.take();
-         return b;
+         W w = stream(kNoLibrary);
+         return badPart(w, [&](W& rest) {
+           rest.classWithId(1, 7);
+         });
        },
        "ClassWithId record: metadata id 7 names no earlier class record"},
       {"a library that was never defined",
        [&] {
-         W w;
-         w.header(1);
+         W w = stream(kNoLibrary);
          const W::Member members[] = {{"Bay", MemberType::primitiveOf(PrimitiveType::Int32)}};
          w.classWithMembersAndTypes(1, "Depot", members, 10);
          Bad b;
@@ -433,55 +425,44 @@ TEST(SaveFormat, RejectsWhatItCannotMapNamingTheOffsetAndRecord) {
        "library 10 is not defined by an earlier BinaryLibrary record"},
       {"a list larger than its array",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
-         w.library(11, kCrateLib);
+         W w = stream(kDepotAndCrate);
          depotRecord(w, typed);
          const W::Member members[] = {{"_items", MemberType::classOf("Crate[]", 11)},
                                       {"_size", MemberType::primitiveOf(PrimitiveType::Int32)},
                                       {"_version", MemberType::primitiveOf(PrimitiveType::Int32)}};
          w.systemClassWithMembersAndTypes(2, kListName, members);
          w.reference(3);
-         Bad b;
-         b.at = w.size();
-         w.int32(5);
-         w.int32(2);
-         arrayRecord(w, typed);
-         crateRecords(w, typed);
-         w.end();
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           rest.int32(5);
+           rest.int32(2);
+           arrayRecord(rest, typed);
+           crateRecords(rest, typed);
+           rest.end();
+         });
        },
        "_size 5 of list 'Crates' does not fit its 4-element _items array"},
       {"a null entry inside the list's size",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
-         w.library(11, kCrateLib);
+         W w = stream(kDepotAndCrate);
          depotRecord(w, typed);
          listRecord(w, typed);
-         Bad b;
-         b.at = w.size();
-         w.binaryArray(3, 4, MemberType::classOf("Crate", 11));
-         w.objectNull();
-         w.reference(5);
-         w.nullMultiple256(2);
-         w.classWithMembersAndTypes(5, "Crate", crateMembers(), 11);
-         w.int32(2);
-         w.objectNull();
-         w.single(1);
-         w.boolean(true);
-         w.end();
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           rest.binaryArray(3, 4, MemberType::classOf("Crate", 11));
+           rest.objectNull();
+           rest.reference(5);
+           rest.nullMultiple256(2);
+           rest.classWithMembersAndTypes(5, "Crate", crateMembers(), 11);
+           rest.int32(2);
+           rest.objectNull();
+           rest.single(1);
+           rest.boolean(true);
+           rest.end();
+         });
        },
        "BinaryArray record: entry 0 of list 'Crates' is null"},
       {"text that is not UTF-8",
        [&] {
-         W w;
-         w.header(1);
+         W w = stream(kNoLibrary);
          w.byte(6);
          w.int32(1);
          w.byte(3);
@@ -496,39 +477,30 @@ TEST(SaveFormat, RejectsWhatItCannotMapNamingTheOffsetAndRecord) {
        "BinaryObjectString record: the string is not valid UTF-8"},
       {"a Boolean that is neither 0 nor 1",
        [&] {
-         W w;
-         w.header(1);
-         w.library(11, kCrateLib);
+         W w = stream(kCrateOnly);
          w.classWithMembersAndTypes(1, "Crate", crateMembers(), 11);
          w.int32(1);
          w.objectNull();
          w.single(1);
-         Bad b;
-         b.at = w.size();
-         w.byte(2);
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           rest.byte(2);
+         });
        },
        "member 'Sealed' holds the byte 2, not a Boolean (0 or 1)"},
       {"a string length beyond 31 bits",
        [&] {
-         W w;
-         w.header(1);
+         W w = stream(kNoLibrary);
          w.byte(6);
          w.int32(1);
-         Bad b;
-         b.at = w.size();
-         for (int i = 0; i < 4; ++i) w.byte(0xFF);
-         w.byte(0x08);
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           for (int i = 0; i < 4; ++i) rest.byte(0xFF);
+           rest.byte(0x08);
+         });
        },
        "the length of the string does not fit 31 bits"},
       {"records nested without end",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
+         W w = stream(kDepotOnly);
          const W::Member members[] = {{"next", MemberType{nrbf::BinaryType::Object, {}, {}, 0}}};
          w.classWithMembersAndTypes(1, "Node", members, 10);
          Bad b;
@@ -542,72 +514,53 @@ TEST(SaveFormat, RejectsWhatItCannotMapNamingTheOffsetAndRecord) {
        "records are nested more than 32 deep"},
       {"a string where the list belongs",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
+         W w = stream(kDepotOnly);
          depotRecord(w, typed);
-         Bad b;
-         b.at = w.size();
-         w.string(2, "not a list");
-         w.end();
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           rest.string(2, "not a list");
+           rest.end();
+         });
        },
        "BinaryObjectString record: a string where list 'Crates' was expected"},
       {"members that are not the class's",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
-         Bad b;
-         b.at = w.size();
-         const W::Member members[] = {{"Bay", MemberType::primitiveOf(PrimitiveType::Int32)},
-                                      {"Boxes", MemberType::systemClass(kListName)}};
-         w.classWithMembersAndTypes(1, "Depot", members, 10);
-         w.int32(7);
-         w.objectNull();
-         w.end();
-         b.bytes = w.take();
-         return b;
+         W w = stream(kDepotOnly);
+         return badPart(w, [&](W& rest) {
+           const W::Member members[] = {{"Bay", MemberType::primitiveOf(PrimitiveType::Int32)},
+                                        {"Boxes", MemberType::systemClass(kListName)}};
+           rest.classWithMembersAndTypes(1, "Depot", members, 10);
+           rest.int32(7);
+           rest.objectNull();
+           rest.end();
+         });
        },
        "member 2 is 'Boxes', expected 'Crates'"},
       {"a record these files never hold",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
+         W w = stream(kDepotOnly);
          const W::Member members[] = {{"next", MemberType{nrbf::BinaryType::Object, {}, {}, 0}}};
          w.classWithMembersAndTypes(1, "Node", members, 10);
-         Bad b;
-         b.at = w.size();
-         w.byte(8);  // MemberPrimitiveTyped
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           rest.byte(8);  // MemberPrimitiveTyped
+         });
        },
        "unexpected MemberPrimitiveTyped record for member 'next' of class 'Node'"},
       {"a two-dimensional array",
        [&] {
-         W w;
-         w.header(1);
+         W w = stream(kNoLibrary);
          w.byte(7);
          w.int32(1);
-         Bad b;
-         b.at = w.size();
-         w.byte(2);  // rectangular
-         b.bytes = w.take();
-         return b;
+         return badPart(w, [&](W& rest) {
+           rest.byte(2);  // rectangular
+         });
        },
        "BinaryArray record: array kind 2; only single-dimension arrays are used in these files"},
       {"a library defined twice",
        [&] {
-         W w;
-         w.header(1);
-         w.library(10, kDepotLib);
-         Bad b;
-         b.at = w.size();
-         w.library(10, kCrateLib);
-         b.bytes = w.take();
-         return b;
+         W w = stream(kDepotOnly);
+         return badPart(w, [&](W& rest) {
+           rest.library(10, kCrateLib);
+         });
        },
        "BinaryLibrary record: library 10 is defined twice"},
   };

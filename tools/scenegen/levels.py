@@ -260,7 +260,10 @@ def build_level(idx, spec, width, kerb, dest_path, scene_levels="Levels"):
     if kind == "survival":
         info["estimate"] = spec["time"]
     kids += spec.get("extra", [])
-    return obj(name, shown=False, comps=[level], children=kids), info
+    # When the level is shown, the vehicle reset returns the truck to its start.
+    reset = comp("AnimationEvent", time=0.0, onTime=[call("Game/Session", "CheckPointController.setResetPoint",
+                                                          [f"{path}/Start"])])
+    return obj(name, shown=False, comps=[level, reset], children=kids), info
 
 
 def race_board():

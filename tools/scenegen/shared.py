@@ -220,7 +220,17 @@ def dress_truck(template, n):
                     m["components"] = []
                     m["children"] = wheel_look(wc["radius"])
     o["children"].append(obj("Look", children=truck_model(n, dims)))
-    o["components"] = [x for x in o["components"] if x["type"] not in ("HoodCameraManager", "LightsController")]
+    # The engine note follows the engine's speed and the throttle; tyres squeal on slip.
+    o["children"] = [c for c in o["children"] if c["name"] not in ("EngineSound", "SkidSound")]
+    o["children"].append(obj("EngineSound", pos=(0, 1.5, 2.5), comps=[
+        comp("AudioSource", clip="engine", loop=True, playOnAwake=False, spatialBlend=1, minDistance=8,
+             maxDistance=300)]))
+    o["children"].append(obj("SkidSound", comps=[
+        comp("AudioSource", clip="skid", loop=True, playOnAwake=False, spatialBlend=1, minDistance=6,
+             maxDistance=200)]))
+    o["components"] = [x for x in o["components"]
+                       if x["type"] not in ("HoodCameraManager", "LightsController", "VehicleSounds")]
+    o["components"].append(comp("VehicleSounds", engineSound=f"{name}/EngineSound", skidSound=f"{name}/SkidSound"))
     outer = ["Cab", "CabRoof", "Body", "Tailgate", "Beacon"]
     o["components"].append(comp("HoodCameraManager", VehicleMain=[f"{name}/Look/{p}" for p in outer],
                                 hoodCameraEntities=[f"{name}/Look/Interior"]))

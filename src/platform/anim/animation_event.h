@@ -2,7 +2,8 @@
 // A timed event of a scene's authored animation: `time` seconds of game time after
 // its object becomes active, it fires its bindings once (for example the intro
 // camera's flight calling its end, or a cut-scene switching its dust on). Showing
-// the object again starts the count anew. Several may sit on one object.
+// the object again starts the count anew. Several may sit on one object. An
+// argument that names an object is a path in the running scene.
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"

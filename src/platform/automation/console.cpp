@@ -37,7 +37,6 @@ struct Failure {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string named(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::string joined(const std::vector<std::string>& names, std::size_t most = 30) {
   std::string out;
@@ -79,7 +78,7 @@ std::string didYouMean(std::string_view wrong, const std::vector<std::string>& n
       bestDistance = d;
     }
   }
-  return best ? " - did you mean " + named(*best) + "?" : "";
+  return best ? " - did you mean " + quotedName(*best) + "?" : "";
 }
 
 // Compact JSON for messages and output; never throws.
@@ -105,7 +104,7 @@ double parseNumber(const ConsoleWord& w, std::string_view what) {
   const char* end = begin + w.text.size();
   const auto [ptr, ec] = std::from_chars(begin, end, d);
   if (ec != std::errc() || ptr != end || !std::isfinite(d))
-    scriptError(std::string(what) + " must be a number, found " + named(w.text));
+    scriptError(std::string(what) + " must be a number, found " + quotedName(w.text));
   return d;
 }
 
@@ -121,7 +120,7 @@ std::uint64_t parseCount(const ConsoleWord& w, std::string_view what) {
   const char* end = begin + w.text.size();
   const auto [ptr, ec] = std::from_chars(begin, end, n);
   if (ec != std::errc() || ptr != end || w.text.empty())
-    scriptError(std::string(what) + " must be a whole number, found " + named(w.text));
+    scriptError(std::string(what) + " must be a whole number, found " + quotedName(w.text));
   return n;
 }
 
@@ -135,7 +134,7 @@ std::string joinWords(const std::vector<ConsoleWord>& words, std::size_t from = 
 std::pair<std::string, std::string> splitMember(const ConsoleWord& w, std::string_view kind) {
   const std::size_t dot = w.text.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == w.text.size())
-    scriptError("expected Type." + std::string(kind) + ", found " + named(w.text));
+    scriptError("expected Type." + std::string(kind) + ", found " + quotedName(w.text));
   return {w.text.substr(0, dot), w.text.substr(dot + 1)};
 }
 
@@ -174,21 +173,21 @@ std::string missingObjectMessage(const Engine& engine, std::string_view path) {
       }
     }
     if (!next) {
-      std::string message = "no object " + named(path);
+      std::string message = "no object " + quotedName(path);
       if (!at) {
-        message += " in scene " + named(engine.sceneName());
+        message += " in scene " + quotedName(engine.sceneName());
         message += options.empty() ? " (the scene is empty)" : " (roots: " + joined(options) + ")";
       } else if (options.empty()) {
-        message += ": " + named(found) + " has no children";
+        message += ": " + quotedName(found) + " has no children";
       } else {
-        message += ": " + named(found) + " has no child " + named(name) + " (children: " + joined(options) + ")";
+        message += ": " + quotedName(found) + " has no child " + quotedName(name) + " (children: " + joined(options) + ")";
       }
       return message + didYouMean(name, options);
     }
     at = next;
     found += (found.empty() ? "" : "/") + name;
   }
-  return "no object " + named(path);
+  return "no object " + quotedName(path);
 }
 
 // References named on the console are paths in the running scene or template names.
@@ -351,7 +350,7 @@ struct Console::Impl {
   }
   static const Command& lookup(const ConsoleWord& word) {
     if (const Command* c = command(word.text)) return *c;
-    scriptError("unknown command " + named(word.text) + didYouMean(word.text, commandNames()) +
+    scriptError("unknown command " + quotedName(word.text) + didYouMean(word.text, commandNames()) +
                 " (try 'help')");
   }
   static void checkArity(const Command& c, const Words& args) {
@@ -373,7 +372,7 @@ struct Console::Impl {
     if (it == con.variables_.end()) {
       std::vector<std::string> names;
       for (const auto& [n, v] : con.variables_) names.push_back(n);
-      scriptError("no value named " + named(name) + " (remember one with 'let " + std::string(name) + " <query>')" +
+      scriptError("no value named " + quotedName(name) + " (remember one with 'let " + std::string(name) + " <query>')" +
                   didYouMean(name, names));
     }
     ConsoleWord out;
@@ -417,14 +416,14 @@ struct Console::Impl {
     if (const TypeInfo* t = Registry::global().find(name)) return *t;
     std::vector<std::string> names;
     for (const TypeInfo* t : Registry::global().types()) names.push_back(t->name);
-    scriptError("unknown component type " + named(name) + didYouMean(name, names));
+    scriptError("unknown component type " + quotedName(name) + didYouMean(name, names));
   }
 
   static Component& componentOf(SceneObject& o, const TypeInfo& type) {
     if (Component* c = o.getComponent(type.type)) return *c;
     std::vector<std::string> has;
     for (const auto& c : o.components()) has.push_back(c->type().name);
-    scriptError(named(o.path()) + " has no " + type.name + " component (" +
+    scriptError(quotedName(o.path()) + " has no " + type.name + " component (" +
                 (has.empty() ? std::string("it has none") : "it has " + joined(has)) + ")");
   }
 
@@ -432,7 +431,7 @@ struct Console::Impl {
     if (const FieldInfo* f = type.field(name)) return *f;
     std::vector<std::string> names;
     for (const FieldInfo& f : type.fields) names.push_back(f.name);
-    scriptError(type.name + " has no field " + named(name) + " (" +
+    scriptError(type.name + " has no field " + quotedName(name) + " (" +
                 (names.empty() ? std::string("it has no fields") : "fields: " + joined(names)) + ")" +
                 didYouMean(name, names));
   }
@@ -441,21 +440,21 @@ struct Console::Impl {
     if (const OpInfo* o = type.op(name)) return *o;
     std::vector<std::string> names;
     for (const OpInfo& o : type.ops) names.push_back(o.name);
-    scriptError(type.name + " has no operation " + named(name) + " (" +
+    scriptError(type.name + " has no operation " + quotedName(name) + " (" +
                 (names.empty() ? std::string("it has none") : "operations: " + joined(names)) + ")" +
                 didYouMean(name, names));
   }
 
   static const StaticInfo& staticNamed(const std::string& name) {
     if (const StaticInfo* s = Registry::global().findStatic(name)) return *s;
-    scriptError("no static class " + named(name) + didYouMean(name, Registry::global().staticNames()));
+    scriptError("no static class " + quotedName(name) + didYouMean(name, Registry::global().staticNames()));
   }
 
   static const StaticField& staticFieldOf(const StaticInfo& info, const std::string& name) {
     if (const StaticField* f = info.field(name)) return *f;
     std::vector<std::string> names;
     for (const StaticField& f : info.fields) names.push_back(f.name);
-    scriptError(info.name + " has no field " + named(name) + " (fields: " + joined(names) + ")" +
+    scriptError(info.name + " has no field " + quotedName(name) + " (fields: " + joined(names) + ")" +
                 didYouMean(name, names));
   }
 
@@ -463,7 +462,7 @@ struct Console::Impl {
     try {
       return f.save(c);
     } catch (const std::exception& e) {
-      gameFailure("reading " + c.type().name + "." + f.name + " of " + named(c.object().path()) +
+      gameFailure("reading " + c.type().name + "." + f.name + " of " + quotedName(c.object().path()) +
                   " failed: " + e.what());
     }
   }
@@ -560,7 +559,7 @@ struct Console::Impl {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < static_cast<std::size_t>(Key::Count); ++i)
       names.emplace_back(keyName(static_cast<Key>(i)));
-    scriptError("unknown key " + named(w.text) + didYouMean(w.text, names) + " (keys: " + joined(names, 100) + ")");
+    scriptError("unknown key " + quotedName(w.text) + didYouMean(w.text, names) + " (keys: " + joined(names, 100) + ")");
   }
 
   static Value cmdPress(Console& con, const Words& a) {
@@ -690,9 +689,9 @@ struct Console::Impl {
     try {
       return op.call(c, args, ctx);
     } catch (const DataError& e) {
-      scriptError(what + " on " + named(c.object().path()) + ": " + e.what());
+      scriptError(what + " on " + quotedName(c.object().path()) + ": " + e.what());
     } catch (const std::exception& e) {
-      gameFailure(what + " on " + named(c.object().path()) + " failed: " + e.what());
+      gameFailure(what + " on " + quotedName(c.object().path()) + " failed: " + e.what());
     }
   }
 
@@ -710,7 +709,7 @@ struct Console::Impl {
     } else if (!c.enabled()) {
       why = "its " + type->name + " is disabled";
     }
-    gameFailure(named(o.path()) + " did not take the click: " + why);
+    gameFailure(quotedName(o.path()) + " did not take the click: " + why);
   }
 
   static Value cmdClick(Console& con, const Words& a) {
@@ -732,7 +731,7 @@ struct Console::Impl {
         if (!op) {
           std::vector<std::string> names;
           for (const StaticOp& o : info->ops) names.push_back(o.name);
-          scriptError(info->name + " has no static operation " + named(opName) + " (" +
+          scriptError(info->name + " has no static operation " + quotedName(opName) + " (" +
                       (names.empty() ? std::string("it has none") : "operations: " + joined(names)) + ")" +
                       didYouMean(opName, names));
         }
@@ -796,7 +795,7 @@ struct Console::Impl {
     }
     SceneObject& o = objectAt(con, a[0]);
     const auto [typeName, name] = splitMember(a[1], "field");
-    const std::string what = a[1].text + " of " + named(o.path());
+    const std::string what = a[1].text + " of " + quotedName(o.path());
     if (typeName == kTransform) {
       const TransformField& t = transformField(o, name);
       loadWord([&](const Value& v) { t.set(o, v); }, a[2], what);
@@ -853,7 +852,7 @@ struct Console::Impl {
       if (f.name == name) return f;
       names.emplace_back(f.name);
     }
-    scriptError("Transform has no field " + named(name) + " (fields: " + joined(names) + ")" + didYouMean(name, names));
+    scriptError("Transform has no field " + quotedName(name) + " (fields: " + joined(names) + ")" + didYouMean(name, names));
   }
 
   static Value cmdShown(Console& con, const Words& a) { return Value(objectAt(con, a[0]).shown()); }
@@ -897,7 +896,7 @@ struct Console::Impl {
       for (const Command& c : commands()) {
         if (c.query) queries.emplace_back(c.name);
       }
-      scriptError(named(query.name) + " has no value to expect; queries are " + joined(queries));
+      scriptError(quotedName(query.name) + " has no value to expect; queries are " + joined(queries));
     }
     return query;
   }
@@ -981,7 +980,7 @@ struct Console::Impl {
     const bool plain = !name.empty() && !a[0].quoted && std::all_of(name.begin(), name.end(), [](char c) {
       return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     });
-    if (!plain) scriptError("a name for let is letters, digits and '_', found " + named(name));
+    if (!plain) scriptError("a name for let is letters, digits and '_', found " + quotedName(name));
     con.variables_[name] = runQuery(con, Words(a.begin() + 1, a.end()));
     return {};
   }
@@ -1101,7 +1100,7 @@ struct Console::Impl {
 
   static Value cmdLoad(Console& con, const Words& a) {
     const std::string error = con.engine_.loadSceneNow(a[0].text);
-    if (!error.empty()) gameFailure("scene " + named(a[0].text) + " was not loaded: " + error);
+    if (!error.empty()) gameFailure("scene " + quotedName(a[0].text) + " was not loaded: " + error);
     return {};
   }
 

@@ -104,7 +104,13 @@ std::string cell(const std::string& s) {
   return out;
 }
 
-std::string code(const std::string& s) { return s.empty() ? "" : "`" + cell(s) + "`"; }
+std::string code(const std::string& s) {
+  if (s.empty()) return s;
+  std::string out(1, '`');
+  out += cell(s);
+  out += '`';
+  return out;
+}
 
 std::string markdown(const TypeLines& t, bool isStatic) {
   std::string s = "### " + t.name + "\n\n";

@@ -102,4 +102,15 @@ class PlacedDataError : public DataError {
   using DataError::DataError;
 };
 
+// A name or a piece of text as messages show it, in single quotes: quotedName("Timer")
+// is 'Timer'. The save format, the record binder and the console all use it.
+inline std::string quotedName(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '\'';
+  out += s;
+  out += '\'';
+  return out;
+}
+
 }  // namespace qm

@@ -47,15 +47,6 @@ std::size_t primitiveSize(PrimitiveType p) {
 
 bool isPrimitiveType(std::uint8_t p) { return p >= 1 && p <= 18 && p != 4; }
 
-std::string quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '\'';
-  out += s;
-  out += '\'';
-  return out;
-}
-
 }  // namespace
 
 // ---- names -----------------------------------------------------------------------------
@@ -441,7 +432,7 @@ class Reader {
       if (!meta->typesInStream) {
         if (!known_.memberTypes(meta->name, libName, meta->memberNames, meta->memberTypes) ||
             meta->memberTypes.size() != meta->memberNames.size())
-          fail(start, where() + " of class " + quoted(meta->name) +
+          fail(start, where() + " of class " + quotedName(meta->name) +
                           ": the record gives no member types, and no record class of these files has that name and those members");
       }
       if (metadataById_.count(o.id)) fail(start, where() + ": object id " + std::to_string(o.id) + " is used twice");
@@ -471,7 +462,7 @@ class Reader {
     v.offset = static_cast<std::uint32_t>(pos_);
     v.bits = raw(primitiveSize(p));
     if (p == PrimitiveType::Boolean && v.bits > 1)
-      fail(v.offset, where() + " of class " + quoted(cls.name) + ": member " + quoted(cls.memberNames[member]) +
+      fail(v.offset, where() + " of class " + quotedName(cls.name) + ": member " + quotedName(cls.memberNames[member]) +
                          " holds the byte " + std::to_string(v.bits) + ", not a Boolean (0 or 1)");
     return v;
   }
@@ -499,8 +490,8 @@ class Reader {
         default: break;
       }
       if (!isObjectRecord(t))
-        fail(at, "unexpected " + recordTypeName(t) + " record for member " + quoted(cls.memberNames[member]) +
-                     " of class " + quoted(cls.name));
+        fail(at, "unexpected " + recordTypeName(t) + " record for member " + quotedName(cls.memberNames[member]) +
+                     " of class " + quotedName(cls.name));
       v.kind = MemberValue::Kind::Inline;
       v.id = static_cast<std::int32_t>(readObject(t, at));
       return v;

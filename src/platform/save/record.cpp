@@ -14,18 +14,9 @@ constexpr std::string_view kSize = "_size";
 constexpr std::string_view kVersion = "_version";
 constexpr std::string_view kListMembers[] = {kItems, kSize, kVersion};
 
-std::string quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '\'';
-  out += s;
-  out += '\'';
-  return out;
-}
-
 std::string describe(const Object& o) {
   std::string s = recordTypeName(static_cast<std::uint8_t>(o.record)) + " record";
-  if (o.kind == Object::Kind::Class && o.cls) s += " of class " + quoted(o.cls->name);
+  if (o.kind == Object::Kind::Class && o.cls) s += " of class " + quotedName(o.cls->name);
   return s;
 }
 
@@ -53,7 +44,7 @@ std::string typeText(const MemberType& t) {
   switch (t.binary) {
     case BinaryType::Primitive: return std::string(primitiveTypeName(t.primitive));
     case BinaryType::SystemClass:
-    case BinaryType::Class: return std::string(binaryTypeName(t.binary)) + " " + quoted(t.className);
+    case BinaryType::Class: return std::string(binaryTypeName(t.binary)) + " " + quotedName(t.className);
     default: return std::string(binaryTypeName(t.binary));
   }
 }
@@ -195,16 +186,16 @@ class Binder {
     if (meta.system || meta.name != cls.name())
       fail(o.offset, describe(o) + ": a " + cls.name() + " object was expected");
     if (g_.libraryName(meta.libraryId) != cls.library())
-      fail(o.offset, describe(o) + ": library " + quoted(g_.libraryName(meta.libraryId)) + ", expected " +
-                         quoted(cls.library()));
+      fail(o.offset, describe(o) + ": library " + quotedName(g_.libraryName(meta.libraryId)) + ", expected " +
+                         quotedName(cls.library()));
     const auto& fields = cls.fields();
     if (meta.memberNames.size() != fields.size())
       fail(meta.offset, describe(o) + ": " + std::to_string(meta.memberNames.size()) + " members, expected " +
                             std::to_string(fields.size()));
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (meta.memberNames[i] != fields[i].name)
-        fail(meta.offset, describe(o) + ": member " + std::to_string(i + 1) + " is " + quoted(meta.memberNames[i]) +
-                              ", expected " + quoted(fields[i].name));
+        fail(meta.offset, describe(o) + ": member " + std::to_string(i + 1) + " is " + quotedName(meta.memberNames[i]) +
+                              ", expected " + quotedName(fields[i].name));
       if (meta.typesInStream) {
         const MemberType& t = meta.memberTypes[i];
         const MemberType want = expectedType(fields[i]);
@@ -212,7 +203,7 @@ class Binder {
         if (same && t.binary == BinaryType::Primitive) same = t.primitive == want.primitive;
         if (same && t.binary == BinaryType::SystemClass) same = t.className == want.className;
         if (!same)
-          fail(meta.offset, describe(o) + ": member " + quoted(fields[i].name) + " is declared " + typeText(t) +
+          fail(meta.offset, describe(o) + ": member " + quotedName(fields[i].name) + " is declared " + typeText(t) +
                                 ", expected " + typeText(want));
       }
     }
@@ -231,7 +222,7 @@ class Binder {
           return;
         }
         if (s->kind != Object::Kind::String)
-          fail(v.offset, describe(o) + ": member " + quoted(f.name) + " refers to " + std::string(kindWord(*s)) +
+          fail(v.offset, describe(o) + ": member " + quotedName(f.name) + " refers to " + std::string(kindWord(*s)) +
                              " (" + describe(*s) + " at byte " + std::to_string(s->offset) + "), expected a string");
         f.of<NullableString>(target) = std::string(s->text);
         return;
@@ -244,13 +235,13 @@ class Binder {
   void list(const Object& owner, const Field& f, const MemberValue& v, void* target) {
     const RecordClass& element = *f.element;
     const Object* lo = g_.target(v);
-    if (!lo) fail(v.offset, describe(owner) + ": member " + quoted(f.name) + " is null, expected a list");
-    auto what = [&f] { return "list " + quoted(f.name); };  // for messages only
+    if (!lo) fail(v.offset, describe(owner) + ": member " + quotedName(f.name) + " is null, expected a list");
+    auto what = [&f] { return "list " + quotedName(f.name); };  // for messages only
     if (lo->kind != Object::Kind::Class)
       fail(lo->offset, describe(*lo) + ": " + std::string(kindWord(*lo)) + " where " + what() + " was expected");
     const ClassMetadata& meta = *lo->cls;
     if (!meta.system || meta.name != element.listClassName())
-      fail(lo->offset, describe(*lo) + ": " + what() + " must be a system class " + quoted(element.listClassName()));
+      fail(lo->offset, describe(*lo) + ": " + what() + " must be a system class " + quotedName(element.listClassName()));
     if (!std::equal(meta.memberNames.begin(), meta.memberNames.end(), std::begin(kListMembers), std::end(kListMembers)))
       fail(meta.offset, describe(*lo) + ": the members of " + what() + " are not _items, _size and _version");
     if (meta.typesInStream) {

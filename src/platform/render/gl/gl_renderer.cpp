@@ -79,7 +79,9 @@ out vec3 vWorld;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
-  vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
+  // The cofactor matrix: the inverse transpose up to a factor, without a division.
+  mat3 cof = mat3(cross(m[1].xyz, m[2].xyz), cross(m[2].xyz, m[0].xyz), cross(m[0].xyz, m[1].xyz));
+  vec3 n = normalize(cof * aNormal);
   vNormal = n;
 #ifdef HAS_TEX
   vUv = aUv * uTiling;
@@ -467,6 +469,7 @@ struct Batch {
   std::vector<glm::mat4> models;
   std::size_t offset = 0;  // in the instance buffer (bytes)
   float nearest = 1e30f, farthest = 0;
+  float largest = 0;  // radius of its biggest object (m)
 };
 
 struct View {
@@ -806,6 +809,7 @@ struct GlRenderer::Impl : public EngineSystem {
       b.models.push_back(model);
       b.nearest = std::min(b.nearest, d);
       b.farthest = std::max(b.farthest, d);
+      b.largest = std::max(b.largest, radius);
     };
     for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
       if (!r->isActive() || r->mesh.empty()) continue;
@@ -824,6 +828,14 @@ struct GlRenderer::Impl : public EngineSystem {
     std::stable_partition(v.batches.begin(), v.batches.end(), [](const Batch& b) { return !b.material->transparent; });
     v.firstTransparent = static_cast<std::size_t>(
         std::count_if(v.batches.begin(), v.batches.end(), [](const Batch& b) { return !b.material->transparent; }));
+    // Opaque batches roughly front to back, the ground-sized ones (ground, roads,
+    // terrain) last, so the depth test spares shading the pixels they would lose.
+    auto ground = [](const Batch& b) { return b.largest > 40.0f; };
+    std::stable_sort(v.batches.begin(), v.batches.begin() + static_cast<std::ptrdiff_t>(v.firstTransparent),
+                     [&](const Batch& a, const Batch& b) {
+                       if (ground(a) != ground(b)) return ground(b);
+                       return a.nearest < b.nearest;
+                     });
     std::stable_sort(v.batches.begin() + static_cast<std::ptrdiff_t>(v.firstTransparent), v.batches.end(),
                      [](const Batch& a, const Batch& b) { return a.farthest > b.farthest; });
     for (Batch& b : v.batches) {
