@@ -109,8 +109,13 @@ def bind(target, call, args=None):
     return b
 
 
+UI_AUDIO = "UIAudio"
+CLICK = {"target": UI_AUDIO, "call": "AudioSource.PlayOneShot", "args": ["click"]}
+
+
 def button(clicks, color=BLUE, interactable=True):
-    b = {"type": "Button", "onClick": clicks}
+    # Every button that does something clicks first, before an action that may leave the scene.
+    b = {"type": "Button", "onClick": ([CLICK] + list(clicks)) if clicks else clicks}
     if not interactable:
         b["interactable"] = False
     if V.full:
@@ -599,7 +604,7 @@ def controller():
 
 def scene():
     canvas = [{"type": "UICanvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}] if V.full else []
-    objects = [controller()]
+    objects = [controller(), obj(UI_AUDIO, [{"type": "AudioSource", "clip": "click", "playOnAwake": False}])]
     if V.full:
         objects.append({"name": "RenderSettings", "components": [{
             "type": "RenderSettings", "ambientColor": [0.38, 0.4, 0.46], "skyTopColor": [0.16, 0.22, 0.34],
@@ -612,7 +617,7 @@ def scene():
     note = ("The menu scene, written by tools/make_ui_scene.py (edit the script, not this file). "
             "MenuController carries the main menu; Canvas holds the four screens in MenuNames order, the top bar, "
             "the fourteen popups in SubMenuNames order and the exit confirmation; GarageWorld holds the five "
-            "display trucks, the drive-off point and the orbit camera.")
+            "display trucks, the drive-off point and the orbit camera; UIAudio plays the buttons' click.")
     if not V.full:
         note = ("The menu scene's tree without layout and drawing, on the test templates; written by "
                 "tools/make_ui_scene.py for headless tests.")
@@ -647,6 +652,8 @@ def materials():
 def describe_bindings(bindings):
     out = []
     for b in bindings:
+        if b == CLICK:
+            continue
         call = b["call"]
         if "args" in b:
             call += "(" + ", ".join(json.dumps(a) for a in b["args"]) + ")"
@@ -697,6 +704,8 @@ def reference(doc):
         "| `GarageWorld/Trucks/Truck1` .. `Truck5` | the garage's display trucks (`GarageCars`), each with an "
         "`Animator`; they stand at (-24.36, 1.51, 13.45) |",
         "| `GarageWorld/DriveOff` | the point an outgoing truck drives to (`target`) |",
+        "| `UIAudio` | the `AudioSource` of the click sound (`sounds/click.wav`); every button below that calls "
+        "something first calls `AudioSource.PlayOneShot(\"click\")` on it (not repeated in the tables) |",
         "| `GarageWorld/Stage` | the orbit camera's target |",
         "| `GarageWorld/Camera` | `Camera` and `OrbitCameraMenu` |",
         "| `Canvas/TopBar` | gold, cash and rank labels (`Gold/Value`, `Cash/Value`, `Rank/Value`) |",

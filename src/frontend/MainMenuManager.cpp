@@ -414,7 +414,7 @@ void MainMenuManager::PromoteGame() {
       if (link.empty() && e.gameLink) link = *e.gameLink;
     }
     owner->Save();
-    // As on the promotion icons: only a web address is handed to the browser.
+    // The link comes from the promotion file: only a web address goes to the browser.
     if (PromoController::IsWebAddress(link)) {
       engine().openUrl(link);
     } else {

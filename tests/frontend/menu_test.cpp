@@ -19,6 +19,7 @@ namespace qm::test {
 namespace {
 
 using M = MenuNames;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -250,6 +251,10 @@ TEST_F(FrontMenuTest, LinksOpenTheirPagesAndSendTheirEvents) {
   EXPECT_THAT(shownPopups(), ElementsAre("FreeGold"));
   EXPECT_THAT(events(), ElementsAre("Rate Us", "Youtube", "FB", "More Games", "Privacy Policy", "Leaderboard",
                                     "FreeGold position=MainMenu"));
+  // Each of the eight taps played the click.
+  const AudioSource& ui = *at("UIAudio").getComponent<AudioSource>();
+  EXPECT_EQ(ui.oneShotCount(), 8u);
+  EXPECT_THAT(ui.oneShotClips(), Each(std::string("click")));
 }
 
 TEST_F(FrontMenuTest, PromotionIconShowsUnclickedGamesUntilNoneIsLeft) {
@@ -274,6 +279,17 @@ TEST_F(FrontMenuTest, PromotionIconShowsUnclickedGamesUntilNoneIsLeft) {
   EXPECT_EQ(events().back(), "PromoClicked");
   PromoDataController::Instance->Load();
   EXPECT_TRUE(PromoDataController::Instance->playerData.PromoListList[0].isPromoClicked);  // saved
+
+  // A link from the file that is no web address is marked clicked but not opened.
+  PromoDataSrialized& reloaded = PromoDataController::Instance->playerData;
+  reloaded.PromoListList[0].isPromoClicked = false;
+  reloaded.PromoListList[0].gameLink = std::string("file:///etc/passwd");
+  menu().promo = 1;
+  engine->device().openedUrls.clear();
+  menu().PromoteGame();
+  EXPECT_THAT(engine->device().openedUrls, IsEmpty());
+  EXPECT_TRUE(reloaded.PromoListList[0].isPromoClicked);
+  EXPECT_TRUE(engine->log().contains("not an http or https address"));
 }
 
 TEST_F(FrontMenuTest, APromotionLinkThatIsNoWebAddressIsMarkedButNeverOpened) {
