@@ -77,6 +77,10 @@ TEST(TypeReference, TheConsoleListsTypesAndDescribesOne) {
 }
 
 TEST(TypeReference, DocsComponentsMdIsUpToDate) {
+  // The page shows the defaults of the build settings; a build with its own values
+  // (a store build) lists other addresses and ids and has nothing to compare.
+  if (std::string_view(QM_CHANGED_BUILD_SETTINGS) != "")
+    GTEST_SKIP() << "build settings differ from their defaults: " << QM_CHANGED_BUILD_SETTINGS;
   const std::filesystem::path root = std::filesystem::path(QM_DEFAULT_CONTENT_DIR).parent_path();
   const std::filesystem::path doc = root / "docs" / "components.md";
   const std::filesystem::path exe = QM_GAME_EXE;
