@@ -3,7 +3,6 @@
 #include "platform/ads/ad_overlay_controls.h"
 #include "platform/ads/ad_simulator.h"
 #include "platform/anim/animated_joint.h"
-#include "platform/anim/animated_part.h"
 #include "platform/anim/animation_event.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -37,7 +36,6 @@ void registerPlatformTypes() {
 
   // anim/
   r.add<Animator>();
-  r.add<AnimatedPart>();
   r.add<AnimationEvent>();
   r.add<AnimatedJoint>();
 
