@@ -13,8 +13,8 @@
 #include "session/MConstants.h"
 #include "session/SaveTool.h"
 #include "session/game_types.h"
-#include "tools/LevelProof.h"
-#include "tools/LevelValidator.h"
+#include "level/LevelProof.h"
+#include "level/LevelValidator.h"
 
 #include <charconv>
 #include <cmath>

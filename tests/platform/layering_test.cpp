@@ -50,8 +50,8 @@ bool startsWithAny(const std::string& s, const std::vector<std::string>& prefixe
   return false;
 }
 
-const std::vector<std::string> kGameFolders = {"session/",  "level/",        "missions/", "frontend/",
-                                               "settings/", "monetisation/", "tools/"};
+const std::vector<std::string> kGameFolders = {"session/",  "level/",        "missions/",
+                                               "frontend/", "settings/",     "monetisation/"};
 const std::vector<std::string> kBullet = {"btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/"};
 
 struct Rule {
@@ -83,7 +83,7 @@ TEST(Layering, EveryIncludeKeepsToItsLayer) {
     }
   }
   // The game reaches outside libraries only through the engine.
-  for (const char* folder : {"session", "level", "missions", "frontend", "settings", "monetisation", "tools"}) {
+  for (const char* folder : {"session", "level", "missions", "frontend", "settings", "monetisation"}) {
     if (!fs::exists(sourceDir() / folder)) continue;
     for (const Include& i : includesUnder(folder)) {
       EXPECT_FALSE(i.angled && (startsWithAny(i.target, kBullet) || i.target.rfind("SDL", 0) == 0 ||

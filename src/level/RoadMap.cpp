@@ -1,4 +1,4 @@
-#include "tools/RoadMap.h"
+#include "level/RoadMap.h"
 
 #include "platform/core/scene_object.h"
 #include "platform/render/road_renderer.h"
