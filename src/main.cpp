@@ -112,7 +112,7 @@ constexpr OptionHelp kOptions[] = {
     {"--content-dir", "DIR", "where scenes/ and templates/ are read from (default below)"},
     {"--mode", "MODE", "game mode --scene starts in: FREE, LEVEL, TRUCK_PARKING or MOUNTAIN_LEVELS"},
     {"--level", "N", "level number --scene starts at (1 to 15)"},
-    {"--ads", "SPEC", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
+    {"--ads", "SETTINGS", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
     {"--list-types", "", "print every component type and static class with its fields and operations, and exit"},
     {"--markdown", "", "with --list-types, print the reference as Markdown (docs/components.md)"},

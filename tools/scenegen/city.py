@@ -79,29 +79,29 @@ def levels():
     return L
 
 
-def build(level_specs=None):
+def build(level_plans=None):
     town = Town(2, stubs=[(N(2, 1), (JUNK[0] + 30, JUNK[1])), (N(0, -2), (WARE[0], WARE[1] - 30)),
                           (N(-2, 0), (DEPOT[0] - 30, DEPOT[1]))], seed=5, parks=[(-2, 1), (1, -2)])
     lvl_objs, infos, laps = [], [], []
-    for i, spec in enumerate(level_specs or levels(), start=1):
-        closed = spec["kind"] in ("race", "survival")
-        track = Track(spec["path"], radius=11.0, closed=closed)
-        s = dict(spec)
+    for i, plan in enumerate(level_plans or levels(), start=1):
+        closed = plan["kind"] in ("race", "survival")
+        track = Track(plan["path"], radius=11.0, closed=closed)
+        s = dict(plan)
         s["track"] = track
         extra = []
-        if spec.get("works"):
-            extra = road_works(track, spec["path"])
+        if plan.get("works"):
+            extra = road_works(track, plan["path"])
         s["extra"] = extra
-        if spec["kind"] == "race":
+        if plan["kind"] == "race":
             laps.append(f"L{i}")
-        o, info = build_level(i, s, ROAD, KERB, DEST.get(spec.get("dest")))
-        if spec.get("timed"):
-            limit = t5(info["estimate"] * spec["timed"] + 10)
+        o, info = build_level(i, s, ROAD, KERB, DEST.get(plan.get("dest")))
+        if plan.get("timed"):
+            limit = t5(info["estimate"] * plan["timed"] + 10)
             o["components"][0]["isTimedMission"] = True
             o["components"][0]["time"] = limit
             info["limit"] = limit
-        if spec["kind"] == "survival":
-            info["limit"] = spec["time"]
+        if plan["kind"] == "survival":
+            info["limit"] = plan["time"]
         lvl_objs.append(o)
         infos.append(info)
     world = [ground("Ground", 1000, "grass"), town.streets(), town.blocks(), town.lamps(),

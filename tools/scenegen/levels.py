@@ -211,33 +211,33 @@ def estimate(track, s0, s1, speed=None):
     return t
 
 
-def build_level(idx, spec, width, kerb, dest_path, scene_levels="Levels"):
+def build_level(idx, plan, width, kerb, dest_path, scene_levels="Levels"):
     """One level object from its description. Returns (object, info)."""
     name = f"L{idx}"
     path = f"{scene_levels}/{name}"
-    track = spec["track"]
-    kind = spec["kind"]
+    track = plan["track"]
+    kind = plan["kind"]
     kids = []
-    s_start = spec.get("start", 0.0)
+    s_start = plan.get("start", 0.0)
     p0, d0 = track.pos(s_start)
     kids.append(obj("Start", pos=p0, rot=(0, heading(d0), 0)))
-    level = comp("Level", LastKnownPosition=f"{path}/Start", MissionInfo=spec["text"],
-                 isTimedMission=spec.get("time") is not None or None, time=spec.get("time"),
+    level = comp("Level", LastKnownPosition=f"{path}/Start", MissionInfo=plan["text"],
+                 isTimedMission=plan.get("time") is not None or None, time=plan.get("time"),
                  isSurvivalMission=kind == "survival" or None, isPickUpLevel=kind in ("bin", "crew", "cargo") or None,
-                 goodType=spec.get("goods"), lvlEnv=spec.get("env"))
+                 goodType=plan.get("goods"), lvlEnv=plan.get("env"))
     info = {"name": name, "kind": kind}
     if kind in ("race", "survival"):
         loop = True
         kids.append(waypoints("ProofRoute", track, 0, track.length, loop=True))
         kids += brake_zones("Brake", track, width, closed=True)
     else:
-        s_end = spec.get("end", track.length)
+        s_end = plan.get("end", track.length)
         kids.append(waypoints("ProofRoute", track, s_start, min(track.length, s_end + 12),
-                              stops=spec.get("stops", [])))
+                              stops=plan.get("stops", [])))
         kids += brake_zones("Brake", track, width, s_start, s_end)
         # The checkpoint chain: the given points, a point after every stop, the finish.
-        stops = spec.get("stops", [])
-        cps = sorted(set(spec.get("cps", []) + [s + 22 for s in stops]))
+        stops = plan.get("stops", [])
+        cps = sorted(set(plan.get("cps", []) + [s + 22 for s in stops]))
         chain = cps + [s_end]
         names = [f"CP{i + 1}" for i in range(len(cps))] + ["Finish"]
         for i, s in enumerate(chain):
@@ -253,13 +253,13 @@ def build_level(idx, spec, width, kerb, dest_path, scene_levels="Levels"):
         drive = estimate(track, s_start, s_end)
         info["estimate"] = drive + len(stops) * STOP_SECONDS + FINISH_SECONDS
     if kind == "race":
-        kids += race_parts(path, track, width, dict(spec, path=spec.get("path") or spec["corners"]))
+        kids += race_parts(path, track, width, dict(plan, path=plan.get("path") or plan["corners"]))
         kids.append(race_board())
         level["smartCarList"] = [f"{path}/Rival{i}" for i in range(1, 4)]
         info["estimate"] = estimate(track, 0, track.length) * 3
     if kind == "survival":
-        info["estimate"] = spec["time"]
-    kids += spec.get("extra", [])
+        info["estimate"] = plan["time"]
+    kids += plan.get("extra", [])
     # When the level is shown, the vehicle reset returns the truck to its start.
     reset = comp("AnimationEvent", time=0.0, onTime=[call("Game/Session", "CheckPointController.setResetPoint",
                                                           [f"{path}/Start"])])
@@ -275,10 +275,10 @@ def race_board():
         text("Lap", "0/2 Lap", at(0, 0, 20, 124, 240, 164), size=30, bold=True, align="left")])
 
 
-def race_parts(path, track, width, spec):
+def race_parts(path, track, width, plan):
     """Lap line near the start, the checker half way, the race control (lap
     counter; its finish area is never driven into), rivals on the grid."""
-    line_s = spec.get("line", 18.0)
+    line_s = plan.get("line", 18.0)
     kids = []
     p, d = track.pos(line_s)
     kids.append(obj("LapLine", pos=(p[0], p[1] + 2.5, p[2]), rot=(0, heading(d), 0), comps=[
@@ -309,7 +309,7 @@ def race_parts(path, track, width, spec):
     # none is held up behind another, or behind one that has stopped after the
     # finish; they start just past the line, the fastest in front.
     for i, (s, off) in enumerate(((line_s + 30, 3.0), (line_s + 20, -4.0), (line_s + 10, 5.5)), start=1):
-        lane = Track(offset_loop(spec["path"], off), radius=11.0, closed=True)
+        lane = Track(offset_loop(plan["path"], off), radius=11.0, closed=True)
         kids.append(waypoints(f"Lane{i}", lane, 0, lane.length, loop=True))
         p, d = lane.pos(s)
         kids.append(obj(f"Rival{i}", template=["RivalRed", "RivalBlue", "RivalYellow"][i - 1],

@@ -165,14 +165,14 @@ def build(name, numbers, corners, snow, seed):
         end = min(L - 30, 20.0 + f1 * (L - 60)) if f1 < 1.0 else L - 30
         seg = end - start
         cps = [start + seg * k / 5 for k in range(1, 5)] if kind == "route" else [start + 25]
-        spec = dict(kind=kind, track=track, start=start, end=end, cps=cps,
+        plan = dict(kind=kind, track=track, start=start, end=end, cps=cps,
                     stops=[start + seg * f for f in stops], text=text,
                     goods={"cargo": "WOOD_GOODS", "crew": "SACK_GOODS"}.get(kind),
                     env="WINTER_04" if snow else "SUMMER_05")
         dest = "World/PassDepot" if direction == "up" else "World/ValleyYard"
         if f1 < 1.0:
             dest = "World/PassDepot"
-        o, info = build_level(num, spec, ROAD, KERB, dest)
+        o, info = build_level(num, plan, ROAD, KERB, dest)
         if f1 < 1.0:
             # A short first climb ends at the viewpoint, with its own unloader.
             vp = destination("Viewpoint", track.pos(end)[0], heading(track.pos(end)[1]))
