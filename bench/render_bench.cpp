@@ -14,6 +14,8 @@
 #include "platform/window/window.h"
 #include "session/game_types.h"
 
+#include "bench/frame_timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -77,18 +79,7 @@ void BM_RenderBusiestScene(benchmark::State& state) {
     window->swap();
     GlRenderer::finish();
   };
-  for (int i = 0; i < 10; ++i) frame();
-  std::vector<double> times;
-  for (auto _ : state) {
-    times.clear();
-    for (int i = 0; i < 300; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      frame();
-      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-  }
-  std::sort(times.begin(), times.end());
-  const double median = times[times.size() / 2];
+  const double median = bench::medianFrameSeconds(state, 10, 300, frame);
   state.counters["fps_median"] = 1.0 / median;
   state.counters["frame_ms_median"] = median * 1000;
   state.counters["draw_calls"] = renderer.stats().drawCalls;

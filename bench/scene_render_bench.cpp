@@ -13,6 +13,8 @@
 #include "session/MConstants.h"
 #include "session/game_types.h"
 
+#include "bench/frame_timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,18 +67,7 @@ void sceneFrames(benchmark::State& state, const std::string& scene, Mode mode, i
   frame();
   if (SceneObject* panel = engine->find("Game/UI/MissionPanel")) panel->setShown(false);
   MConstants::isGameStarted = true;
-  for (int i = 0; i < 10; ++i) frame();
-  std::vector<double> times;
-  for (auto _ : state) {
-    times.clear();
-    for (int i = 0; i < 200; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      frame();
-      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-  }
-  std::sort(times.begin(), times.end());
-  const double median = times[times.size() / 2];
+  const double median = bench::medianFrameSeconds(state, 10, 200, frame);
   state.counters["fps_median"] = 1.0 / median;
   state.counters["draw_calls"] = renderer.stats().drawCalls;
   state.counters["instances"] = renderer.stats().instances;
