@@ -5,6 +5,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/window/window.h"
 #include "tests/support/fixture.h"
+#include "tests/support/offscreen_window.h"
 
 #include <gtest/gtest.h>
 
@@ -14,35 +15,13 @@
 namespace qm::test {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
+constexpr int kWidth = kOffscreenWidth;
+constexpr int kHeight = kOffscreenHeight;
 
 class AdOverlayDrawing : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-#if defined(__SANITIZE_ADDRESS__)
-    return;  // the GL driver's own allocations read as leaks under the address sanitizer
-#endif
-    setenv("LP_NUM_THREADS", "2", 1);
-    WindowOptions wo;
-    wo.width = kWidth;
-    wo.height = kHeight;
-    wo.offscreen = true;
-    wo.hidden = true;
-    wo.vsync = false;
-    wo.resizable = false;
-    std::string error;
-    window_ = Window::open(wo, error).release();
-    if (!window_) openError_ = error;
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
+  static void SetUpTestSuite() { window_ = offscreenWindow(openError_); }
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "drawn only without the address sanitizer (the GL driver's allocations read as leaks)";
-#endif
     ASSERT_NE(window_, nullptr) << "no offscreen GL context: " << openError_;
     engine = makeEngine();
     renderer = std::make_unique<GlRenderer>(*engine);

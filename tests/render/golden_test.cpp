@@ -9,6 +9,7 @@
 #include "platform/vehicle/skid_marks.h"
 #include "platform/window/window.h"
 #include "tests/support/fixture.h"
+#include "tests/support/offscreen_window.h"
 
 #include <gmock/gmock.h>
 
@@ -18,8 +19,8 @@
 namespace qm::test {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
+constexpr int kWidth = kOffscreenWidth;
+constexpr int kHeight = kOffscreenHeight;
 constexpr int kThreshold = 24;            // a pixel differs when a channel is off by more than this
 constexpr double kAllowedShare = 0.005;  // of the pixels
 
@@ -27,22 +28,7 @@ std::filesystem::path goldenDir() { return std::filesystem::path(QM_TEST_DATA_DI
 
 class Golden : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // The same rasteriser set-up on every machine and run.
-    setenv("LP_NUM_THREADS", "2", 1);
-    WindowOptions wo;
-    wo.width = kWidth;
-    wo.height = kHeight;
-    wo.offscreen = true;
-    wo.hidden = true;
-    wo.vsync = false;
-    wo.resizable = false;
-    std::string error;
-    window_ = Window::open(wo, error).release();
-    if (!window_) openError_ = error;
-  }
-  // The window stays open until the process ends: Mesa's EGL leaks a little when a
-  // context is destroyed, which the leak checker of the sanitizer runs would report.
+  static void SetUpTestSuite() { window_ = offscreenWindow(openError_); }
   void SetUp() override {
     ASSERT_NE(window_, nullptr) << "no offscreen GL context: " << openError_;
     engine = makeEngine();
