@@ -830,10 +830,14 @@ struct GlRenderer::Impl : public EngineSystem {
         std::count_if(v.batches.begin(), v.batches.end(), [](const Batch& b) { return !b.material->transparent; }));
     // Opaque batches roughly front to back, the ground-sized ones (ground, roads,
     // terrain) last, so the depth test spares shading the pixels they would lose.
+    // Among those, the smaller first: roads, lawns and yards lie on top of the
+    // plane or terrain under them, and drawn before it they keep it from shading
+    // the pixels they cover (a batch's centre says little about how near it is).
     auto ground = [](const Batch& b) { return b.largest > 40.0f; };
     std::stable_sort(v.batches.begin(), v.batches.begin() + static_cast<std::ptrdiff_t>(v.firstTransparent),
                      [&](const Batch& a, const Batch& b) {
                        if (ground(a) != ground(b)) return ground(b);
+                       if (ground(a) && a.largest != b.largest) return a.largest < b.largest;
                        return a.nearest < b.nearest;
                      });
     std::stable_sort(v.batches.begin() + static_cast<std::ptrdiff_t>(v.firstTransparent), v.batches.end(),
