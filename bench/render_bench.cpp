@@ -14,7 +14,7 @@
 #include "platform/window/window.h"
 #include "session/game_types.h"
 
-#include "bench/frame_timing.h"
+#include "bench/render_bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,19 +45,8 @@ void addClutter(Engine& engine, int count) {
 }
 
 void BM_RenderBusiestScene(benchmark::State& state) {
-  registerPlatformTypes();
-  registerGameTypes();
-  WindowOptions wo;
-  wo.offscreen = std::getenv("DISPLAY") == nullptr;
-  wo.hidden = true;
-  wo.vsync = false;
-  wo.allowOffscreenFallback = true;
-  std::string error;
-  auto window = Window::open(wo, error);
-  if (!window) {
-    state.SkipWithError(("no GL context: " + error).c_str());
-    return;
-  }
+  auto window = bench::openBenchWindow(state);
+  if (!window) return;
   EngineConfig cfg;
   cfg.contentDir = QM_DEFAULT_CONTENT_DIR;
   cfg.dataDir = std::filesystem::temp_directory_path() / "quillmoor-render-bench";

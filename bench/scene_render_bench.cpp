@@ -13,7 +13,7 @@
 #include "session/MConstants.h"
 #include "session/game_types.h"
 
-#include "bench/frame_timing.h"
+#include "bench/render_bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,19 +31,8 @@ namespace {
 using Mode = MConstants::GAME_MODES;
 
 void sceneFrames(benchmark::State& state, const std::string& scene, Mode mode, int level) {
-  registerPlatformTypes();
-  registerGameTypes();
-  WindowOptions wo;
-  wo.offscreen = std::getenv("DISPLAY") == nullptr;
-  wo.hidden = true;
-  wo.vsync = false;
-  wo.allowOffscreenFallback = true;
-  std::string error;
-  auto window = Window::open(wo, error);
-  if (!window) {
-    state.SkipWithError(("no GL context: " + error).c_str());
-    return;
-  }
+  auto window = bench::openBenchWindow(state);
+  if (!window) return;
   MConstants::ResetToStartValues();
   MConstants::CurrentGameMode = mode;
   MConstants::CurrentLevelNumber = level;

@@ -1,5 +1,6 @@
 #include "frontend/VehicleMenuManager.h"
 
+#include "frontend/GarageActions.h"
 #include "frontend/MainMenuManager.h"
 #include "frontend/MenuProfile.h"
 #include "monetisation/AdsManager.h"
@@ -154,14 +155,8 @@ void VehicleMenuManager::onUpdate(float dt) {
 }
 
 void VehicleMenuManager::Unlock() {
-  PlayerDataSerializeable* p = menuProfile();
-  if (!p) return;
-  PlayerCar* car = profileCar(*p, p->CurrentSelectedVehicle, *this);
+  PlayerCar* car = buySelectedTruck(*this);
   if (!car) return;
-  p->PlayerGold -= car->UnlockPrice;
-  car->isLocked = false;
-  saveMenuProfile();
-  if (MainMenuManager::Instance) MainMenuManager::Instance->RefreshData();
   refreshContent();
   AnalyticsScript::Send("Unlock", {{"CarId", std::to_string(car->ID)}});
 }
@@ -181,10 +176,6 @@ void VehicleMenuManager::upgrade() {
   AnalyticsScript::Send("Upgrade", {{"CarId", std::to_string(car->ID)}});
 }
 
-void VehicleMenuManager::ShowRewardedAdd() {
-  AdsManager::isUnLockLevel = false;
-  if (AdsManager::instance) AdsManager::instance->ShowRewardedAdd();
-  AnalyticsScript::Send("ShowRewardedAdd", {{"Positon", "Garage"}});
-}
+void VehicleMenuManager::ShowRewardedAdd() { showGarageRewardedVideo(); }
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "frontend/VehicleMenuManagerOffRoad.h"
 
+#include "frontend/GarageActions.h"
 #include "frontend/MainMenuManager.h"
 #include "frontend/MenuProfile.h"
 #include "monetisation/AdsManager.h"
@@ -80,22 +81,12 @@ void VehicleMenuManagerOffRoad::loadNextCar() { switchTo(currentCar >= maxCars ?
 void VehicleMenuManagerOffRoad::makeMoveAble() { isMoveAble = true; }
 
 void VehicleMenuManagerOffRoad::Unlock() {
-  PlayerDataSerializeable* p = menuProfile();
-  if (!p) return;
-  PlayerCar* car = profileCar(*p, p->CurrentSelectedVehicle, *this);
+  PlayerCar* car = buySelectedTruck(*this);
   if (!car) return;
-  p->PlayerGold -= car->UnlockPrice;
-  car->isLocked = false;
-  saveMenuProfile();
-  if (MainMenuManager::Instance) MainMenuManager::Instance->RefreshData();
   refreshContent();
   AnalyticsScript::Send("Unlock", {{"CarId", std::to_string(car->ID)}});
 }
 
-void VehicleMenuManagerOffRoad::ShowRewardedAdd() {
-  AdsManager::isUnLockLevel = false;
-  if (AdsManager::instance) AdsManager::instance->ShowRewardedAdd();
-  AnalyticsScript::Send("ShowRewardedAdd", {{"Positon", "Garage"}});
-}
+void VehicleMenuManagerOffRoad::ShowRewardedAdd() { showGarageRewardedVideo(); }
 
 }  // namespace qm

@@ -1,13 +1,37 @@
 #pragma once
-// The median wall-clock time of a rendered frame, for the frame-rate benchmarks.
+// What the frame-rate benchmarks share: a hidden window (offscreen without a
+// display) and the median wall-clock time of a rendered frame.
+
+#include "platform/platform_types.h"
+#include "platform/window/window.h"
+#include "session/game_types.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace qm::bench {
+
+// Registers the types and opens the window, or marks the benchmark skipped and
+// returns null when no GL context can be had.
+inline std::unique_ptr<Window> openBenchWindow(benchmark::State& state) {
+  registerPlatformTypes();
+  registerGameTypes();
+  WindowOptions wo;
+  wo.offscreen = std::getenv("DISPLAY") == nullptr;
+  wo.hidden = true;
+  wo.vsync = false;
+  wo.allowOffscreenFallback = true;
+  std::string error;
+  auto window = Window::open(wo, error);
+  if (!window) state.SkipWithError(("no GL context: " + error).c_str());
+  return window;
+}
 
 // Runs `warmUp` untimed frames, then `count` timed ones in each benchmark
 // iteration; returns the median of the last iteration's frame times in seconds.
