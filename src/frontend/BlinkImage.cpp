@@ -1,5 +1,7 @@
 #include "frontend/BlinkImage.h"
 
+#include "platform/core/routine.h"
+
 namespace qm {
 
 void BlinkImage::reflect(TypeBuilder<BlinkImage>& t) { t.field("flashingText", &BlinkImage::flashingText); }

@@ -1,5 +1,7 @@
 #include "frontend/BlinkText.h"
 
+#include "platform/core/routine.h"
+
 namespace qm {
 
 void BlinkText::reflect(TypeBuilder<BlinkText>& t) { t.field("flashingText", &BlinkText::flashingText); }

@@ -1,5 +1,7 @@
 #include "level/DirectionalArrow.h"
 
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
 #include "session/MConstants.h"
 
 namespace qm {

@@ -1,5 +1,6 @@
 #include "level/IndicatorController.h"
 
+#include "platform/core/scene_object.h"
 #include "session/PlayerDataController.h"
 
 namespace qm {

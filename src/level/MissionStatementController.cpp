@@ -1,6 +1,7 @@
 #include "level/MissionStatementController.h"
 
 #include "level/LevelsManager.h"
+#include "platform/core/engine.h"
 
 namespace qm {
 

@@ -6,6 +6,7 @@
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
 #include "session/PlayerDataController.h"
 
 namespace qm {

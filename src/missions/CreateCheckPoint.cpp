@@ -1,5 +1,9 @@
 #include "missions/CreateCheckPoint.h"
 
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
 namespace qm {
 
 void CreateCheckPoint::reflect(TypeBuilder<CreateCheckPoint>& t) {

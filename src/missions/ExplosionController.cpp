@@ -1,5 +1,6 @@
 #include "missions/ExplosionController.h"
 
+#include "platform/core/scene_object.h"
 #include "platform/physics/rigid_body.h"
 
 namespace qm {

@@ -1,5 +1,7 @@
 #include "missions/FreeModeSpawnpoint.h"
 
+#include "platform/core/reflection.h"
+
 namespace qm {
 
 void FreeModeSpawnpoint::reflect(TypeBuilder<FreeModeSpawnpoint>& t) {

@@ -1,5 +1,8 @@
 #include "missions/FuelTrigger.h"
 
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
 namespace qm {
 
 void FuelTrigger::reflect(TypeBuilder<FuelTrigger>& t) {

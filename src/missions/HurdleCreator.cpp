@@ -1,5 +1,9 @@
 #include "missions/HurdleCreator.h"
 
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
 namespace qm {
 
 void HurdleCreator::reflect(TypeBuilder<HurdleCreator>& t) { t.field("eneyVehicle", &HurdleCreator::eneyVehicle); }

@@ -1,5 +1,8 @@
 #include "missions/Rotator.h"
 
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
 #include <cmath>
 
 namespace qm {

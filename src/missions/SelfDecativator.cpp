@@ -1,5 +1,8 @@
 #include "missions/SelfDecativator.h"
 
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
 namespace qm {
 
 void SelfDecativator::reflect(TypeBuilder<SelfDecativator>& t) {

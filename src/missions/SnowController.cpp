@@ -1,5 +1,7 @@
 #include "missions/SnowController.h"
 
+#include "platform/core/scene_object.h"
+
 namespace qm {
 
 void SnowController::reflect(TypeBuilder<SnowController>& t) {

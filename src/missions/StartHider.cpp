@@ -1,5 +1,6 @@
 #include "missions/StartHider.h"
 
+#include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 
 namespace qm {

@@ -1,5 +1,7 @@
 #include "missions/TerrainRand.h"
 
+#include "platform/core/reflection.h"
+
 namespace qm {
 
 void TerrainRand::reflect(TypeBuilder<TerrainRand>& t) {

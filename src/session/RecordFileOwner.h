@@ -5,6 +5,8 @@
 // from a default-data component and save it) and save it whenever asked.
 
 #include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
 #include "session/RecordFile.h"
 
 #include <string>

@@ -1,12 +1,10 @@
-// A component written against platform/core/component.h alone: this file includes
-// no other header of ours, so a look-up or engine call that needs a definition from
-// elsewhere fails to compile or link here first.
+// A component written the way the game writes one: the class against
+// platform/core/component.h alone (what a component's header includes), the bodies
+// against the headers component.h names for them. A look-up or engine call that
+// needs a definition from yet another header fails to compile or link here first.
 
 #include "platform/core/component.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
 namespace qm::test {
@@ -24,26 +22,45 @@ class HeaderOnlySwitch : public Component {
 
   std::string seen;
 
-  void onStart() override {
-    // The accessors a component uses: its own object, a sibling component, the
-    // engine and its services, a scheduled call and a routine.
-    if (auto* light = getComponent<HeaderOnlyLight>()) light->brightness = 2;
-    seen = object().name() + " in " + (engine().findObjectOfType<HeaderOnlyLight>() ? "a lit scene" : "the dark");
-    engine().log().info("switch started");
-    invoke("turnOff", 0.1);
-    startRoutine(blink());
-  }
-  void turnOff() {
-    if (auto* light = object().getComponent<HeaderOnlyLight>()) light->dim();
-  }
+  void onStart() override;
+  void turnOff();
   int blinks = 0;
 
  private:
-  Routine blink() {
-    co_await waitSeconds(0.05);
-    ++blinks;
-  }
+  Routine blink();
 };
+
+}  // namespace
+}  // namespace qm::test
+
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_object.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::test {
+namespace {
+
+void HeaderOnlySwitch::onStart() {
+  // The accessors a component uses: its own object, a sibling component, the
+  // engine and its services, a scheduled call and a routine.
+  if (auto* light = getComponent<HeaderOnlyLight>()) light->brightness = 2;
+  seen = object().name() + " in " + (engine().findObjectOfType<HeaderOnlyLight>() ? "a lit scene" : "the dark");
+  engine().log().info("switch started");
+  invoke("turnOff", 0.1);
+  startRoutine(blink());
+}
+
+void HeaderOnlySwitch::turnOff() {
+  if (auto* light = object().getComponent<HeaderOnlyLight>()) light->dim();
+}
+
+Routine HeaderOnlySwitch::blink() {
+  co_await waitSeconds(0.05);
+  ++blinks;
+}
 
 void HeaderOnlyLight::reflect(TypeBuilder<HeaderOnlyLight>& t) {
   t.field("brightness", &HeaderOnlyLight::brightness).op("dim", &HeaderOnlyLight::dim);

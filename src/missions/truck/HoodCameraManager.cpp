@@ -1,5 +1,7 @@
 #include "missions/truck/HoodCameraManager.h"
 
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace qm {

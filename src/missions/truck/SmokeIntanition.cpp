@@ -1,6 +1,8 @@
 #include "missions/truck/SmokeIntanition.h"
 
 #include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
 #include "platform/render/particle_system.h"
 #include "platform/vehicle/wheel_collider.h"
 

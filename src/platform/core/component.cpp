@@ -1,11 +1,22 @@
 #include "platform/core/component.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_object.h"
 
 #include <stdexcept>
 
 namespace qm {
 
+Engine& Component::engine() const { return object_->engine(); }
+
+Component* Component::firstOwnComponentWhere(bool (*test)(const Component&)) const {
+  for (const auto& c : object_->components()) {
+    if (test(*c)) return c.get();
+  }
+  return nullptr;
+}
 
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;

@@ -15,9 +15,13 @@
 // Trigger and collision hooks are called after the physics step, once per pair.
 // A component overrides only the hooks it uses; per-step and per-frame hooks that
 // it does not override are never called.
+//
+// This header only declares the component; a component's .cpp includes what it
+// uses: scene_object.h for its object and the look-ups on it, engine.h for the
+// engine's clocks, services and scenes, reflection.h for reflect(), routine.h for
+// routines.
 
 #include "platform/core/ref.h"
-#include "platform/core/routine.h"
 
 #include <functional>
 #include <string>
@@ -48,6 +52,7 @@ namespace qm {
 class Engine;
 class SceneObject;
 class Collider;
+class Routine;
 struct Collision;
 struct TypeInfo;
 template <class T>
@@ -98,7 +103,9 @@ class Component : public Tracked {
 
   // --- component look-ups on the own object (shorthands) -------------------------
   template <class T>
-  T* getComponent() const;
+  T* getComponent() const {
+    return static_cast<T*>(firstOwnComponentWhere([](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }));
+  }
 
   static void reflect(TypeBuilder<Component>&) {}
 
@@ -110,6 +117,9 @@ class Component : public Tracked {
   friend class Engine;
   friend class SceneObject;
   friend class SceneBuilder;
+
+  // The first component of the own object that passes `test`, nullptr when none does.
+  Component* firstOwnComponentWhere(bool (*test)(const Component&)) const;
 
   SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
@@ -125,9 +135,3 @@ class Component : public Tracked {
 };
 
 }  // namespace qm
-
-// The rest of what a component uses: its object (scene_object.h), the engine and its
-// services (engine.h, which also defines engine() above), and the reflection types
-// that reflect() fills in. Including this header alone is enough to write, register
-// and run a component.
-#include "platform/core/engine.h"  // IWYU pragma: export

@@ -335,6 +335,4 @@ void Engine::guarded(Component& c, std::string_view hook, F&& fn) {
   }
 }
 
-inline Engine& Component::engine() const { return object_->engine(); }
-
 }  // namespace qm

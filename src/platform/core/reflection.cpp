@@ -115,6 +115,13 @@ Ref<SceneObject> objectRef(SceneObject* o) { return Ref<SceneObject>(o); }
 
 const SceneObject* ownerOf(const Component& c) { return &c.object(); }
 
+Component* firstComponentWhere(SceneObject& o, bool (*test)(const Component&)) {
+  for (const auto& c : o.components()) {
+    if (test(*c)) return c.get();
+  }
+  return nullptr;
+}
+
 std::string typeNameOf(std::type_index type) {
   if (const TypeInfo* info = Registry::global().find(type)) return info->name;
   int status = 0;

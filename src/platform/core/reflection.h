@@ -17,6 +17,7 @@
 //
 // The base's fields and operations come first, by themselves.
 
+#include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/value.h"
@@ -247,9 +248,13 @@ Component* asComponent(Tracked* t);
 // Path of an object for saving a reference: "Root/Child" for scene objects,
 // {"template": name} for a template asset's root.
 Value referenceValue(const SceneObject* target);
-// The first component on `o` that is a T (defined with SceneObject).
+// The first component on `o` that passes `test`, nullptr when none does.
+Component* firstComponentWhere(SceneObject& o, bool (*test)(const Component&));
 template <class T>
-T* componentOn(SceneObject& o);
+T* componentOn(SceneObject& o) {
+  return static_cast<T*>(
+      firstComponentWhere(o, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }));
+}
 std::string objectPath(const SceneObject& o);
 
 // Resolves a reference value: null, "Path/To/Object" or {"template": "Name"}. Paths
@@ -634,9 +639,27 @@ class StaticBuilder {
 };
 
 template <class T>
-unsigned hookMaskOf();
+unsigned hookMaskOf() {
+  unsigned mask = 0;
+  if constexpr (!std::is_same_v<decltype(&T::onFixedUpdate), decltype(&Component::onFixedUpdate)>)
+    mask |= kHookFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::onUpdate), decltype(&Component::onUpdate)>) mask |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), decltype(&Component::onLateUpdate)>)
+    mask |= kHookLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), decltype(&Component::onTriggerEnter)>)
+    mask |= kHookTriggerEnter;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), decltype(&Component::onTriggerStay)>)
+    mask |= kHookTriggerStay;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerExit), decltype(&Component::onTriggerExit)>)
+    mask |= kHookTriggerExit;
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), decltype(&Component::onCollisionEnter)>)
+    mask |= kHookCollisionEnter;
+  return mask;
+}
 template <class T>
-bool isInstanceOf(const Component& c);
+bool isInstanceOf(const Component& c) {
+  return dynamic_cast<const T*>(&c) != nullptr;
+}
 
 class Registry {
  public:

@@ -1,6 +1,7 @@
 #include "platform/core/scene_object.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -172,6 +173,12 @@ Component& SceneObject::addComponent(const TypeInfo& type) {
   components_.push_back(std::move(c));
   if (inScene_) engine_->componentAdded(ref);
   return ref;
+}
+
+Component& SceneObject::addComponent(std::type_index type) {
+  const TypeInfo* info = Registry::global().find(type);
+  if (!info) throw std::logic_error("component type is not registered: " + typeNameOf(type));
+  return addComponent(*info);
 }
 
 Component* SceneObject::getComponent(std::type_index type) const {

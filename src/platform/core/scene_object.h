@@ -2,15 +2,11 @@
 // children, and components. The engine owns every object of the running scene;
 // template assets own their own (never active) object trees.
 
-// component.h includes this header after defining Component, so whichever of the two
-// comes first, Component is complete here.
-#include "platform/core/component.h"
+#pragma once
 
-#ifndef QM_PLATFORM_CORE_SCENE_OBJECT_H
-#define QM_PLATFORM_CORE_SCENE_OBJECT_H
+#include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
-#include "platform/core/reflection.h"
 
 #include <cstdint>
 #include <memory>
@@ -105,6 +101,8 @@ class SceneObject : public Tracked {
   // --- components --------------------------------------------------------------------
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   Component& addComponent(const TypeInfo& type);
+  // The registered type `type`; throws std::logic_error when it is not registered.
+  Component& addComponent(std::type_index type);
   template <class T>
   T& addComponent();
   Component* getComponent(std::type_index type) const;
@@ -212,45 +210,7 @@ std::vector<T*> SceneObject::getComponentsInChildren(bool includeHidden) const {
 
 template <class T>
 T& SceneObject::addComponent() {
-  const TypeInfo* info = Registry::global().find(typeid(T));
-  if (!info) throw std::logic_error("component type is not registered: " + typeNameOf(typeid(T)));
-  return static_cast<T&>(addComponent(*info));
-}
-
-template <class T>
-T* componentOn(SceneObject& o) {
-  return o.getComponent<T>();
-}
-
-template <class T>
-bool isInstanceOf(const Component& c) {
-  return dynamic_cast<const T*>(&c) != nullptr;
-}
-
-template <class T>
-unsigned hookMaskOf() {
-  unsigned mask = 0;
-  if constexpr (!std::is_same_v<decltype(&T::onFixedUpdate), decltype(&Component::onFixedUpdate)>)
-    mask |= kHookFixedUpdate;
-  if constexpr (!std::is_same_v<decltype(&T::onUpdate), decltype(&Component::onUpdate)>) mask |= kHookUpdate;
-  if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), decltype(&Component::onLateUpdate)>)
-    mask |= kHookLateUpdate;
-  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), decltype(&Component::onTriggerEnter)>)
-    mask |= kHookTriggerEnter;
-  if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), decltype(&Component::onTriggerStay)>)
-    mask |= kHookTriggerStay;
-  if constexpr (!std::is_same_v<decltype(&T::onTriggerExit), decltype(&Component::onTriggerExit)>)
-    mask |= kHookTriggerExit;
-  if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), decltype(&Component::onCollisionEnter)>)
-    mask |= kHookCollisionEnter;
-  return mask;
-}
-
-template <class T>
-T* Component::getComponent() const {
-  return object_->getComponent<T>();
+  return static_cast<T&>(addComponent(std::type_index(typeid(T))));
 }
 
 }  // namespace qm
-
-#endif  // QM_PLATFORM_CORE_SCENE_OBJECT_H

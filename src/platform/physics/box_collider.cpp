@@ -1,5 +1,7 @@
 #include "platform/physics/box_collider.h"
 
+#include "platform/core/reflection.h"
+
 namespace qm {
 
 void BoxCollider::setSize(Vec3 s) {

@@ -1,5 +1,7 @@
 #include "platform/physics/capsule_collider.h"
 
+#include "platform/core/reflection.h"
+
 #include <cmath>
 
 namespace qm {

@@ -1,5 +1,7 @@
 #include "platform/physics/height_field_collider.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "platform/physics/mesh_collider.h"
 
+#include "platform/core/reflection.h"
+
 namespace qm {
 
 void MeshCollider::setVertices(const std::vector<Vec3>& v) {

@@ -1,5 +1,7 @@
 #include "platform/physics/sphere_collider.h"
 
+#include "platform/core/reflection.h"
+
 namespace qm {
 
 void SphereCollider::setRadius(float r) {

@@ -1,5 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
+#include "platform/core/reflection.h"
+
 namespace qm {
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {

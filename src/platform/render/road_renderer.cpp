@@ -1,5 +1,7 @@
 #include "platform/render/road_renderer.h"
 
+#include "platform/core/reflection.h"
+
 namespace qm {
 
 void RoadRenderer::reflect(TypeBuilder<RoadRenderer>& t) {

@@ -1,5 +1,7 @@
 #include "platform/vehicle/driving_button.h"
 
+#include "platform/core/reflection.h"
+
 namespace qm {
 
 void DrivingButton::reflect(TypeBuilder<DrivingButton>& t) {

@@ -1,5 +1,7 @@
 #include "platform/vehicle/steering_wheel_control.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,8 @@
 #include "platform/vehicle/waypoint_route.h"
 
+#include "platform/core/reflection.h"
+#include "platform/core/scene_object.h"
+
 namespace qm {
 
 std::vector<Vec3> WaypointRoute::positions() const {
