@@ -8,7 +8,7 @@
 #include "platform/core/type_reference.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"
-#include "platform/window/app.h"
+#include "platform/window/desktop_devices.h"
 #include "platform/window/window.h"
 #include "session/MConstants.h"
 #include "session/SaveTool.h"
