@@ -1,4 +1,4 @@
-#include "level/LevelValidator.h"
+#include "tools/LevelValidator.h"
 
 #include "level/LevelsManager.h"
 #include "level/PlayerVehicleSpawner.h"
@@ -21,7 +21,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
 #include "session/MConstants.h"
-#include "level/RoadMap.h"
+#include "tools/RoadMap.h"
 
 #include <algorithm>
 #include <cmath>

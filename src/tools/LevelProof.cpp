@@ -1,4 +1,4 @@
-#include "level/LevelProof.h"
+#include "tools/LevelProof.h"
 
 #include "level/GameOverMenuManager.h"
 #include "level/HudMenuManager.h"
@@ -25,7 +25,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "session/PlayerDataController.h"
-#include "level/RoadMap.h"
+#include "tools/RoadMap.h"
 
 #include <algorithm>
 #include <chrono>
