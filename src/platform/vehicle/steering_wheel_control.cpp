@@ -7,7 +7,7 @@
 
 namespace qm {
 
-void SteeringWheelControl::SetAngle(float degrees) {
+void SteeringWheelControl::setAngle(float degrees) {
   if (!std::isfinite(degrees)) return;
   angle = std::clamp(degrees, -maxAngle, maxAngle);
   held = true;
@@ -34,8 +34,8 @@ void SteeringWheelControl::reflect(TypeBuilder<SteeringWheelControl>& t) {
       .field("returnSpeed", &SteeringWheelControl::returnSpeed)
       .field("angle", &SteeringWheelControl::angle)
       .field("held", &SteeringWheelControl::held)
-      .op("SetAngle", &SteeringWheelControl::SetAngle)
-      .op("Release", &SteeringWheelControl::Release);
+      .op("SetAngle", &SteeringWheelControl::setAngle)
+      .op("Release", &SteeringWheelControl::release);
 }
 
 }  // namespace qm
