@@ -5,10 +5,10 @@
 // Targets: a frame over 10,000 objects, 1,000 of them with per-frame work, under
 // 1 ms on one core; a scene of 1,000 objects loaded from JSON in under 20 ms.
 
+#include "game_types.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/ui/text.h"
-#include "session/game_types.h"
 
 #include <benchmark/benchmark.h>
 

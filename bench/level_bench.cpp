@@ -3,12 +3,12 @@
 //
 // Target: under 100 ms of wall-clock time for the 90 s (at least 900 x real time).
 
+#include "game_types.h"
 #include "level/PlayerVehicleSpawner.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/vehicle/ai_driver.h"
 #include "session/MConstants.h"
-#include "session/game_types.h"
 
 #include <benchmark/benchmark.h>
 

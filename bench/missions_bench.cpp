@@ -5,6 +5,7 @@
 //
 // Target: under 1 ms per frame on one core.
 
+#include "game_types.h"
 #include "level/PlayerVehicleSpawner.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
@@ -12,7 +13,6 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "session/MConstants.h"
-#include "session/game_types.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 // Reported: the median frame over 300 frames as fps, and the draw calls per frame.
 // QM_BENCH_QUALITY=N picks the quality level (default: the device's, Medium).
 
+#include "game_types.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/window/window.h"
-#include "session/game_types.h"
 
 #include "bench/render_bench_support.h"
 

@@ -2,9 +2,9 @@
 // What the frame-rate benchmarks share: a hidden window (offscreen without a
 // display) and the median wall-clock time of a rendered frame.
 
+#include "game_types.h"
 #include "platform/platform_types.h"
 #include "platform/window/window.h"
-#include "session/game_types.h"
 
 #include <benchmark/benchmark.h>
 

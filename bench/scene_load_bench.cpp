@@ -4,10 +4,10 @@
 //
 // Target: under 0.5 s per scene.
 
+#include "game_types.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "session/MConstants.h"
-#include "session/game_types.h"
 
 #include <benchmark/benchmark.h>
 

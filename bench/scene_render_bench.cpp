@@ -5,13 +5,13 @@
 // Reported: the median of 200 frames as fps, with the draw calls and instances.
 // Goal: at least 60 fps with 2 threads.
 
+#include "game_types.h"
 #include "level/PlayerVehicleSpawner.h"
 #include "platform/core/engine.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/window/window.h"
 #include "session/MConstants.h"
-#include "session/game_types.h"
 
 #include "bench/render_bench_support.h"
 

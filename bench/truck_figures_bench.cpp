@@ -8,12 +8,12 @@
 // The counters are the figures (km/h, m, s); the times are only what it costs to
 // find them.
 
+#include "game_types.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/trigger_probe.h"
 #include "platform/platform_types.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "session/game_types.h"
 
 #include <benchmark/benchmark.h>
 

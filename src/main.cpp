@@ -1,16 +1,16 @@
 // The quillmoor executable: reads the command line and hands it to the command it
-// names: playing the game (app/play.h), the save tool (session/SaveTool.h) or a
+// names: playing the game (app/play.h), the save tool (tools/SaveTool.h) or a
 // level designer's tool (tools/commands.h).
 
 #include "app/command_line.h"
 #include "app/play.h"
+#include "game_types.h"
 #include "platform/ads/ad_simulator.h"
 #include "platform/core/reflection.h"
 #include "platform/core/type_reference.h"
 #include "platform/platform_types.h"
 #include "session/MConstants.h"
-#include "session/SaveTool.h"
-#include "session/game_types.h"
+#include "tools/SaveTool.h"
 #include "tools/commands.h"
 
 #include <charconv>

@@ -1,7 +1,7 @@
 // quillmoor prove [--content-dir DIR] [--jobs N] [--truck N|all] [CASE...]
 
+#include "game_types.h"
 #include "platform/platform_types.h"
-#include "session/game_types.h"
 #include "tools/LevelProof.h"
 #include "tools/commands.h"
 #include "tools/tool_options.h"

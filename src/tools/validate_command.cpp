@@ -1,7 +1,7 @@
 // quillmoor validate [--content-dir DIR] [SCENE...]
 
+#include "game_types.h"
 #include "platform/platform_types.h"
-#include "session/game_types.h"
 #include "tools/LevelValidator.h"
 #include "tools/commands.h"
 #include "tools/tool_options.h"

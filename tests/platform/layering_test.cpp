@@ -1,5 +1,7 @@
 // The layers of the code, checked on the source tree: the engine never includes
-// the game, the game never includes the executable's commands (app/, tools/),
+// the game, the session state no other game folder, the engine's core no other
+// part of the engine, physics and the interface system not the vehicle kit above
+// them, the game never includes the executable's commands (app/, tools/),
 // outside libraries stay inside the engine files that wrap them, and the physics
 // world's internal header stays inside the physics folder.
 
@@ -78,6 +80,23 @@ TEST(Layering, EveryIncludeKeepsToItsLayer) {
        [](const Include& i) {
          return i.target == "platform/physics/physics_world_impl.h" && i.file.rfind("platform/physics/", 0) != 0;
        }},
+      // Each game folder registers its own types (src/game_types.cpp calls them
+      // all), so the session state needs no other game folder.
+      {"the session state includes another game folder", "session",
+       [](const Include& i) {
+         return !i.angled && startsWithAny(i.target, {"level/", "missions/", "frontend/", "settings/", "monetisation/"});
+       }},
+      // The engine's own layers: core stands below everything else of the engine,
+      // and the vehicle kit above physics and the interface system (the interface
+      // hands the pointer to driving controls through PointerControl).
+      {"the engine's core includes another part of the engine", "platform/core",
+       [](const Include& i) {
+         return !i.angled && i.target.rfind("platform/", 0) == 0 && i.target.rfind("platform/core/", 0) != 0;
+       }},
+      {"physics includes the vehicle kit", "platform/physics",
+       [](const Include& i) { return !i.angled && i.target.rfind("platform/vehicle/", 0) == 0; }},
+      {"the interface system includes the vehicle kit", "platform/ui",
+       [](const Include& i) { return !i.angled && i.target.rfind("platform/vehicle/", 0) == 0; }},
   };
   for (const Rule& rule : rules) {
     const auto found = includesUnder(rule.folder);

@@ -1,7 +1,7 @@
 #include "tests/support/fixture.h"
 
+#include "game_types.h"
 #include "platform/platform_types.h"
-#include "session/game_types.h"
 #include "tests/support/test_components.h"
 
 #include <atomic>

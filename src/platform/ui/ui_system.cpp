@@ -2,11 +2,10 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/pointer_control.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_canvas.h"
-#include "platform/vehicle/driving_button.h"
-#include "platform/vehicle/steering_wheel_control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +20,7 @@ Component* controlOn(const SceneObject& o) {
   if (auto* b = o.getComponent<Button>()) return b;
   if (auto* t = o.getComponent<Toggle>()) return t;
   if (auto* s = o.getComponent<Slider>()) return s;
-  if (auto* d = o.getComponent<DrivingButton>()) return d;
-  if (auto* w = o.getComponent<SteeringWheelControl>()) return w;
+  if (auto* p = o.getComponent<PointerControl>()) return dynamic_cast<Component*>(p);
   return nullptr;
 }
 
@@ -190,10 +188,9 @@ void UISystem::begin(const Touch& t, const std::vector<UIElement>& elements) {
   p.id = t.id;
   p.control = Ref<Component>(c);
   if (auto* s = dynamic_cast<Slider*>(c)) slideTo(*s, t.position, elements);
-  if (auto* d = dynamic_cast<DrivingButton*>(c)) d->press();
-  if (auto* w = dynamic_cast<SteeringWheelControl*>(c)) {
-    if (const UIElement* e = elementOf(elements, &w->object())) p.lastAngle = angleAround(e->rect.center(), t.position);
-    w->setAngle(w->angle);
+  if (auto* held = dynamic_cast<PointerControl*>(c)) {
+    if (const UIElement* e = elementOf(elements, &c->object())) p.lastAngle = angleAround(e->rect.center(), t.position);
+    held->pointerPressed();
   }
   presses_.push_back(p);
 }
@@ -204,15 +201,15 @@ void UISystem::move(Press& p, const Touch& t, const std::vector<UIElement>& elem
   if (auto* s = dynamic_cast<Slider*>(c)) {
     if (s->interactable && s->isActive()) slideTo(*s, t.position, elements);
   }
-  if (auto* w = dynamic_cast<SteeringWheelControl*>(c)) {
-    const UIElement* e = elementOf(elements, &w->object());
+  if (auto* held = dynamic_cast<PointerControl*>(c)) {
+    const UIElement* e = elementOf(elements, &c->object());
     if (!e) return;
     const float a = angleAround(e->rect.center(), t.position);
     float delta = a - p.lastAngle;
     if (delta > 180) delta -= 360;
     if (delta < -180) delta += 360;
     p.lastAngle = a;
-    w->setAngle(w->angle + delta);
+    held->pointerTurned(delta);
   }
 }
 
@@ -230,8 +227,7 @@ void UISystem::end(Press& p, const Touch& t, const std::vector<UIElement>& eleme
 
 void UISystem::release(Press& p) {
   Component* c = p.control.get();
-  if (auto* d = dynamic_cast<DrivingButton*>(c)) d->release();
-  if (auto* w = dynamic_cast<SteeringWheelControl*>(c)) w->release();
+  if (auto* held = dynamic_cast<PointerControl*>(c)) held->pointerReleased();
   p.control = Ref<Component>();
 }
 

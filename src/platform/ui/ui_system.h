@@ -7,8 +7,9 @@
 // Draw order: canvases by sortOrder (then scene order), each tree in hierarchy
 // order (parent before children, siblings in order). The last drawn shown object
 // under the pointer that is a pointer target takes it: an object with an Image
-// whose raycastTarget is set, or a control (Button, Toggle, Slider, DrivingButton,
-// SteeringWheelControl) without an Image. The pointer goes to the nearest control
+// whose raycastTarget is set, or a control (Button, Toggle, Slider, or a component
+// that is a PointerControl, such as the driving kit's buttons and steering wheel)
+// without an Image. The pointer goes to the nearest control
 // on that object or above it in its tree; a non-interactable control takes the
 // pointer and does nothing with it.
 //
@@ -64,7 +65,7 @@ class UISystem : public EngineSystem {
   struct Press {
     int id = 0;
     Ref<Component> control;
-    float lastAngle = 0;  // steering wheel: pointer angle around the centre (degrees)
+    float lastAngle = 0;  // pointer controls: pointer angle around the centre (degrees)
   };
   void begin(const Touch& t, const std::vector<UIElement>& elements);
   void move(Press& p, const Touch& t, const std::vector<UIElement>& elements);

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/ui/pointer_control.h"
 
 namespace qm {
 
 // An on-screen steering wheel: turned by the player, back to the centre when let go.
-class SteeringWheelControl : public Component {
+class SteeringWheelControl : public Component, public PointerControl {
   QM_COMPONENT(SteeringWheelControl, Component)
 
   float maxAngle = 450;     // degrees of wheel turn for full steering
@@ -18,6 +19,11 @@ class SteeringWheelControl : public Component {
   float value() const;
   void onUpdate(float dt) override;
   void onDisable() override;
+
+  // Held from the press, turned with the drag around its centre, let go on release.
+  void pointerPressed() override { setAngle(angle); }
+  void pointerTurned(float degrees) override { setAngle(angle + degrees); }
+  void pointerReleased() override { release(); }
 };
 
 }  // namespace qm

@@ -1,4 +1,4 @@
-#include "session/SaveTool.h"
+#include "tools/SaveTool.h"
 
 #include "monetisation/PromoDataSrialized.h"
 #include "platform/save/record_value.h"

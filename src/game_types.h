@@ -3,7 +3,8 @@
 namespace qm {
 
 // Registers every component type, enumeration and static class of the game
-// (idempotent). The engine layer's types come from registerPlatformTypes.
+// (idempotent): each game folder's own registration, in one place. The engine
+// layer's types come from registerPlatformTypes.
 void registerGameTypes();
 
 }  // namespace qm

@@ -2,7 +2,7 @@
 
 #include "platform/save/save_file.h"
 #include "session/PlayerDataSerializeable.h"
-#include "session/SaveTool.h"
+#include "tools/SaveTool.h"
 #include "tests/support/fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,15 @@
+#include "settings/settings_types.h"
+
+#include "platform/core/reflection.h"
+#include "settings/SenstivityController.h"
+#include "settings/SettingMenuManger.h"
+
+namespace qm {
+
+void registerSettingsTypes() {
+  Registry& r = Registry::global();
+  r.add<SettingMenuManger>();
+  r.add<SenstivityController>();
+}
+
+}  // namespace qm
