@@ -4,7 +4,7 @@
 #include "platform/automation/console.h"
 #include "platform/core/engine.h"
 #include "platform/render/gl/gl_renderer.h"
-#include "platform/window/app.h"
+#include "platform/window/desktop_devices.h"
 #include "platform/window/window.h"
 
 #include <cerrno>
