@@ -30,6 +30,8 @@ void registerLevelTypes() {
   r.add<GameOverMenuManager>();
   r.add<PauseMenuManager>();
   r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
+  HudMenuManager::Register();
+  ReadyToGO::Register();
 }
 
 }  // namespace qm
