@@ -1,5 +1,5 @@
 #pragma once
-// The depot demo that the play command shows until the real levels land: a
+// The depot demo that headless play shows by default (scene "Demo"): a
 // dispatch button sends a garbage truck on a round of bin stops, narrated on a
 // label and in the log.
 

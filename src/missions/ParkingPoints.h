@@ -10,7 +10,6 @@ namespace qm {
 class ParkingPoints : public Component {
   QM_COMPONENT(ParkingPoints, Component)
 
-  static inline Ref<ParkingPoints> instance;  // never set or read
   bool isPickPoint = false;                         // not read
   Ref<SceneObject> target;                          // where the reset returns the truck once entered
   bool isResetPoint = false;                        // not read

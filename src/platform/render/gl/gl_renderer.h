@@ -33,8 +33,8 @@ class GlRenderer {
   // Draws one frame to the current default framebuffer of `width` x `height`
   // pixels, and writes a pending capture from it.
   void render(int width, int height);
-  // Real seconds since the last render, for the particles (game time is taken
-  // from the engine's clock).
+  // What the last render drew: draw calls, instances, and draw calls of the
+  // interface.
   const RenderStats& stats() const;
   // GL_RENDERER and GL_VERSION of the context.
   static std::string describeContext();
