@@ -174,6 +174,7 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
       float lon, lat, brake;
       float limF, scrub;         // forward friction limit; share of it a sideways slide scrubs
       float invS, peakSlip;      // inverse mass sideways; tan of the slip angle at full grip
+      float limS;                // sideways friction limit
       bool saturated, sliding;
     };
     constexpr std::size_t kRows = 16;
@@ -215,7 +216,8 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
                       limF,
                       std::clamp(w.slideScrub, 0.0f, 1.0f),
                       w.invS_,
-                      std::tan(glm::radians(std::clamp(w.peakSlipAngle, 0.0f, 45.0f))),
+                      w.peakSlipAngle > 0 ? std::tan(glm::radians(std::min(w.peakSlipAngle, 45.0f))) : 0.0f,
+                      limS,
                       w.saturated_,
                       false};
     }
@@ -226,30 +228,58 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
         const Vec3 v = push.pointVelocity(row.point) + gdt;
         const float vf = glm::dot(v, row.forwardDir);
         const float vs = glm::dot(v, row.sidewaysDir);
-        // Sideways first: the tyre holds its line before it drives or brakes (the
-        // trucks' traction control and ABS), and passes what is left of its
-        // friction ellipse along its rolling direction.
-        // Below its peak slip angle the tyre is a soft constraint: it lets the
-        // wheel slip sideways in proportion to its force, up to the peak slip at
-        // full grip (at a standstill it holds rigidly).
-        const float give = row.peakSlip * std::abs(vf) * row.inLimS;
-        float lat = !row.gripS ? 0.0f
-                    : give > 0   ? (row.lat * row.invS - vs) / (row.invS + give)
-                                 : row.lat - vs * row.massS;
-        const float over = std::abs(lat) * row.inLimS;
-        float scrub = 0;  // share of the forward limit a sliding tyre scrubs
-        if (over > 1.0f) {
-          scrub = row.scrub * std::min(over - 1.0f, 1.0f);
-          lat *= std::sqrt(1.0f - scrub * scrub) / over;
+        float lon, lat;
+        if (row.peakSlip <= 0) {
+          // The rigid tyre: it holds its line up to the friction ellipse, and past
+          // it both directions shrink together.
+          const float brake = std::clamp(row.brake - vf * row.massF, -row.brakeLimit, row.brakeLimit);
+          lon = row.drive + brake;
+          lat = row.lat - vs * row.massS;
+          const float a = row.gripF ? lon * row.inLimF : 0.0f;
+          const float c = row.gripS ? lat * row.inLimS : 0.0f;
+          const float r2 = a * a + c * c;
+          // sqrt(r2) <= 1 whenever r2 <= 1, so the root is only needed above that.
+          const float r = r2 > 1.0f ? std::sqrt(r2) : 1.0f;
+          row.saturated = r > 1.0f;
+          if (r > 1.0f) {
+            const float shrink = 1.0f / r;
+            lon *= shrink;
+            lat *= shrink;
+          }
+          if (!row.gripF) lon = 0;
+          if (!row.gripS) lat = 0;
+        } else {
+          // Sideways first: the tyre holds its line before it drives or brakes (the
+          // trucks' traction control and ABS), and passes what is left of its
+          // friction ellipse along its rolling direction.
+          // Below its peak slip angle the tyre is a soft constraint: it lets the
+          // wheel slip sideways in proportion to its force, up to the peak slip at
+          // full grip (at a standstill it holds rigidly).
+          const float give = row.peakSlip * std::abs(vf) * row.inLimS;
+          lat = row.gripS ? (row.lat * row.invS - vs) / (row.invS + give) : 0.0f;
+          float b = lat * row.inLimS;  // signed share of the sideways limit
+          const bool sliding = b > 1.0f || b < -1.0f;
+          float scrub = 0;  // share of the forward limit a sliding tyre scrubs
+          if (sliding) {
+            scrub = row.scrub * std::min(std::abs(b) - 1.0f, 1.0f);
+            const float keep = scrub > 0 ? std::sqrt(1.0f - scrub * scrub) : 1.0f;
+            b = b > 0 ? keep : -keep;
+            lat = b * row.limS;
+          }
+          // What is left of the ellipse along the wheel, squared: the root is only
+          // needed when the drive or brake asks for more.
+          const float room2 = row.gripF ? row.limF * row.limF * std::max(0.0f, 1.0f - b * b) : 0.0f;
+          const float brakeLimit = std::max(row.brakeLimit, scrub * row.limF);
+          const float brake = std::clamp(row.brake - vf * row.massF, -brakeLimit, brakeLimit);
+          lon = row.drive + brake;
+          const bool tooMuch = lon * lon > room2;
+          if (tooMuch) {
+            const float room = std::sqrt(room2);
+            lon = lon > 0 ? room : -room;
+          }
+          row.saturated = sliding || tooMuch;
+          row.sliding = sliding;
         }
-        const float b = lat * row.inLimS;
-        const float room = row.gripF ? row.limF * std::sqrt(std::max(0.0f, 1.0f - b * b)) : 0.0f;
-        const float brakeLimit = std::max(row.brakeLimit, scrub * row.limF);
-        const float brake = std::clamp(row.brake - vf * row.massF, -brakeLimit, brakeLimit);
-        float lon = row.drive + brake;
-        row.saturated = over > 1.0f || std::abs(lon) > room;
-        row.sliding = over > 1.0f;
-        lon = std::clamp(lon, -room, room);
         const Vec3 impulse = row.forwardDir * (lon - row.lon) + row.sidewaysDir * (lat - row.lat);
         push.addImpulseAtPosition(impulse, row.point);
         row.lon = lon;

@@ -63,8 +63,11 @@ class WheelCollider : public Component {
   // across the axles costs grip. 0: grip does not depend on load.
   float loadSensitivity = 0;
   // Slip angle (degrees) at which the tyre gives its full sideways grip; below it
-  // the force grows with the slip, as a tyre's does. 0: it holds its line rigidly
-  // up to the grip limit.
+  // the force grows with the slip, as a tyre's does. Such a tyre keeps its
+  // sideways grip first and drives or brakes with what is left of its friction
+  // ellipse, and slides and scrubs as the two fields below say.
+  // 0: the rigid tyre, which holds its line up to the friction ellipse and past it
+  // loses grip both ways together (slideGrip and slideScrub do not apply).
   float peakSlipAngle = 0;
   // Share of the grip a tyre keeps while it slides sideways (back to full grip as
   // soon as it holds again).
