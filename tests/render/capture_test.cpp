@@ -60,9 +60,12 @@ TEST(GameScreenshot, ExitsNonZeroWhenTheFileIsNotWrittenEvenIfAnOldOneIsThere) {
     const std::filesystem::path dir = freshDataDir();
     const std::filesystem::path shot = dir / "shot.png";
     std::ofstream(shot) << "old";
-    // Only the game runs under the limit; its output goes through a pipe.
-    const ProcessResult r = runProcess({"bash", "-c", std::string("set -o pipefail; (") + c.limit +
-                                                          "; exec \"$0\" \"$@\") 2>&1 | cat",
+    // Only the game runs under the limit; its output goes through a pipe. In the
+    // sanitizer build the leak check stays off for it: the GL driver, unloaded at
+    // exit, leaves a few bytes behind that no suppression can name.
+    const ProcessResult r = runProcess({"bash", "-c",
+                                        std::string("set -o pipefail; export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"; (") +
+                                            c.limit + "; exec \"$0\" \"$@\") 2>&1 | cat",
                                         QM_GAME_EXE, "--data-dir", (dir / "data").string(), "--screenshot",
                                         shot.string()},
                                        dir / "log.txt");

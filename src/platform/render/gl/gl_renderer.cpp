@@ -716,7 +716,7 @@ struct GlRenderer::Impl : public EngineSystem {
     std::optional<MeshData> data = primitiveMesh(name);
     if (!data && (name.ends_with(".glb") || name.ends_with(".gltf"))) {
       try {
-        data = loadGltfMesh(safeContentPath(name));
+        data = loadGltfMesh(safeContentPath(name), engine.config().contentDir);
       } catch (const std::exception& e) {
         engine.log().warning(std::string("mesh drawn as a box: ") + e.what());
       }
