@@ -5,6 +5,11 @@ from the descriptions in this folder.
     python3 tools/scenegen/gen.py            # write the files under data/
     python3 tools/scenegen/gen.py --check    # exit 1 if a committed file differs
     python3 tools/scenegen/gen.py --report   # also print each level's time figures
+    python3 tools/scenegen/gen.py --record PROOF_TABLE
+        # take the autopilot's times from the table `quillmoor prove --truck all`
+        # printed (saved to a file) into autopilot.json, then write the files
+
+The level table of docs/content.md is written here too, between its markers.
 """
 
 import json
@@ -17,12 +22,16 @@ sys.path.insert(0, HERE)
 
 import city  # noqa: E402
 import freeroam  # noqa: E402
+import levels  # noqa: E402
 import mountain  # noqa: E402
 import parking  # noqa: E402
 import shared  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 DATA = os.path.join(ROOT, "data")
+CONTENT_DOC = os.path.join(ROOT, "docs", "content.md")
+TABLE_BEGIN = "<!-- level table: written by tools/scenegen/gen.py -->"
+TABLE_END = "<!-- end of the level table -->"
 
 _NUMS = re.compile(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]")
 
@@ -65,8 +74,81 @@ def outputs():
     return files, report
 
 
+TASKS = {"route": "checkpoints", "bin": "bin", "crew": "crew", "cargo": "load"}
+
+
+def task(info):
+    kind = info["kind"]
+    if kind == "race":
+        return "lap race, 3 rivals"
+    if kind == "survival":
+        return "survive the road works"
+    what = TASKS[kind]
+    if kind != "route":
+        n = info["stops"]
+        what = f"{n} {what}{'s' if n > 1 and kind != 'crew' else ''}" if kind != "crew" else (
+            "a crew" if n == 1 else f"{n} crews")
+    if info.get("start"):
+        return f"{what}: {info['start']} to {info['end']}"
+    return f"{what} to {info['end']}"
+
+
+def level_table(report):
+    """The 30 numbered levels: mode, level, task, limit, route, the autopilot's
+    time and margin (first truck) and the least margin of any truck."""
+    rows = []
+    for mode, scenes in (("city", [city.NAME]), ("mountain", [mountain.SNOW, mountain.SUMMER])):
+        infos = sorted((i for sc in scenes for i in report[sc]), key=lambda i: i["number"])
+        for i in infos:
+            case = ("city" if mode == "city" else ("snow" if i["number"] in mountain.SNOW_LEVELS else "summer")) + \
+                f" {i['number']}"
+            times = levels.TIMES.get(case, {})
+            limit = i.get("limit")
+            t1 = times.get("1")
+            deadline = limit and i["kind"] != "survival"
+            margin = f"{1 - t1 / limit:.0%}" if deadline and t1 else "-"
+            least = f"{1 - max(times.values()) / limit:.0%}" if deadline and times else "-"
+            rows.append(f"| {mode} | {case} | {task(i)} | {f'{limit} s' if limit else '-'} | "
+                        f"{i['length']} m{' lap' if i['kind'] == 'race' else ''} | "
+                        f"{f'{t1:.1f} s' if t1 else '-'} | {margin} | {least} |")
+    head = ("| Mode | Level | Task | Limit | Route | Autopilot | Margin | Least margin |\n"
+            "| --- | --- | --- | --- | --- | --- | --- | --- |\n")
+    return head + "\n".join(rows) + "\n"
+
+
+def content_doc(report):
+    with open(CONTENT_DOC, encoding="utf-8") as f:
+        text = f.read()
+    a, b = text.find(TABLE_BEGIN), text.find(TABLE_END)
+    if a < 0 or b < a:
+        raise SystemExit(f"{CONTENT_DOC}: the level table's markers are missing")
+    return text[:a + len(TABLE_BEGIN)] + "\n" + level_table(report) + text[b:]
+
+
+def record(path):
+    """The autopilot's times of a proof table into autopilot.json."""
+    times = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^((?:city|snow|summer) \d+)(?: / truck (\d))?\s+pass\s+([\d.]+) s", line)
+            if m:
+                times.setdefault(m.group(1), {})[m.group(2) or "1"] = float(m.group(3))
+    if not times:
+        raise SystemExit(f"{path}: no passed level in the table")
+    doc = {"note": "The autopilot's time (game seconds from the start button to the level end) of every numbered "
+                   "level by truck, from a run of `quillmoor prove --truck all`; the generator sets the time "
+                   "limits from them. Written by tools/scenegen/gen.py --record.",
+           "times": {k: times[k] for k in sorted(times, key=lambda k: (k.split()[0] != "city", int(k.split()[1])))}}
+    with open(levels.TIMES_FILE, "w", encoding="utf-8") as f:
+        f.write(json.dumps(doc, indent=1) + "\n")
+    levels.TIMES.clear()
+    levels.TIMES.update(doc["times"])
+
+
 def main(argv):
     check = "--check" in argv
+    if "--record" in argv:
+        record(argv[argv.index("--record") + 1])
     files, report = outputs()
     bad = []
     for rel, doc in sorted(files.items()):
@@ -83,6 +165,15 @@ def main(argv):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
+    doc = content_doc(report)
+    with open(CONTENT_DOC, encoding="utf-8") as f:
+        current = f.read()
+    if current != doc:
+        if check:
+            bad.append("../docs/content.md")
+        else:
+            with open(CONTENT_DOC, "w", encoding="utf-8") as f:
+                f.write(doc)
     if "--report" in argv:
         for scene, infos in report.items():
             print(scene)
@@ -90,7 +181,8 @@ def main(argv):
                 print("  ", json.dumps(i))
     if check and bad:
         for rel in bad:
-            print(f"data/{rel}: differs from what tools/scenegen/gen.py writes (run it and commit the result)")
+            print(f"{os.path.normpath(os.path.join('data', rel))}: differs from what tools/scenegen/gen.py writes "
+                  "(run it and commit the result)")
         return 1
     if not check:
         print(f"wrote {len(files)} files under data/")
