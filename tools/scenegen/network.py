@@ -134,32 +134,3 @@ class Network:
                 raise ValueError(f"no road joins {a} and {b}")
         return out
 
-
-def overlap(a, b, within=10.0, step=2.0):
-    """The share of the shorter of two routes (lists of (x, z) points along them)
-    that runs within `within` metres of the other."""
-    def resample(pts):
-        out = []
-        for p, q in zip(pts, pts[1:]):
-            d = length(sub(q, p))
-            k = max(1, int(math.ceil(d / step)))
-            for i in range(k):
-                t = i / k
-                out.append((p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t, d / k))
-        return out
-
-    def near(p, pts):
-        best = 1e18
-        for q, r in zip(pts, pts[1:]):
-            dx, dz = r[0] - q[0], r[1] - q[1]
-            L2 = dx * dx + dz * dz
-            t = 0.0 if L2 < 1e-12 else max(0.0, min(1.0, ((p[0] - q[0]) * dx + (p[1] - q[1]) * dz) / L2))
-            best = min(best, math.hypot(p[0] - q[0] - dx * t, p[1] - q[1] - dz * t))
-        return best
-
-    la, lb = sum(length(sub(q, p)) for p, q in zip(a, a[1:])), sum(length(sub(q, p)) for p, q in zip(b, b[1:]))
-    short, other = (a, b) if la <= lb else (b, a)
-    samples = resample(short)
-    total = sum(s[2] for s in samples)
-    shared = sum(s[2] for s in samples if near(s, other) <= within)
-    return shared / total if total > 0 else 0.0
