@@ -274,10 +274,35 @@ def build_level(idx, plan, width, kerb, dest_path, scene_levels="Levels"):
     if kind == "survival":
         info["estimate"] = plan["time"]
     kids += plan.get("extra", [])
+    kids.append(intro_camera(track, s_start, kind in ("race", "survival")))
+    level["CamerasList"] = [f"{path}/IntroCam"]
     # When the level is shown, the vehicle reset returns the truck to its start.
     reset = comp("AnimationEvent", time=0.0, onTime=[call("Game/Session", "CheckPointController.setResetPoint",
                                                           [f"{path}/Start"])])
     return obj(name, shown=False, comps=[level, reset], children=kids), info
+
+
+INTRO_SECONDS = 6.0
+
+
+def intro_camera(track, s0, closed):
+    """The level's intro shot while the mission panel shows: from above the road
+    behind the start, looking along the way ahead. It ends by itself after a few
+    seconds, or when the start button is pressed (Level.DeActiveCameras); the
+    chase camera is off meanwhile."""
+    back = (s0 - 24.0) % track.length if closed else max(0.0, s0 - 24.0)
+    ahead = (s0 + 70.0) % track.length if closed else min(track.length, s0 + 70.0)
+    (cx, cy, cz), _ = track.pos(back)
+    (tx, ty, tz), _ = track.pos(ahead)
+    cy += 13.0
+    flat = math.hypot(tx - cx, tz - cz)
+    pitch = math.degrees(math.atan2(cy - ty, max(flat, 1.0)))
+    chase = "Game/Rig/MainCamera"
+    return obj("IntroCam", pos=(cx, cy, cz), rot=(pitch, heading((tx - cx, tz - cz)), 0), comps=[
+        comp("Camera", fieldOfView=58, depth=2, farClip=900),
+        comp("AnimationEvent", time=0.0, onTime=[call(chase, "VehicleCamera.SetCameraEnabled", [False])]),
+        comp("AnimationEvent", time=INTRO_SECONDS, onTime=[call(chase, "VehicleCamera.SetCameraEnabled", [True])]),
+        comp("SelfDecativator", deactiveTime=INTRO_SECONDS)])
 
 
 def race_board():
