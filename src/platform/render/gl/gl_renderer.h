@@ -36,6 +36,9 @@ class GlRenderer {
   // What the last render drew: draw calls, instances, and draw calls of the
   // interface.
   const RenderStats& stats() const;
+  // Whether the last capture written from a frame reached its file (false before
+  // any capture).
+  bool lastCaptureWritten() const;
   // GL_RENDERER and GL_VERSION of the context.
   static std::string describeContext();
 
