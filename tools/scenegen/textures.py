@@ -484,33 +484,39 @@ def decal(size=128):
     return picture(size, size, shade)
 
 
-def tyre(size=128):
-    """A wheel's face: the rubber sidewall round a silver rim with five holes and
-    bolts; the top strip (v < 0.1) is the tread the wheel's side is mapped to."""
+def tyre(size=64):
+    """Rubber: the wheel's cylinder wraps it round its tread and puts it on both
+    faces, where a raised bead rings the rim."""
     n = Noise(size, 16, 171, 2)
 
     def shade(x, y):
         u, v = (x + 0.5) / size - 0.5, (y + 0.5) / size - 0.5
         r = (u * u + v * v) ** 0.5
-        rubber = 0.09 + 0.04 * n.at(x, y)
-        if y < size // 10:
-            groove = (x % 8) < 2 or (x + y) % 16 < 2
-            return [rubber * (0.5 if groove else 1.0)] * 3
-        if r > 0.36:
-            k = rubber * (1.3 if 0.43 < r < 0.45 else 1.0)
-            return [k, k, k]
-        if r > 0.33:
+        k = 0.09 + 0.04 * n.at(x, y)
+        if x % 8 < 2:
+            k *= 0.75
+        if 0.36 < r < 0.42:
+            k *= 1.4
+        return [k, k, k]
+    return picture(size, size, shade)
+
+
+def rim(size=128):
+    """A wheel rim's face: a silver disc with five holes round the hub and five bolts."""
+    def shade(x, y):
+        u, v = (x + 0.5) / size - 0.5, (y + 0.5) / size - 0.5
+        r = (u * u + v * v) ** 0.5
+        if r > 0.45:
             return [0.45, 0.46, 0.48]
-        if r < 0.06:
+        if r < 0.09:
             return [0.55, 0.56, 0.58]
-        # five round holes between the hub and the rim
-        for cx, cy in ((0.0, -0.19), (0.181, -0.059), (0.112, 0.154), (-0.112, 0.154), (-0.181, -0.059)):
-            if (u - cx) ** 2 + (v - cy) ** 2 < 0.07 ** 2:
-                return [0.06, 0.06, 0.07]
-        for cx, cy in ((0.0, 0.09), (0.086, 0.028), (0.053, -0.073), (-0.053, -0.073), (-0.086, 0.028)):
-            if (u - cx) ** 2 + (v - cy) ** 2 < 0.015 ** 2:
+        for cx, cy in ((0.0, -0.27), (0.257, -0.083), (0.159, 0.218), (-0.159, 0.218), (-0.257, -0.083)):
+            if (u - cx) ** 2 + (v - cy) ** 2 < 0.1 ** 2:
+                return [0.08, 0.08, 0.09]
+        for cx, cy in ((0.0, 0.13), (0.124, 0.04), (0.076, -0.105), (-0.076, -0.105), (-0.124, 0.04)):
+            if (u - cx) ** 2 + (v - cy) ** 2 < 0.022 ** 2:
                 return [0.35, 0.35, 0.37]
-        k = 0.72 + 0.12 * (0.33 - r)
+        k = 0.72 + 0.2 * (0.45 - r)
         return [k, k, k * 1.03]
     return picture(size, size, shade)
 
@@ -521,7 +527,7 @@ WORLD = {
     "facade_plaster": facade_plaster, "facade_brick": facade_brick, "facade_office": facade_office,
     "facade_shop": facade_shop, "roof": roof, "bark": bark, "leaves": leaves,
 }
-TRUCK = {"paint": paint, "decal": decal, "tyre": tyre}
+TRUCK = {"paint": paint, "decal": decal, "tyre": tyre, "rim": rim}
 
 
 def outputs():
