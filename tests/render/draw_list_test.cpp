@@ -274,8 +274,8 @@ TEST_F(DrawListTest, SkidMarksAreTwoTrianglesPerContinuingSegment) {
   loadScene(*engine, sceneWith(R"({"name": "Marks", "components": [{"type": "SkidMarks"}]})"));
   SkidMarks& marks = *objectAt(*engine, "Marks").getComponent<SkidMarks>();
   std::int32_t last = -1;
-  for (int i = 0; i < 4; ++i) last = marks.AddSkidMark({0, 0, 5 + static_cast<float>(i)}, {0, 1, 0}, 0.5f, last);
-  marks.AddSkidMark({3, 0, 5}, {0, 1, 0}, 0.5f, -1);  // a new strip's first segment continues nothing
+  for (int i = 0; i < 4; ++i) last = marks.addSkidMark({0, 0, 5 + static_cast<float>(i)}, {0, 1, 0}, 0.5f, last);
+  marks.addSkidMark({3, 0, 5}, {0, 1, 0}, 0.5f, -1);  // a new strip's first segment continues nothing
   EXPECT_EQ(build().skidMarks.size(), 3u * 6);
 }
 
