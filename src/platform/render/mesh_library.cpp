@@ -40,7 +40,8 @@ MeshId MeshLibrary::store(MeshData data) {
 void MeshLibrary::free(MeshId id) {
   meshes_[id] = LibraryMesh{};
   freeIds_.push_back(id);
-  freed_.push_back(id);
+  // Once is enough while nobody takes them (headless runs draw nothing).
+  if (std::find(freed_.begin(), freed_.end(), id) == freed_.end()) freed_.push_back(id);
 }
 
 std::vector<MeshId> MeshLibrary::takeFreed() { return std::exchange(freed_, {}); }
