@@ -3,15 +3,33 @@
 // second truck is bought after a few won levels and the last one late.
 
 #include "frontend/VehicleMenuManager.h"
+#include "level/GameOverMenuManager.h"
+#include "platform/core/random.h"
 #include "session/PlayerDataController.h"
 #include "tests/support/fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <set>
 #include <tuple>
 
 namespace qm::test {
 namespace {
+
+// The lowest and the highest gold the level end pays for a win at `level`: the
+// extremes of many draws (a band holds at most a few thousand values).
+std::pair<int, int> winGoldRange(int level) {
+  Random random(7);
+  int lowest = std::numeric_limits<int>::max(), highest = std::numeric_limits<int>::min();
+  for (int i = 0; i < 100'000; ++i) {
+    const int g = GameOverMenuManager::WinGold(level, random);
+    lowest = std::min(lowest, g);
+    highest = std::max(highest, g);
+  }
+  return {lowest, highest};
+}
 
 TEST(DefaultProfile, TrucksFitTheBarsAndTheEconomy) {
   EngineConfig cfg;
@@ -46,9 +64,8 @@ TEST(DefaultProfile, TrucksFitTheBarsAndTheEconomy) {
   auto gold = [&](int n, bool high) {
     int g = p.PlayerGold;
     for (int level = 1; level <= n; ++level) {
-      const int band = level <= 3 ? 0 : level <= 6 ? 1 : level <= 9 ? 2 : level <= 12 ? 3 : 4;
-      const int low[] = {800, 2200, 3000, 8000, 15000}, top[] = {999, 2499, 3999, 9999, 19999};
-      g += high ? top[band] : low[band];
+      const auto [lowest, highest] = winGoldRange(level);
+      g += high ? highest : lowest;
     }
     return g;
   };

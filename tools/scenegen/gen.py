@@ -1,37 +1,36 @@
 #!/usr/bin/env python3
-"""Writes the gameplay scenes, their templates and the world and truck materials
-from the descriptions in this folder.
+"""Writes the generated content from the descriptions in this folder:
 
-    python3 tools/scenegen/gen.py            # write the files under data/
-    python3 tools/scenegen/gen.py --check    # exit 1 if a committed file differs
-    python3 tools/scenegen/gen.py --report   # also print each level's time figures
+    scenes     the gameplay scenes, their templates and the world and truck
+               materials (data/scenes, data/templates, data/materials)
+    ui-scene   the menu scene, its headless twin, its materials and docs/ui-scene.md
+               (ui_scene.py)
+    ui-icons   the menu scene's icons, data/textures/ui (ui_icons.py)
+    promo-art  the promotion pictures, data/textures/promo (promo_art.py)
+
+    python3 tools/scenegen/gen.py [NAME...]            # write the files (all generators without NAME)
+    python3 tools/scenegen/gen.py --check [NAME...]    # exit 1 if a committed file differs
+    python3 tools/scenegen/gen.py --report [scenes]    # also print each level's time figures
 """
 
 import json
 import os
-import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import city  # noqa: E402
+import common  # noqa: E402
 import freeroam  # noqa: E402
 import mountain  # noqa: E402
 import parking  # noqa: E402
+import promo_art  # noqa: E402
 import shared  # noqa: E402
+import ui_icons  # noqa: E402
+import ui_scene  # noqa: E402
 
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-DATA = os.path.join(ROOT, "data")
-
-_NUMS = re.compile(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]")
-
-
-def dump(doc):
-    """JSON with one level of indentation per object and number lists on one line."""
-    text = json.dumps(doc, indent=1, ensure_ascii=False)
-    text = _NUMS.sub(lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
-    return text + "\n"
+DATA = os.path.join(common.ROOT, "data")
 
 
 def outputs():
@@ -65,35 +64,42 @@ def outputs():
     return files, report
 
 
+def scene_outputs():
+    files, _ = outputs()
+    return {"data/" + rel: common.json_text(doc) for rel, doc in files.items()}
+
+
+GENERATORS = {
+    "scenes": scene_outputs,
+    "ui-scene": ui_scene.outputs,
+    "ui-icons": ui_icons.outputs,
+    "promo-art": promo_art.outputs,
+}
+
+
 def main(argv):
     check = "--check" in argv
-    files, report = outputs()
-    bad = []
-    for rel, doc in sorted(files.items()):
-        path = os.path.join(DATA, rel)
-        text = dump(doc)
-        if check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != text:
-                        bad.append(rel)
-            except FileNotFoundError:
-                bad.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
+    names = [a for a in argv if not a.startswith("--")] or list(GENERATORS)
+    unknown = [n for n in names if n not in GENERATORS]
+    if unknown:
+        print("gen.py: unknown generator " + ", ".join(unknown) + " (known: " + ", ".join(GENERATORS) + ")",
+              file=sys.stderr)
+        return 2
+    stale = []
+    for name in names:
+        changed = common.write_or_check(GENERATORS[name](), check)
+        stale += changed
+        if not check:
+            print(f"{name}: wrote {len(changed)} changed file(s)")
     if "--report" in argv:
-        for scene, infos in report.items():
+        for scene, infos in outputs()[1].items():
             print(scene)
             for i in infos:
                 print("  ", json.dumps(i))
-    if check and bad:
-        for rel in bad:
-            print(f"data/{rel}: differs from what tools/scenegen/gen.py writes (run it and commit the result)")
+    if check and stale:
+        for rel in stale:
+            print(f"{rel}: differs from what tools/scenegen/gen.py writes (run it and commit the result)")
         return 1
-    if not check:
-        print(f"wrote {len(files)} files under data/")
     return 0
 
 
