@@ -1,6 +1,7 @@
 // The default profile's trucks against the garage's bar scales and the level
 // rewards: every stat stays on its bar after five upgrades, the trucks differ, the
-// second truck is bought after a few won levels and the last one late.
+// second truck is bought after a few won levels and the last one late, and free
+// roam is within reach early in the campaign.
 
 #include "frontend/VehicleMenuManager.h"
 #include "level/GameOverMenuManager.h"
@@ -73,6 +74,15 @@ TEST(DefaultProfile, TrucksFitTheBarsAndTheEconomy) {
   EXPECT_LT(gold(2, true), p.CarsList[1].UnlockPrice);   // but not at once
   EXPECT_LT(gold(11, true), p.CarsList[4].UnlockPrice);  // the last one late in the campaign
   EXPECT_GE(gold(15, false), p.CarsList[4].UnlockPrice);
+
+  // Free roam within the first third of the campaign (five of fifteen levels), even
+  // for a player who bought the second truck and the mountains on the way; but not
+  // from the starting gold alone.
+  ASSERT_EQ(p.envioronmentList.size(), 4u);
+  const int mountains = p.envioronmentList[1].UnlockPrice, freeRoam = p.envioronmentList[2].UnlockPrice;
+  EXPECT_LT(p.PlayerGold, freeRoam);
+  EXPECT_GE(gold(5, false) - p.CarsList[1].UnlockPrice - mountains, freeRoam);
+  EXPECT_GE(gold(3, false), freeRoam);  // for one who saves for it
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ MeshId MeshLibrary::named(const std::string& name) {
         const std::filesystem::path p(name);
         if (p.is_absolute() || std::any_of(p.begin(), p.end(), [](const auto& part) { return part == ".."; }))
           throw DataError("'" + name + "' is not a path inside the content directory");
-        data = loadGltfMesh(engine_.config().contentDir / p);
+        data = loadGltfMesh(engine_.config().contentDir / p, engine_.config().contentDir);
       } catch (const std::exception& e) {
         engine_.log().warning(std::string("mesh drawn as a box: ") + e.what());
       }

@@ -35,6 +35,9 @@ class GlRenderer {
   void render(int width, int height);
   // What the last render drew.
   const RenderStats& stats() const;
+  // Whether the last capture written from a frame reached its file (false before
+  // any capture).
+  bool lastCaptureWritten() const;
   // GL_RENDERER and GL_VERSION of the context.
   static std::string describeContext();
 
