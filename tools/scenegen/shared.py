@@ -533,7 +533,9 @@ def gameplay_template():
              size=30, shown=False, color=[1, 0.7, 0.4, 1]),
         obj("MiniMap", comps=ui("MiniMap", *at(0, 0, 20, 180, 220, 380)) + [
             comp("Image", color=[0.1, 0.15, 0.1, 0.6]), comp("Minimap", root=f"{hud}/MiniMap", range=150,
-                                                               rotateWithTarget=True)]),
+                                                               rotateWithTarget=True)], children=[
+            # The map turns with the truck, so the truck is an arrow up at its centre.
+            image("Truck", at(0.5, 0.5, -9, -12, 9, 12), color=[1, 1, 1, 1], sprite="textures/ui/map_truck.png")]),
         button("PauseButton", at(1, 0, -80, 200, -20, 260), "II",
                [call(f"{G}/Session", "PlayerVehicleSpawner.PauseGame")], color=(0.1, 0.1, 0.1, 0.6)),
         button("ResetButton", at(1, 0, -150, 200, -90, 260), "R",
