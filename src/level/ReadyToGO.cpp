@@ -22,7 +22,7 @@ void ReadyToGO::onStart() {
   MConstants::isGameStarted = false;
   if (MissionInfo && MConstants::CurrentGameMode != Mode::TRUCK_PARKING) MissionInfo->setShown(true);
   if (rcMobileButton) {
-    rcMobileButton->DisableControls();
+    rcMobileButton->disableControls();
     rcMobileButton->setEnabled(false);
   }
 }
@@ -49,7 +49,7 @@ void ReadyToGO::Counter() {
     hideCaptions();
     if (rcMobileButton) {
       rcMobileButton->setEnabled(true);
-      rcMobileButton->EnableControls();
+      rcMobileButton->enableControls();
     }
     if (blackImage) blackImage->setShown(false);
     return;

@@ -3,7 +3,7 @@
 #include "platform/core/digest.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 
 #include <charconv>
 #include <cmath>
