@@ -28,12 +28,6 @@
 
 namespace {
 
-#ifdef QM_VERSION
-constexpr const char* kVersion = QM_VERSION;
-#else
-constexpr const char* kVersion = "0.1.0-dev";
-#endif
-
 using qm::usageError;
 
 // The command line of a run that plays: what it plays, and what it prints instead.
@@ -217,6 +211,7 @@ constexpr Command kCommands[] = {
     {"save", [](const std::vector<std::string>& args) { return qm::saveToolMain(args, std::cout, std::cerr); }},
     {"validate", qm::validateCommand},
     {"prove", qm::proveCommand},
+    {"replay", qm::replayCommand},
 };
 
 int run(int argc, char** argv) {
@@ -230,7 +225,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (o.version) {
-    std::printf("quillmoor %s\n", kVersion);
+    std::printf("quillmoor %s\n", qm::gameVersion());
     return 0;
   }
 
