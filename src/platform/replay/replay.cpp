@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <set>
 
 namespace qm {
 
@@ -85,15 +86,18 @@ bool validDataFileName(const std::string& name) {
 std::uint64_t runStateDigest(Engine& engine) {
   Digest d;
   engine.system<PhysicsWorld>().addStateTo(d);
+  // A field that cannot be read (the ads' counters in a run without ads) is left
+  // out from then on: it would throw at every step, and throwing is slow.
+  static std::set<const StaticField*> unreadable;
   const Registry& registry = Registry::global();
   for (const std::string& name : registry.staticNames()) {
     const StaticInfo* info = registry.findStatic(name);
     for (const StaticField& f : info->fields) {
-      if (!f.save) continue;
+      if (!f.save || unreadable.contains(&f)) continue;
       try {
         addValue(d, f.save());
       } catch (const std::exception&) {
-        d.add(std::uint8_t{0xff});
+        unreadable.insert(&f);
       }
     }
   }
@@ -127,7 +131,9 @@ SceneObject* objectAtPlace(const Engine& engine, std::string_view place) {
     const auto& list = at ? at->children() : engine.roots();
     if (i >= list.size()) return nullptr;
     at = list[i].get();
-    place = slash == std::string_view::npos ? std::string_view() : place.substr(slash + 1);
+    if (slash == std::string_view::npos) break;
+    place = place.substr(slash + 1);
+    if (place.empty()) return nullptr;
   }
   return at;
 }
