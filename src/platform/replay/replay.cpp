@@ -180,8 +180,31 @@ Value performReplayAction(Engine& engine, const ReplayAction& a) {
         f->load(v, ctx);
         return {};
       }
+      if (a.type == "Transform") {
+        NoReferenceContext none;
+        if (a.name == "position" || a.name == "localPosition" || a.name == "localScale") {
+          Vec3 p;
+          FieldTraits<Vec3>::load(p, v, none);
+          if (a.name == "position") object->setPosition(p);
+          else if (a.name == "localPosition") object->setLocalPosition(p);
+          else object->setLocalScale(p);
+          return {};
+        }
+        if (a.name == "rotation" || a.name == "localRotation") {
+          Quat q;
+          FieldTraits<Quat>::load(q, v, none);
+          if (a.name == "rotation") object->setRotation(q);
+          else object->setLocalRotation(q);
+          return {};
+        }
+        throw DataError("Transform has no field '" + a.name + "'");
+      }
       Component& c = componentOf(*object, a.type);
       const FieldInfo* f = Registry::global().find(a.type)->field(a.name);
+      if (!f && a.name == "enabled") {
+        c.setEnabled(v.asBool());
+        return {};
+      }
       if (!f) throw DataError("no field " + a.type + "." + a.name);
       f->load(c, v, ctx);
       return {};
@@ -206,11 +229,15 @@ ReplayRecorder::ReplayRecorder(Engine& engine, const ReplayStart& start) : engin
   for (const std::string& name : registry.staticNames()) {
     for (const StaticField& f : registry.findStatic(name)->fields) {
       if (!f.save || !f.load) continue;
+      // Only what can be set again: a field that cannot be read now, or only read
+      // (the ads' counters), is left out.
       try {
         const Value v = f.save();
-        if (!v.isNull()) file_.statics.emplace_back(name + "." + f.name, v.toJson());
+        if (v.isNull()) continue;
+        ActionContext ctx(engine);
+        f.load(v, ctx);
+        file_.statics.emplace_back(name + "." + f.name, v.toJson());
       } catch (const std::exception&) {
-        // a field that cannot be read now has nothing to restore
       }
     }
   }
