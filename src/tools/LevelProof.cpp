@@ -252,7 +252,7 @@ class ProofRun {
     if (!setUpOwner()) return false;
     const bool parking = case_.mode == Mode::TRUCK_PARKING;
     for (int seed = 1; seed <= (parking ? kParkingSeeds : 1); ++seed) {
-      MConstants::ResetToStartValues();
+      Registry::global().resetStatics();
       MConstants::CurrentGameMode = case_.mode;
       if (case_.mode == Mode::LEVEL || case_.mode == Mode::MOUNTAIN_LEVELS) MConstants::CurrentLevelNumber = case_.number;
       engine_.random().reseed(static_cast<std::uint64_t>(seed));
@@ -631,7 +631,7 @@ std::vector<ProofCase> proofCases(Engine& engine) {
   cases.push_back({Mode::FREE, MConstants::FreeModeEnv, 1, "free roam"});  // the level number a session starts with
 
   // The parking starts: every child of the start group but the first.
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   MConstants::CurrentGameMode = Mode::TRUCK_PARKING;
   std::int32_t starts = 0;
   if (engine.loadSceneNow(MConstants::PradoParking).empty() && LevelsManager::instance &&
@@ -645,13 +645,13 @@ std::vector<ProofCase> proofCases(Engine& engine) {
     for (std::int32_t r = 1; r < starts; ++r)
       cases.push_back({Mode::TRUCK_PARKING, MConstants::PradoParking, r, "parking " + std::to_string(r)});
   }
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   return cases;
 }
 
 ProofResult runProof(Engine& engine, const ProofCase& c, const ProofOptions& options) {
   ProofResult r = ProofRun(engine, c, options, true).run();
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   const bool levels = c.mode == Mode::LEVEL || c.mode == Mode::MOUNTAIN_LEVELS;
   if (!r.passed || !levels) return r;
   // A lap level: once more without the profile owner, for the opponents.
@@ -662,10 +662,10 @@ ProofResult runProof(Engine& engine, const ProofCase& c, const ProofOptions& opt
     if (Level* level = LevelsManager::Current()) laps = ProofRun::isLapLevel(*level);
   }
   engine.log().clear();
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   if (!laps) return r;
   const ProofResult opponents = ProofRun(engine, c, options, false).run();
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   r.realSeconds += opponents.realSeconds;
   if (!opponents.passed) {
     r.passed = false;

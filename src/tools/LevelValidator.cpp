@@ -99,7 +99,7 @@ class SceneCheck {
       if (i == 0) checkScene();
       checkConfiguration(configs[i]);
     }
-    MConstants::ResetToStartValues();
+    Registry::global().resetStatics();
     return std::move(problems_);
   }
 
@@ -144,7 +144,7 @@ class SceneCheck {
       case SceneKind::Parking: out.push_back({Mode::TRUCK_PARKING, 1}); break;
       case SceneKind::Levels: {
         std::int32_t size = 1;
-        MConstants::ResetToStartValues();
+        Registry::global().resetStatics();
         MConstants::CurrentGameMode = Mode::LEVEL;
         MConstants::CurrentLevelNumber = 1;
         if (engine_.loadSceneNow(scene_).empty() && LevelsManager::instance)
@@ -161,7 +161,7 @@ class SceneCheck {
   }
 
   bool load(const Config& c) {
-    MConstants::ResetToStartValues();
+    Registry::global().resetStatics();
     MConstants::CurrentGameMode = c.mode;
     MConstants::CurrentLevelNumber = c.number;
     engine_.log().clear();
@@ -595,7 +595,7 @@ std::vector<ValidationProblem> validateScene(Engine& engine, const std::string& 
   SceneKind kind = sceneKindByName(scene, &known);
   if (!known) {
     // By content: free roam has its garbage world, parking its starts with bays.
-    MConstants::ResetToStartValues();
+    Registry::global().resetStatics();
     MConstants::CurrentGameMode = Mode::LEVEL;
     if (engine.loadSceneNow(scene).empty()) {
       if (engine.findObjectOfType<FreeModeGarbage>(true)) {

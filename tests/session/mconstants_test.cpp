@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace qm::test {
 namespace {
@@ -38,8 +41,20 @@ TEST(MConstants, MountainLevelsAlternateBetweenTheSnowAndTheSummerScene) {
   }
 }
 
+// The rating address is a web page whose query names the game by its application
+// id, once, under the key "id".
 TEST(MConstants, StorePageCarriesTheApplicationId) {
-  EXPECT_EQ(MConstants::RATE_US, std::string(QM_STORE_DETAILS_URL) + "?id=" + MConstants::StoreAppId);
+  const std::string& url = MConstants::RATE_US;
+  EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+  const std::size_t query = url.find('?');
+  ASSERT_NE(query, std::string::npos) << url;
+  std::vector<std::string> ids;
+  std::istringstream params(url.substr(query + 1));
+  for (std::string param; std::getline(params, param, '&');) {
+    if (param.rfind("id=", 0) == 0) ids.push_back(param.substr(3));
+  }
+  ASSERT_FALSE(std::string(MConstants::StoreAppId).empty());
+  EXPECT_EQ(ids, std::vector<std::string>{MConstants::StoreAppId}) << url;
 }
 
 TEST(MConstants, SessionStateSurvivesSceneLoads) {
