@@ -47,6 +47,8 @@ using Mode = MConstants::GAME_MODES;
 constexpr double kFuelPerSecond = 0.005;  // the parking gauge's drain
 constexpr double kStuckSeconds = 30;      // no progress for this long is stuck
 constexpr double kTrafficStuckSeconds = 60;
+constexpr double kLeaveStartSeconds = 60;  // a truck still this near its start by then ...
+constexpr float kLeaveStartMetres = 10;    // ... never left it
 constexpr float kOffRoadMetres = 3;       // beyond a road's edge ...
 constexpr double kOffRoadSeconds = 5;     // ... for this long is off the road
 constexpr int kParkingSeeds = 200;        // seeds tried to draw a given parking start
@@ -416,6 +418,8 @@ class ProofRun {
   template <class Done>
   bool runUntil(double cap, const std::string& what, Done done) {
     Vec3 lastPos = truck_->position();
+    const Vec3 startPos = lastPos;
+    bool leftStart = false;
     double lastMove = now();
     std::optional<double> routeEnded;
     while (true) {
@@ -423,6 +427,17 @@ class ProofRun {
       if (done()) return true;
       if (!result_.result.empty()) return false;
       if (!watchOthers()) return false;
+      // However it moves where it stands (shaken inside a solid, rocking against
+      // walls), a truck that has not got away from its start is stuck there.
+      if (!leftStart) {
+        const Vec3 d = truck_->position() - startPos;
+        leftStart = std::hypot(d.x, d.z) > kLeaveStartMetres;
+        if (!leftStart && now() > kLeaveStartSeconds) {
+          fail("never left its start: " + truckState() + blockedBy(engine_, *truck_, vehicle_->rigidBody()) +
+               " (within " + fixed(kLeaveStartMetres, 0) + " m of it after " + fixed(kLeaveStartSeconds, 0) + " s)");
+          return false;
+        }
+      }
       if (autopilot_->finished && !routeEnded) routeEnded = now();
       if (routeEnded && now() - *routeEnded > kStuckSeconds) {
         fail(what + " not done " + fixed(kStuckSeconds, 0) + " s after the end of the proof route: truck at " +

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace qm::test {
 namespace {
@@ -180,7 +181,30 @@ TEST_F(Golden, CaptureWritesTheNextFrameAtTheAskedSize) {
   EXPECT_EQ(w, 2 * kWidth);
   EXPECT_EQ(h, 2 * kHeight);
   EXPECT_TRUE(engine->log().contains("screenshot written to"));
+  EXPECT_TRUE(renderer->lastCaptureWritten());
   EXPECT_FALSE(engine->captureScreenshot("", 1));
+  // A file that cannot be made (its folder is a file) is no capture written.
+  const auto plain = freshDataDir() / "plain";
+  std::ofstream(plain) << "x";
+  EXPECT_TRUE(engine->captureScreenshot(plain / "road.png", 1));
+  frames(1);
+  EXPECT_FALSE(renderer->lastCaptureWritten());
+  EXPECT_TRUE(engine->log().contains(LogLevel::Error, "screenshot could not be written"));
+}
+
+// A model that cannot be read (here a node that is its own child) draws as a box,
+// with one warning however many objects use it.
+TEST_F(Golden, ABrokenModelDrawsAsABoxWithOneWarning) {
+  loadScene(*engine, R"({"objects": [
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 1, -6], "components": [{"type": "Camera"}]},
+    {"name": "A", "position": [-1, 1, 0], "components": [{"type": "MeshRenderer", "mesh": "models/self-child.gltf"}]},
+    {"name": "B", "position": [1, 1, 0], "components": [{"type": "MeshRenderer", "mesh": "models/self-child.gltf"}]}
+  ]})");
+  frames(2);
+  EXPECT_EQ(engine->log().count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "mesh drawn as a box"));
+  EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "node 0 is among its own children"));
+  EXPECT_GE(renderer->stats().instances, 2) << "both objects are drawn";
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(MConstants, StorePageCarriesTheApplicationId) {
 }
 
 TEST(MConstants, SessionStateSurvivesSceneLoads) {
-  MConstants::ResetToStartValues();
+  resetStatics();
   auto engine = makeEngine();
   ASSERT_EQ(engine->loadSceneNow("TestMenu"), "");
   MConstants::CurrentGameMode = MConstants::GAME_MODES::MOUNTAIN_LEVELS;
@@ -69,11 +69,11 @@ TEST(MConstants, SessionStateSurvivesSceneLoads) {
   EXPECT_EQ(MConstants::CurrentGameMode, MConstants::GAME_MODES::MOUNTAIN_LEVELS);
   EXPECT_EQ(MConstants::CurrentLevelNumber, 7);
   EXPECT_EQ(MConstants::collisionCount, 3);
-  MConstants::ResetToStartValues();
+  resetStatics();
 }
 
 TEST(MConstants, StaticFieldsAreReachableByName) {
-  MConstants::ResetToStartValues();
+  resetStatics();
   const StaticInfo* info = Registry::global().findStatic("MConstants");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->fields.size(), 21u);
@@ -83,7 +83,7 @@ TEST(MConstants, StaticFieldsAreReachableByName) {
   EXPECT_EQ(MConstants::CurrentGameMode, MConstants::GAME_MODES::FREE);
   info->field("GARBAGE_AMOUNT")->load(Value(1210), ctx);
   EXPECT_EQ(MConstants::GARBAGE_AMOUNT, 1210);
-  MConstants::ResetToStartValues();
+  resetStatics();
 }
 
 }  // namespace

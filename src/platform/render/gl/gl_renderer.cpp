@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -573,6 +574,7 @@ struct GlRenderer::Impl : public EngineSystem {
     int superSize = 1;
   };
   std::optional<Capture> pendingCapture;
+  bool lastCaptureWritten = false;
   glm::mat4 lightViewProj{1};
   bool shadowsOn = false;
   bool softShadows = false;
@@ -714,7 +716,7 @@ struct GlRenderer::Impl : public EngineSystem {
     std::optional<MeshData> data = primitiveMesh(name);
     if (!data && (name.ends_with(".glb") || name.ends_with(".gltf"))) {
       try {
-        data = loadGltfMesh(safeContentPath(name));
+        data = loadGltfMesh(safeContentPath(name), engine.config().contentDir);
       } catch (const std::exception& e) {
         engine.log().warning(std::string("mesh drawn as a box: ") + e.what());
       }
@@ -1385,7 +1387,8 @@ struct GlRenderer::Impl : public EngineSystem {
       for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
       std::error_code ec;
       if (c.file.has_parent_path()) std::filesystem::create_directories(c.file.parent_path(), ec);
-      if (writePng(c.file, px.data(), cw, ch)) {
+      lastCaptureWritten = writePng(c.file, px.data(), cw, ch);
+      if (lastCaptureWritten) {
         engine.log().info("screenshot written to " + c.file.string() + " (" + std::to_string(cw) + "x" +
                           std::to_string(ch) + ")");
       } else {
@@ -1431,6 +1434,8 @@ void GlRenderer::render(int width, int height) { impl_->render(width, height); }
 
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 
+bool GlRenderer::lastCaptureWritten() const { return impl_->lastCaptureWritten; }
+
 std::string GlRenderer::describeContext() {
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -1453,7 +1458,19 @@ bool GlRenderer::readPixels(std::vector<unsigned char>& rgba, int& width, int& h
 }
 
 bool writePng(const std::filesystem::path& file, const unsigned char* rgba, int width, int height) {
-  return stbi_write_png(file.string().c_str(), width, height, 4, rgba, width * 4) != 0;
+  // Encoded first, then written with every write checked: a full disk or a size
+  // limit must not pass for a written file.
+  std::vector<unsigned char> png;
+  const auto append = [](void* to, void* data, int size) {
+    auto* bytes = static_cast<const unsigned char*>(data);
+    static_cast<std::vector<unsigned char>*>(to)->insert(static_cast<std::vector<unsigned char>*>(to)->end(), bytes,
+                                                         bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba, width * 4)) return false;
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return false;
+  const bool wrote = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  return std::fclose(f) == 0 && wrote;
 }
 
 bool readPng(const std::filesystem::path& file, std::vector<unsigned char>& rgba, int& width, int& height) {

@@ -36,6 +36,9 @@ class GlRenderer {
   // Real seconds since the last render, for the particles (game time is taken
   // from the engine's clock).
   const RenderStats& stats() const;
+  // Whether the last capture written from a frame reached its file (false before
+  // any capture).
+  bool lastCaptureWritten() const;
   // GL_RENDERER and GL_VERSION of the context.
   static std::string describeContext();
 
