@@ -1,9 +1,9 @@
 // quillmoor replay verify [--content-dir DIR] [--jobs N] FILE|DIR...
 
 #include "app/replay_setup.h"
+#include "game_types.h"
 #include "platform/platform_types.h"
 #include "platform/replay/replay.h"
-#include "session/game_types.h"
 #include "tools/commands.h"
 #include "tools/tool_options.h"
 
