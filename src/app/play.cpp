@@ -295,8 +295,7 @@ int play(const PlayOptions& o) {
   if (o.level) MConstants::CurrentLevelNumber = *o.level;
 
   // A normal game keeps the player's runs of the numbered levels (ghosts, best times).
-  LevelRuns::keep = window && !scripted && !o.record;
-  LevelRuns::gameVersion = gameVersion();
+  LevelRuns::setKeeping(window && !scripted && !o.record, gameVersion());
   std::unique_ptr<ReplayRecorder> recorder;
   if (o.record) recorder = std::make_unique<ReplayRecorder>(engine, gameReplayStart(engine, o.ads.value_or(""), !headless));
   const int status = scripted ? runScript(engine, o) : window ? runWindow(engine, *window, o) : runDemo(engine, o);

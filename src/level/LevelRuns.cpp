@@ -75,6 +75,15 @@ std::filesystem::path LevelRuns::file(const Engine& engine, Mode mode, std::int3
 
 // The setting as last read or set (the console reads it without a file's cost).
 static bool lastGhostsShown = true;
+static bool keepRuns = false;
+static std::string keptVersion;
+
+void LevelRuns::setKeeping(bool on, const std::string& gameVersion) {
+  keepRuns = on;
+  keptVersion = gameVersion;
+}
+
+bool LevelRuns::keeping() { return keepRuns; }
 
 bool LevelRuns::ghostsShown(const Engine& engine) {
   std::ifstream in(folder(engine) / "ghosts");
@@ -106,13 +115,13 @@ void LevelRuns::levelStarted(Engine& engine) {
   sceneEnded();
   const Mode mode = MConstants::CurrentGameMode;
   // Another recording or a replay has the frames: the run is theirs.
-  if (!keep || !numbered(mode) || engine.frameObserver()) return;
+  if (!keepRuns || !numbered(mode) || engine.frameObserver()) return;
   Run& r = run();
   r.mode = mode;
   r.level = MConstants::CurrentLevelNumber;
   r.start = engine.time();
   ReplayStart start;
-  start.gameVersion = gameVersion;
+  start.gameVersion = keptVersion;
   start.contentDir = engine.config().contentDir;
   start.mode = modeName(mode);
   start.level = r.level;
@@ -189,9 +198,10 @@ void LevelRuns::prune(const std::filesystem::path& dir, std::size_t most) {
 void LevelRuns::Register() {
   Registry::global().addStatic("Ghosts").property(
       "show", []() -> Value { return Value(lastGhostsShown); },
+      // In a gameplay scene the setting is also written for the next runs.
       [](const Value& v, BindContext&) {
-        if (!PlayerVehicleSpawner::instance) throw DataError("Ghosts.show is set in a gameplay scene");
-        setGhostsShown(PlayerVehicleSpawner::instance->engine(), v.asBool());
+        if (PlayerVehicleSpawner::instance) setGhostsShown(PlayerVehicleSpawner::instance->engine(), v.asBool());
+        else lastGhostsShown = v.asBool();
       });
 }
 

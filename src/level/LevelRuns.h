@@ -5,7 +5,7 @@
 // The best run drives a translucent ghost truck along its path while the level is
 // played again; its time shows on the mission panel.
 //
-// A run is kept only in a normal game (the app turns `keep` on) and only when no
+// A run is kept only in a normal game (the app turns keeping on) and only when no
 // other recording or replay watches the frames; a failure to write is a warning,
 // and the profile is never touched.
 
@@ -21,8 +21,9 @@ namespace qm {
 
 class LevelRuns {
  public:
-  static inline bool keep = false;
-  static inline std::string gameVersion;  // written into the kept replays
+  // The app turns keeping on for a normal game, with the version the files carry.
+  static void setKeeping(bool on, const std::string& gameVersion = {});
+  static bool keeping();
   static constexpr std::size_t kMostFiles = 60;
 
   // Whether ghosts are shown; kept in replays/ghosts (the console's "Ghosts.show").

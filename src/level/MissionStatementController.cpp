@@ -18,7 +18,7 @@ void MissionStatementController::SetMissionText() {
   if (!level) return;
   std::string text = level->MissionInfo;
   // The player's best time of the level, when one is kept (a normal game).
-  if (LevelRuns::keep) {
+  if (LevelRuns::keeping()) {
     if (const auto best = LevelRuns::bestTime(engine(), MConstants::CurrentGameMode, MConstants::CurrentLevelNumber))
       text += "\nBest time " + Timer::Format(static_cast<float>(*best));
   }

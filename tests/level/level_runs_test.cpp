@@ -25,11 +25,11 @@ using Mode = MConstants::GAME_MODES;
 class LevelRunsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LevelRuns::keep = true;
+    LevelRuns::setKeeping(true, "test");
     dataDir = freshDataDir();
   }
   void TearDown() override {
-    LevelRuns::keep = false;
+    LevelRuns::setKeeping(false);
     LevelRuns::sceneEnded();
     MConstants::ResetToStartValues();
   }
