@@ -2,9 +2,11 @@
 
 #include "level/DepotDemo.h"
 #include "level/DirectionalArrow.h"
+#include "level/DriveReadout.h"
 #include "level/GameOverMenuManager.h"
 #include "level/HudMenuManager.h"
 #include "level/IndicatorController.h"
+#include "level/LevelRuns.h"
 #include "level/LevelsManager.h"
 #include "level/MissionStatementController.h"
 #include "level/PauseMenuManager.h"
@@ -24,6 +26,7 @@ void registerLevelTypes() {
   r.add<MissionStatementController>();
   r.add<PlayerVehicleSpawner>();
   r.add<HudMenuManager>();
+  r.add<DriveReadout>();
   r.add<Timer>();
   r.add<DirectionalArrow>();
   r.add<IndicatorController>();
@@ -31,6 +34,7 @@ void registerLevelTypes() {
   r.add<PauseMenuManager>();
   r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
   HudMenuManager::Register();
+  LevelRuns::Register();
   ReadyToGO::Register();
 }
 
