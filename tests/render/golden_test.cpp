@@ -138,6 +138,9 @@ TEST_F(Golden, ParticlesAndSkidMarks) {
 
 TEST_F(Golden, QualityPresetsChangeWhatIsDrawn) {
   ASSERT_EQ(engine->loadSceneNow("GoldenRoad"), "");
+  setQualityLevel(*engine, 0);
+  frames(1);
+  const auto veryLow = pixels();
   setQualityLevel(*engine, 1);
   frames(1);
   const auto low = pixels();
@@ -145,7 +148,10 @@ TEST_F(Golden, QualityPresetsChangeWhatIsDrawn) {
   frames(1);
   const auto ultra = pixels();
   // Shadows, the whole draw distance and full resolution come back.
-  EXPECT_GT(differing(low, ultra), kWidth * kHeight / 50);
+  EXPECT_GT(differing(veryLow, ultra), kWidth * kHeight / 50);
+  // Low already draws the sun's shadow and more of the view.
+  EXPECT_GT(differing(veryLow, low), kWidth * kHeight / 100);
+  EXPECT_GT(differing(low, ultra), 0);
 }
 
 TEST_F(Golden, MinimapDrawsTheTopDownViewIntoItsImage) {
