@@ -26,6 +26,7 @@
 #include "level/DepotDemo.h"
 #include "level/DirectionalArrow.h"
 #include "level/GameOverMenuManager.h"
+#include "level/DriveReadout.h"
 #include "level/HudMenuManager.h"
 #include "level/IndicatorController.h"
 #include "level/LevelsManager.h"
@@ -114,6 +115,7 @@ void registerGameTypes() {
   r.add<MissionStatementController>();
   r.add<PlayerVehicleSpawner>();
   r.add<HudMenuManager>();
+  r.add<DriveReadout>();
   r.add<Timer>();
   r.add<DirectionalArrow>();
   r.add<IndicatorController>();
