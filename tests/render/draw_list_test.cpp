@@ -206,7 +206,7 @@ TEST_F(DrawListTest, ShadowCastersAreTheOpaqueRunsThatCastWhenTheSunAndQualityHa
   };
   const Case cases[] = {
       {"High", 3, true, {"box/paint"}},
-      {"Low has no shadow map", 1, true, {}},
+      {"Very Low has no shadow map", 0, true, {}},
       {"a sun without shadows", 3, false, {}},
   };
   for (const Case& c : cases) {
