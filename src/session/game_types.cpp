@@ -28,6 +28,7 @@
 #include "level/GameOverMenuManager.h"
 #include "level/DriveReadout.h"
 #include "level/HudMenuManager.h"
+#include "level/LevelRuns.h"
 #include "level/IndicatorController.h"
 #include "level/LevelsManager.h"
 #include "level/MissionStatementController.h"
@@ -123,6 +124,7 @@ void registerGameTypes() {
   r.add<PauseMenuManager>();
   r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
   HudMenuManager::Register();
+  LevelRuns::Register();
   ReadyToGO::Register();
 
   // missions/
