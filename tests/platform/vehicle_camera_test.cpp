@@ -8,7 +8,7 @@
 #include "platform/render/camera.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/platform_types.h"
-#include "session/game_types.h"
+#include "game_types.h"
 
 #include <gtest/gtest.h>
 
