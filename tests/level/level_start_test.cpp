@@ -136,6 +136,30 @@ TEST_F(TruckLevel, TheStartButtonHandsTheControlsOverInTheSameFrame) {
   EXPECT_FALSE(objectAt(*engine, "HUD/Fade").shownSelf());
 }
 
+TEST_F(TruckLevel, HandedOverControlsShowTheGearButtonInParkingOnly) {
+  // Parking has no start button: its intro ends with the same hand-over (Counter).
+  struct Case {
+    Mode mode;
+    bool gear;
+  };
+  for (const Case c : {Case{Mode::TRUCK_PARKING, true}, Case{Mode::LEVEL, false}, Case{Mode::FREE, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    start(c.mode, 1);
+    EXPECT_FALSE(objectAt(*engine, "Controls/Gear").shownSelf());
+    vehicle().ChangeGear(1);
+    const std::int32_t before = vehicle().currentGear;
+    ASSERT_NE(before, 0);
+    objectAt(*engine, "Session").getComponent<ReadyToGO>()->Counter();
+    ASSERT_TRUE(controls().enabled());
+    EXPECT_EQ(objectAt(*engine, "Controls/Gear").shownSelf(), c.gear);
+    EXPECT_EQ(vehicle().currentGear, c.gear ? 0 : before) << "parking starts in first gear";
+    if (!c.gear) continue;
+    // The gear button is how a mouse or touch player reverses.
+    controls().ToggleGear();
+    EXPECT_EQ(vehicle().currentGear, -1);
+  }
+}
+
 TEST_F(TruckLevel, IntroShotsPlayTwoRealSecondsEachUntilTheFourth) {
   start(Mode::LEVEL, 1);
   engine->setTimeScale(0.001);  // the intro waits in real time
