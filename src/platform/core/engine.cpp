@@ -405,6 +405,7 @@ void Engine::frame(double realSeconds) {
   clock_.time = gameTime_;
   clock_.deltaTime = dt;
 
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame();
   flushStarts();
 
   const double step = clock_.fixedDeltaTime;

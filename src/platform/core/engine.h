@@ -78,6 +78,8 @@ struct Device {
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  // At the start of a frame, before any component runs, with the frame's input.
+  virtual void beginFrame() {}
   virtual void fixedStep(double /*dt*/) {}
   virtual void endFrame() {}
   // Before the objects of a scene are discarded by a scene change.
