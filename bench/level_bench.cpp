@@ -33,8 +33,8 @@ void BM_NinetySecondRace(benchmark::State& state) {
     MConstants::isGameStarted = true;
     SceneObject* player = PlayerVehicleSpawner::instance ? PlayerVehicleSpawner::instance->player.get() : nullptr;
     if (auto* driver = player ? player->getComponent<AIDriver>() : nullptr) {
-      driver->FollowRoute(Ref<SceneObject>(engine->find("Route")));
-      driver->StartDriving();
+      driver->followRoute(Ref<SceneObject>(engine->find("Route")));
+      driver->startDriving();
     }
     state.ResumeTiming();
     for (int i = 0; i < 90 * 60; ++i) engine->frame(1.0 / 60.0);

@@ -214,8 +214,8 @@ void BM_FreeRoamFrame(benchmark::State& state) {
     state.SkipWithError("no truck");
     return;
   }
-  driver->FollowRoute(Ref<SceneObject>(engine.find("Route")));
-  driver->StartDriving();
+  driver->followRoute(Ref<SceneObject>(engine.find("Route")));
+  driver->startDriving();
   for (int i = 0; i < 120; ++i) engine.frame(1.0 / 60.0);  // up to speed
   const Vec3 before = truck->position();
   std::int64_t frames = 0;

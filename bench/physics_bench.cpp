@@ -11,7 +11,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/trigger_probe.h"
 #include "platform/platform_types.h"

@@ -1,7 +1,7 @@
 #include "frontend/OrbitCameraMenu.h"
 
 #include "platform/core/engine.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 
 #include <algorithm>
 

@@ -122,7 +122,7 @@ void HudMenuManager::LoseLevel() {
 void HudMenuManager::GameOver() {
   MConstants::isGameOver = true;
   disableLevelAudio();
-  if (VehicleController* truck = engine().system<VehicleKit>().lastVehicle()) truck->KillEngine();
+  if (VehicleController* truck = engine().system<VehicleKit>().lastVehicle()) truck->killEngine();
   // Showing a screen that is already shown runs nothing again.
   if (gameOverMenu) gameOverMenu->setShown(true);
   invoke("FreezVehicle", 1.0);

@@ -62,7 +62,7 @@ void Level::activeCars() {
   AIDriver* driver = nullptr;
   if (auto* opponent = car->getComponent<AIOpponent>()) driver = opponent->driver();
   if (!driver) driver = car->getComponentInChildren<AIDriver>(true);
-  if (driver) driver->StartDriving();
+  if (driver) driver->startDriving();
 }
 
 void Level::setTimesList() {

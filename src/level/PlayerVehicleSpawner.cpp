@@ -104,13 +104,13 @@ void PlayerVehicleSpawner::Spawn() {
   player = Ref<SceneObject>(truck);
 
   if (PlayerFollower) {
-    PlayerFollower->SetTarget(player);
+    PlayerFollower->setTarget(player);
     PlayerFollower->setEnabled(true);
   }
   VehicleController* vehicle = truck.getComponentInChildren<VehicleController>(true);
   if (vehicle && mode == Mode::TRUCK_PARKING) {
     vehicle->semiAutomaticGear = true;
-    vehicle->ChangeGear(0);
+    vehicle->changeGear(0);
     vehicle->neutralGear = false;
   }
   SetArrowTarget(r);
@@ -123,9 +123,9 @@ void PlayerVehicleSpawner::Spawn() {
     // The parking mode has no first-person view.
     camera->allowFirstPerson = mode != Mode::TRUCK_PARKING;
   }
-  if (DrivingControls* controls = kit.controls()) controls->CollectVehicles();
+  if (DrivingControls* controls = kit.controls()) controls->collectVehicles();
   Minimap* map = miniMap ? miniMap.get() : engine().findObjectOfType<Minimap>(true);
-  if (map) map->SetTarget(player);
+  if (map) map->setTarget(player);
 }
 
 void PlayerVehicleSpawner::SetArrowTarget(std::int32_t r) {

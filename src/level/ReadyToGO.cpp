@@ -24,7 +24,7 @@ void ReadyToGO::onStart() {
   if (rcMobileButton) {
     // Parking is driven forwards and backwards: the controls add the gear button.
     rcMobileButton->parkingMode = MConstants::CurrentGameMode == Mode::TRUCK_PARKING;
-    rcMobileButton->DisableControls();
+    rcMobileButton->disableControls();
     rcMobileButton->setEnabled(false);
   }
 }
@@ -51,7 +51,7 @@ void ReadyToGO::Counter() {
     hideCaptions();
     if (rcMobileButton) {
       rcMobileButton->setEnabled(true);
-      rcMobileButton->EnableControls();
+      rcMobileButton->enableControls();
     }
     if (blackImage) blackImage->setShown(false);
     return;

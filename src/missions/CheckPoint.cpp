@@ -59,7 +59,7 @@ void moveMarker(SceneObject& point, const Ref<SceneObject>& spot) {
 
 // The vehicle camera back in its chase view when it is in first person.
 void chaseViewIfFirstPerson(VehicleCamera& camera) {
-  if (camera.isFirstPerson()) camera.ResetView();
+  if (camera.isFirstPerson()) camera.resetView();
 }
 }  // namespace
 
@@ -113,7 +113,7 @@ void CheckPoint::reachFinish() {
     HudMenuManager::instance->blackImage->setShown(true);
   }
   if (VehicleCamera* camera = engine().system<VehicleKit>().camera()) {
-    camera->SetCameraEnabled(false);
+    camera->setCameraEnabled(false);
     chaseViewIfFirstPerson(*camera);
   }
   if (instance) {
@@ -168,7 +168,7 @@ void CheckPoint::BackOnTrack() {
     player->setShown(true);
   }
   if (VehicleCamera* camera = engine().system<VehicleKit>().camera()) {
-    camera->SetCameraEnabled(true);
+    camera->setCameraEnabled(true);
     chaseViewIfFirstPerson(*camera);
   }
   if (isFreeRoam()) {

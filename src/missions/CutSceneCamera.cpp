@@ -14,7 +14,7 @@ void CutSceneCamera::CameraEnd() {
   if (PlayerVehicleSpawner::instance) {
     if (auto* start = PlayerVehicleSpawner::instance->getComponent<ReadyToGO>(); start && start->rcMobileButton) {
       start->rcMobileButton->setEnabled(true);
-      start->rcMobileButton->EnableControls();
+      start->rcMobileButton->enableControls();
     }
   }
   object().setShown(false);

@@ -126,7 +126,7 @@ void PickPassengers::fire() {
   if (isFreeRoam()) MConstants::GARBAGE_AMOUNT += engine().random().range(320, 480);
   VehicleCamera* camera = engine().system<VehicleKit>().camera();
   if (camera && camera->isFirstPerson()) {
-    camera->ResetView();
+    camera->resetView();
     camChanged = true;
   }
   // The marker and the volume go: the stop cannot fire again.
@@ -162,7 +162,7 @@ void PickPassengers::BackOnTrack() {
   VehicleCamera* camera = engine().system<VehicleKit>().camera();
   if (camera && camChanged) {
     camChanged = false;
-    camera->NextView();
+    camera->nextView();
   }
   setInnerCamera(false);
   if (player) truck_hold::release(*player);

@@ -146,7 +146,7 @@ TEST_F(TruckLevel, HandedOverControlsShowTheGearButtonInParkingOnly) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     start(c.mode, 1);
     EXPECT_FALSE(objectAt(*engine, "Controls/Gear").shownSelf());
-    vehicle().ChangeGear(1);
+    vehicle().changeGear(1);
     const std::int32_t before = vehicle().currentGear;
     ASSERT_NE(before, 0);
     objectAt(*engine, "Session").getComponent<ReadyToGO>()->Counter();
@@ -155,7 +155,7 @@ TEST_F(TruckLevel, HandedOverControlsShowTheGearButtonInParkingOnly) {
     EXPECT_EQ(vehicle().currentGear, c.gear ? 0 : before) << "parking starts in first gear";
     if (!c.gear) continue;
     // The gear button is how a mouse or touch player reverses.
-    controls().ToggleGear();
+    controls().toggleGear();
     EXPECT_EQ(vehicle().currentGear, -1);
   }
 }

@@ -69,7 +69,7 @@ class Yard : public GameplayScene {
   SceneObject& truck() { return spawnedTruck(); }
   VehicleController& vehicle() { return vehicleOf(truck()); }
   void driveTo(const std::string& target) {
-    truck().getComponent<AIDriver>()->FollowTargets({Ref<SceneObject>(objectAt(*engine, target))});
+    truck().getComponent<AIDriver>()->followTargets({Ref<SceneObject>(objectAt(*engine, target))});
   }
   bool levelEnded() { return objectAt(*engine, "LevelEnd").shownSelf(); }
   HurdleCollider& obstacle() { return *objectAt(*engine, "Obstacle").getComponent<HurdleCollider>(); }

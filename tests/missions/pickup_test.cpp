@@ -38,7 +38,7 @@ class PickUpStop : public GameplayScene {
     for (const auto& p : paths) targets.emplace_back(objectAt(*engine, p));
     auto* driver = truck().getComponent<AIDriver>();
     driver->targetSpeed = speed;
-    driver->FollowTargets(targets);
+    driver->followTargets(targets);
   }
   // Runs frames until `done` holds or `limit` game seconds pass; the game time then.
   template <class F>
@@ -100,8 +100,8 @@ TEST_F(PickUpStop, HoldingStillFillsTheRingAndTheStopHandsTheTruckToTheCutSceneF
 
 TEST_F(PickUpStop, AStopTakesTheCameraOutOfFirstPersonAndGivesItBackWithControl) {
   VehicleCamera& camera = *engine->system<VehicleKit>().camera();
-  camera.SetTarget(Ref<SceneObject>(truck()));
-  camera.SetView(static_cast<std::int32_t>(CameraView::FirstPerson));
+  camera.setTarget(Ref<SceneObject>(truck()));
+  camera.setView(static_cast<std::int32_t>(CameraView::FirstPerson));
   ASSERT_TRUE(camera.isFirstPerson());
   driveTo({"Levels/PickUp/Stop"});
   const double fired = runUntil([&] { return stop("Stop").check; }, 30);

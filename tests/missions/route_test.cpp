@@ -30,7 +30,7 @@ class Route : public GameplayScene {
   void driveTo(std::vector<std::string> paths) {
     std::vector<Ref<SceneObject>> targets;
     for (const auto& p : paths) targets.emplace_back(objectAt(*engine, p));
-    truck().getComponent<AIDriver>()->FollowTargets(targets);
+    truck().getComponent<AIDriver>()->followTargets(targets);
   }
   template <class F>
   double runUntil(F done, double limit, double dt = 1.0 / 60.0) {

@@ -65,7 +65,7 @@ TEST(VehicleEffects, TheHoodViewFollowsTheCamerasFirstPersonView) {
   EXPECT_FALSE(interior.shownSelf());  // hidden when the truck starts
   auto* camera = objectAt(*engine, "Camera").getComponent<VehicleCamera>();
   for (const auto& [view, first] : {std::pair{1, true}, std::pair{2, false}, std::pair{1, true}, std::pair{0, false}}) {
-    camera->SetView(view);
+    camera->setView(view);
     EXPECT_EQ(shell->enabled(), !first) << view;
     EXPECT_EQ(interior.shownSelf(), first) << view;
   }

@@ -1,6 +1,7 @@
 // The layers of the code, checked on the source tree: the engine never includes
-// the game, outside libraries stay inside the engine files that wrap them, and the
-// physics world's internal header stays inside the physics folder.
+// the game, the game never includes the executable's commands (app/, tools/),
+// outside libraries stay inside the engine files that wrap them, and the physics
+// world's internal header stays inside the physics folder.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ bool startsWithAny(const std::string& s, const std::vector<std::string>& prefixe
 
 const std::vector<std::string> kGameFolders = {"session/",  "level/",        "missions/",
                                                "frontend/", "settings/",     "monetisation/"};
+const std::vector<std::string> kCommandFolders = {"app/", "tools/"};
 const std::vector<std::string> kBullet = {"btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/"};
 
 struct Rule {
@@ -64,6 +66,8 @@ TEST(Layering, EveryIncludeKeepsToItsLayer) {
   const std::vector<Rule> rules = {
       {"the engine includes a game header", "platform",
        [](const Include& i) { return !i.angled && startsWithAny(i.target, kGameFolders); }},
+      {"the engine includes a command's header", "platform",
+       [](const Include& i) { return !i.angled && startsWithAny(i.target, kCommandFolders); }},
       {"Bullet outside the physics world's own files", "platform",
        [](const Include& i) {
          const bool own = i.file.rfind("platform/physics/physics_", 0) == 0 &&
@@ -82,10 +86,13 @@ TEST(Layering, EveryIncludeKeepsToItsLayer) {
       EXPECT_FALSE(rule.forbidden(i)) << rule.what << ": src/" << i.file << ":" << i.line << " includes " << i.target;
     }
   }
-  // The game reaches outside libraries only through the engine.
+  // The game reaches outside libraries only through the engine, and never includes
+  // the commands that run it.
   for (const char* folder : {"session", "level", "missions", "frontend", "settings", "monetisation"}) {
     if (!fs::exists(sourceDir() / folder)) continue;
     for (const Include& i : includesUnder(folder)) {
+      EXPECT_FALSE(!i.angled && startsWithAny(i.target, kCommandFolders))
+          << "the game includes a command's header: src/" << i.file << ":" << i.line << " includes " << i.target;
       EXPECT_FALSE(i.angled && (startsWithAny(i.target, kBullet) || i.target.rfind("SDL", 0) == 0 ||
                                 i.target.rfind("nlohmann/", 0) == 0 || i.target.rfind("GL/", 0) == 0))
           << "the game includes an outside library: src/" << i.file << ":" << i.line << " includes " << i.target;

@@ -4,7 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/core/engine.h"
-#include "platform/window/app.h"
+#include "platform/window/desktop_devices.h"
 #include "platform/window/sdl_input.h"
 #include "tests/support/fixture.h"
 

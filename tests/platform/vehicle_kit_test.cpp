@@ -7,7 +7,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/trigger_probe.h"
 #include "platform/render/camera.h"
@@ -25,7 +25,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_kit.h"
-#include "platform/vehicle/vehicle_spawner.h"
+#include "platform/vehicle/vehicle_spawn_point.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/wheel_collider.h"
@@ -70,7 +70,7 @@ class Kit : public ::testing::Test {
   }
   // Spawns the test truck at the spawn point (handed to the camera) and lets it settle.
   VehicleController& spawnTruck() {
-    objectAt(*engine, "Spawn").getComponent<VehicleSpawnPoint>()->SpawnTemplate(
+    objectAt(*engine, "Spawn").getComponent<VehicleSpawnPoint>()->spawnTemplate(
         Ref<SceneObject>(const_cast<SceneObject*>(&engine->templateAsset("PhysTruck"))));
     steps(60);
     return *truck().getComponent<VehicleController>();
@@ -192,7 +192,7 @@ TEST_F(Kit, WheelsReportGroundContactLoadAndSlip) {
   float load = 0;
   for (WheelCollider* w : wheels) {
     WheelHit hit;
-    ASSERT_TRUE(w->GetGroundHit(hit));
+    ASSERT_TRUE(w->getGroundHit(hit));
     EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
     EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f);
     EXPECT_EQ(hit.collider->object().name(), "Ground");
@@ -226,7 +226,7 @@ TEST_F(Kit, TruckInTheAirLosesItsWheelContacts) {
   steps(1);
   for (WheelCollider* w : v.wheels()) {
     WheelHit hit;
-    EXPECT_FALSE(w->GetGroundHit(hit));
+    EXPECT_FALSE(w->getGroundHit(hit));
     EXPECT_EQ(hit.force, 0);
   }
 }
@@ -236,7 +236,7 @@ TEST_F(Kit, AIDriverCompletesAClosedRoute) {
   auto* route = objectAt(*engine, "Route").getComponent<WaypointRoute>();
   route->loop = true;
   auto* ai = truck().getComponent<AIDriver>();
-  ai->FollowRoute(Ref<SceneObject>(objectAt(*engine, "Route")));
+  ai->followRoute(Ref<SceneObject>(objectAt(*engine, "Route")));
   const double t = runUntil(180, [&] { return ai->lap >= 1 && ai->currentWaypoint >= 1; });
   EXPECT_LT(t, 180) << "at waypoint " << ai->currentWaypoint << " lap " << ai->lap;
   EXPECT_FALSE(ai->finished);
@@ -249,7 +249,7 @@ TEST_F(Kit, AutopilotFollowsTargetsToTheLastAndStopsThere) {
   std::vector<Ref<SceneObject>> targets;
   for (const char* p : {"Route/P1", "Route/P2", "Route/P3", "Route/P4"}) targets.emplace_back(objectAt(*engine, p));
   auto* ai = truck().getComponent<AIDriver>();
-  ai->FollowTargets(targets);
+  ai->followTargets(targets);
   const double t = runUntil(180, [&] { return ai->finished && std::abs(v.speed()) < 0.5f; });
   EXPECT_LT(t, 180);
   const Vec3 end = objectAt(*engine, "Route/P4").position();
@@ -264,7 +264,7 @@ TEST_F(Kit, AStopPointHoldsTheDriverOnItForItsTimeWithControlThenItDrivesOn) {
   SceneObject& stop = objectAt(*engine, "Targets/T1");
   stop.addComponent<WaypointStop>().holdSeconds = 2;
   auto* ai = truck().getComponent<AIDriver>();
-  ai->FollowTargets({Ref<SceneObject>(stop), Ref<SceneObject>(objectAt(*engine, "Targets/T2"))});
+  ai->followTargets({Ref<SceneObject>(stop), Ref<SceneObject>(objectAt(*engine, "Targets/T2"))});
   runUntil(60, [&] { return ai->holding && std::abs(v.speed()) < 0.5f; });
   ASSERT_TRUE(ai->holding);
   const Vec3 at = truck().position();
@@ -297,7 +297,7 @@ TEST_F(Kit, AIBrakeZoneCapsTheDriversSpeedInsideIt) {
   far.setPosition(Vec3(0, 0, 400));
   auto* ai = truck().getComponent<AIDriver>();
   ai->targetSpeed = 50;
-  ai->FollowTargets({Ref<SceneObject>(far)});
+  ai->followTargets({Ref<SceneObject>(far)});
   float before = 0, inside = 0;
   runUntil(60, [&] {
     const float z = truck().position().z;
@@ -322,7 +322,7 @@ TEST_F(Kit, AIBrakeZoneIsForgottenWhenTheTruckIsHiddenInsideIt) {
   far.setPosition(Vec3(0, 0, 600));
   auto* ai = truck().getComponent<AIDriver>();
   ai->targetSpeed = 50;
-  ai->FollowTargets({Ref<SceneObject>(far)});
+  ai->followTargets({Ref<SceneObject>(far)});
   runUntil(60, [&] { return truck().position().z > 40; });
   truck().setShown(false);
   runFrames(*engine, 2);
@@ -404,30 +404,30 @@ TEST_F(Kit, CameraStepsThroughItsViewsAndTellsTheHoodAboutFirstPerson) {
   VehicleCamera& cam = camera();
   ASSERT_TRUE(cam.isFollowing(*truck().getComponent<VehicleController>()));
   EXPECT_EQ(cam.view(), CameraView::Chase);
-  cam.NextView();
+  cam.nextView();
   EXPECT_TRUE(cam.isFirstPerson());
   steps(1);
   EXPECT_LT(glm::length(objectAt(*engine, "MainCamera").position() - objectAt(*engine, "PhysTruck/HoodCamera").position()),
             1e-4f);
-  cam.NextView();
+  cam.nextView();
   EXPECT_EQ(cam.view(), CameraView::Orbit);
-  cam.NextView();
+  cam.nextView();
   EXPECT_EQ(cam.view(), CameraView::Top);
-  cam.NextView();
+  cam.nextView();
   EXPECT_EQ(cam.view(), CameraView::Chase);
-  cam.NextView();
-  cam.ResetView();
+  cam.nextView();
+  cam.resetView();
   EXPECT_THAT(journal(), ElementsAre("hood.show", "hood.hide", "hood.hide", "hood.hide", "hood.show", "hood.hide"));
 
   journal().clear();
   cam.allowFirstPerson = false;  // the parking mode
-  cam.NextView();
+  cam.nextView();
   EXPECT_EQ(cam.view(), CameraView::Orbit);
   EXPECT_THAT(journal(), ElementsAre("hood.hide"));
 
-  cam.SetCameraEnabled(false);
+  cam.setCameraEnabled(false);
   EXPECT_FALSE(cam.cameraComponent()->enabled());
-  cam.SetCameraEnabled(true);
+  cam.setCameraEnabled(true);
   EXPECT_TRUE(cam.cameraComponent()->enabled());
 }
 
@@ -446,9 +446,9 @@ TEST_F(Kit, OrbitDragIsMultipliedByTheSensitivity) {
   VehicleCamera& cam = camera();
   for (float sensitivity : {0.3f, 1.0f, 2.0f}) {
     SCOPED_TRACE(sensitivity);
-    cam.ResetView();
-    cam.NextView();
-    cam.NextView();  // orbit: the turn stays
+    cam.resetView();
+    cam.nextView();
+    cam.nextView();  // orbit: the turn stays
     const float before = cam.orbitYaw();
     cam.orbitSensitivity = sensitivity;
     engine->input().setTouches({Touch{1, {300, 200}, {40, 0}, TouchPhase::Moved}});
@@ -478,7 +478,7 @@ class Controls : public Kit {
     Kit::SetUp();
     loadScene(*engine, kControls, "Controls");
     engine->frame(kStep);
-    objectAt(*engine, "Spawn").getComponent<VehicleSpawnPoint>()->Spawn();
+    objectAt(*engine, "Spawn").getComponent<VehicleSpawnPoint>()->spawn();
     steps(30);
   }
   DrivingControls& controls() { return *objectAt(*engine, "Controls").getComponent<DrivingControls>(); }
@@ -495,7 +495,7 @@ class Controls : public Kit {
 };
 
 TEST_F(Controls, DisableHidesEveryControlAndEnableShowsTheSchemesOwn) {
-  controls().DisableControls();
+  controls().disableControls();
   EXPECT_TRUE(shownControls().empty());
   struct Scheme {
     bool tilt, wheel;
@@ -507,8 +507,8 @@ TEST_F(Controls, DisableHidesEveryControlAndEnableShowsTheSchemesOwn) {
   for (const Scheme& s : schemes) {
     DrivingSettings::useAccelerometer = s.tilt;
     DrivingSettings::useSteeringWheel = s.wheel;
-    controls().DisableControls();
-    controls().EnableControls();
+    controls().disableControls();
+    controls().enableControls();
     EXPECT_EQ(shownControls(), s.expected);
   }
   // A scheme change while enabled shows its controls on the next frame.
@@ -521,27 +521,27 @@ TEST_F(Controls, DisableHidesEveryControlAndEnableShowsTheSchemesOwn) {
 TEST_F(Controls, ParkingModeShowsTheGearButtonAndPutsTheVehiclesInFirstGear) {
   auto* v = truck().getComponent<VehicleController>();
   ASSERT_TRUE(controls().drives(*v));
-  v->ChangeGear(-1);
+  v->changeGear(-1);
   controls().parkingMode = true;
-  controls().EnableControls();
+  controls().enableControls();
   EXPECT_TRUE(shown("Gear"));
   EXPECT_EQ(v->currentGear, 0);
-  controls().ToggleGear();
+  controls().toggleGear();
   EXPECT_EQ(v->currentGear, -1);
 }
 
 TEST_F(Controls, EachSteeringSchemeSteersThroughItsOwnControl) {
-  controls().EnableControls();
-  button("Right").Press();
+  controls().enableControls();
+  button("Right").press();
   EXPECT_FLOAT_EQ(controls().input().steer, 1);
-  button("Right").Release();
+  button("Right").release();
   DrivingSettings::useSteeringWheel = true;
-  controls().EnableControls();
-  objectAt(*engine, "Controls/Wheel").getComponent<SteeringWheelControl>()->SetAngle(-225);
+  controls().enableControls();
+  objectAt(*engine, "Controls/Wheel").getComponent<SteeringWheelControl>()->setAngle(-225);
   EXPECT_FLOAT_EQ(controls().input().steer, -0.5f);
   DrivingSettings::useSteeringWheel = false;
   DrivingSettings::useAccelerometer = true;
-  controls().EnableControls();
+  controls().enableControls();
   engine->input().setAxis("Tilt", 0.4f);
   EXPECT_FLOAT_EQ(controls().input().steer, 0.4f);
   engine->input().setAxis("Tilt", 0);
@@ -556,12 +556,12 @@ TEST_F(Controls, EachSteeringSchemeSteersThroughItsOwnControl) {
 
 TEST_F(Controls, HiddenButtonsAndSwitchedOffControlsDriveNothing) {
   auto* v = truck().getComponent<VehicleController>();
-  controls().DisableControls();
-  button("Gas").Press();
+  controls().disableControls();
+  button("Gas").press();
   steps(50);
   EXPECT_LT(std::abs(v->speed()), 0.5f);  // the gas button is hidden
-  controls().EnableControls();
-  button("Gas").Press();
+  controls().enableControls();
+  button("Gas").press();
   steps(50);
   EXPECT_GT(v->speed(), 2);
   EXPECT_GT(v->throttleInput(), 0.9f);
@@ -573,12 +573,12 @@ TEST_F(Controls, HiddenButtonsAndSwitchedOffControlsDriveNothing) {
 
 TEST_F(Controls, HandbrakeOnGameOverHoldsTheTruckWhateverIsPressed) {
   auto* v = truck().getComponent<VehicleController>();
-  controls().EnableControls();
-  button("Gas").Press();
+  controls().enableControls();
+  button("Gas").press();
   steps(100);
   controls().setHandbrakeOnGameOver(true);
   EXPECT_EQ(controls().input().handbrake, 1);
-  button("Gas").Release();
+  button("Gas").release();
   runUntil(10, [&] { return std::abs(v->speed()) < 0.1f; });
   EXPECT_EQ(v->handbrakeInput(), 1);
 }
@@ -587,11 +587,11 @@ TEST_F(Controls, CollectVehiclesTakesOnlyThoseThatAllowDrivingInput) {
   auto* player = truck().getComponent<VehicleController>();
   SceneObject& other = engine->instantiate(engine->templateAsset("PhysTruck"), Vec3(20, 0.3f, 0), Quat(1, 0, 0, 0));
   auto* traffic = other.getComponent<VehicleController>();
-  controls().CollectVehicles();
+  controls().collectVehicles();
   EXPECT_TRUE(controls().drives(*player));
   EXPECT_FALSE(controls().drives(*traffic));
   traffic->allowDrivingInput = true;
-  controls().CollectVehicles();
+  controls().collectVehicles();
   EXPECT_TRUE(controls().drives(*traffic));
   EXPECT_EQ(engine->system<VehicleKit>().lastVehicle(), traffic);
 }
@@ -601,19 +601,19 @@ TEST_F(Controls, CollectVehiclesTakesOnlyThoseThatAllowDrivingInput) {
 TEST_F(Kit, SkidMarksContinueStripsAndReuseTheOldestSegments) {
   auto& marks = engine->createObject("Marks").addComponent<SkidMarks>();
   marks.maxMarks = 4;
-  const int a = marks.AddSkidMark(Vec3(0, 0, 0), Vec3(0, 1, 0), 0.9f, -1);
-  const int b = marks.AddSkidMark(Vec3(0, 0, 1), Vec3(0, 1, 0), 0.9f, a);
+  const int a = marks.addSkidMark(Vec3(0, 0, 0), Vec3(0, 1, 0), 0.9f, -1);
+  const int b = marks.addSkidMark(Vec3(0, 0, 1), Vec3(0, 1, 0), 0.9f, a);
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 1);
   EXPECT_TRUE(marks.continues(b));
   EXPECT_FALSE(marks.continues(a));
-  EXPECT_EQ(marks.AddSkidMark(Vec3(0, 0, 1.05f), Vec3(0, 1, 0), 0.9f, b), b);  // too close: no segment
-  EXPECT_EQ(marks.AddSkidMark(Vec3(0, 0, 2), Vec3(0, 1, 0), 0.0f, b), -1);
+  EXPECT_EQ(marks.addSkidMark(Vec3(0, 0, 1.05f), Vec3(0, 1, 0), 0.9f, b), b);  // too close: no segment
+  EXPECT_EQ(marks.addSkidMark(Vec3(0, 0, 2), Vec3(0, 1, 0), 0.0f, b), -1);
   const SkidSegment& s = marks.segments()[static_cast<std::size_t>(b)];
   EXPECT_NEAR(glm::length(s.right - s.left), marks.markWidth, 1e-5f);
   EXPECT_NEAR(s.position.y, marks.groundOffset, 1e-6f);
   int last = b;
-  for (int i = 2; i < 6; ++i) last = marks.AddSkidMark(Vec3(0, 0, static_cast<float>(i)), Vec3(0, 1, 0), 1, last);
+  for (int i = 2; i < 6; ++i) last = marks.addSkidMark(Vec3(0, 0, static_cast<float>(i)), Vec3(0, 1, 0), 1, last);
   EXPECT_EQ(marks.count(), 4);
   EXPECT_EQ(last, 1);                 // wrapped round
   EXPECT_FALSE(marks.continues(2));   // its predecessor (slot 1) was reused
@@ -639,10 +639,10 @@ TEST_F(Kit, AIVehiclesDrawSkidMarksWhenTheirTyresSlide) {
 TEST_F(Kit, FollowerKeepsWithItsTargetAndMinimapMapsAroundIt) {
   spawnTruck();
   auto& follower = engine->createObject("Follower").addComponent<FollowTarget>();
-  follower.SetTarget(Ref<SceneObject>(truck()));
+  follower.setTarget(Ref<SceneObject>(truck()));
   follower.offset = Vec3(0, 10, 0);
   auto& map = engine->createObject("Map").addComponent<Minimap>();
-  map.SetTarget(Ref<SceneObject>(truck()));
+  map.setTarget(Ref<SceneObject>(truck()));
   map.range = 100;
   truck().setPositionAndRotation(Vec3(10, 0.3f, 10), quatFromEuler(Vec3(0, 90, 0)));
   engine->frame(kStep);
@@ -668,11 +668,11 @@ std::vector<float> drive(std::uint64_t seed) {
     crate.addComponent<BoxCollider>();
   }
   auto* spawn = objectAt(*engine, "Spawn").getComponent<VehicleSpawnPoint>();
-  spawn->SpawnTemplate(Ref<SceneObject>(const_cast<SceneObject*>(&engine->templateAsset("PhysTruck"))));
+  spawn->spawnTemplate(Ref<SceneObject>(const_cast<SceneObject*>(&engine->templateAsset("PhysTruck"))));
   SceneObject& truck = objectAt(*engine, "PhysTruck");
   auto* ai = truck.getComponent<AIDriver>();
   ai->avoidDistance = 0;  // straight through the crates
-  ai->FollowRoute(Ref<SceneObject>(objectAt(*engine, "Route")));
+  ai->followRoute(Ref<SceneObject>(objectAt(*engine, "Route")));
   runFrames(*engine, 1500, 1.0 / 60.0);
   std::vector<float> state;
   for (const auto& r : engine->roots()) {

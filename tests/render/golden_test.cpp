@@ -128,7 +128,7 @@ TEST_F(Golden, ParticlesAndSkidMarks) {
     for (int i = 0; i <= 40; ++i) {
       const float z = 2 + 0.25f * static_cast<float>(i);
       const float x = (strip == 0 ? -1.0f : 1.0f) + 0.6f * std::sin(z * 0.5f);
-      last = marks.AddSkidMark({x, 0, z}, {0, 1, 0}, 0.3f + 0.02f * static_cast<float>(i), last);
+      last = marks.addSkidMark({x, 0, z}, {0, 1, 0}, 0.3f + 0.02f * static_cast<float>(i), last);
     }
   }
   frames(45);

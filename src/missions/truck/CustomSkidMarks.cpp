@@ -28,7 +28,7 @@ void CustomSkidMarks::onFixedUpdate(float dt) {
   std::snprintf(text, sizeof text, "Point (%.2f, %.2f, %.2f)", point.x, point.y, point.z);
   engine().log().info(text);
   const float intensity = wheelSlipAmountSideways * 0.5f + wheelSlipAmountForward / 2.5f;
-  lastSkidmark = skidmarks->AddSkidMark(point, hit.normal, intensity, lastSkidmark);
+  lastSkidmark = skidmarks->addSkidMark(point, hit.normal, intensity, lastSkidmark);
 }
 
 }  // namespace qm

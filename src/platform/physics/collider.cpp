@@ -1,6 +1,6 @@
 #include "platform/physics/collider.h"
 
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/height_field_collider.h"
 #include "platform/physics/mesh_collider.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/physics/trigger_probe.h"

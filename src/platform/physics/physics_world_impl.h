@@ -1,7 +1,7 @@
 #pragma once
 // Inside the physics world: what its parts share. Only the physics world's own
 // files include this header; it is where Bullet's types meet ours, and nothing
-// outside src/platform/physics sees it (physics.h keeps Impl opaque).
+// outside src/platform/physics sees it (physics_world.h keeps Impl opaque).
 //
 //   physics_world.cpp    the world's life, registration of bodies and colliders,
 //                        the step, and the bodies' velocities and forces
@@ -16,7 +16,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>

@@ -190,10 +190,10 @@ void UISystem::begin(const Touch& t, const std::vector<UIElement>& elements) {
   p.id = t.id;
   p.control = Ref<Component>(c);
   if (auto* s = dynamic_cast<Slider*>(c)) slideTo(*s, t.position, elements);
-  if (auto* d = dynamic_cast<DrivingButton*>(c)) d->Press();
+  if (auto* d = dynamic_cast<DrivingButton*>(c)) d->press();
   if (auto* w = dynamic_cast<SteeringWheelControl*>(c)) {
     if (const UIElement* e = elementOf(elements, &w->object())) p.lastAngle = angleAround(e->rect.center(), t.position);
-    w->SetAngle(w->angle);
+    w->setAngle(w->angle);
   }
   presses_.push_back(p);
 }
@@ -212,7 +212,7 @@ void UISystem::move(Press& p, const Touch& t, const std::vector<UIElement>& elem
     if (delta > 180) delta -= 360;
     if (delta < -180) delta += 360;
     p.lastAngle = a;
-    w->SetAngle(w->angle + delta);
+    w->setAngle(w->angle + delta);
   }
 }
 
@@ -230,8 +230,8 @@ void UISystem::end(Press& p, const Touch& t, const std::vector<UIElement>& eleme
 
 void UISystem::release(Press& p) {
   Component* c = p.control.get();
-  if (auto* d = dynamic_cast<DrivingButton*>(c)) d->Release();
-  if (auto* w = dynamic_cast<SteeringWheelControl*>(c)) w->Release();
+  if (auto* d = dynamic_cast<DrivingButton*>(c)) d->release();
+  if (auto* w = dynamic_cast<SteeringWheelControl*>(c)) w->release();
   p.control = Ref<Component>();
 }
 

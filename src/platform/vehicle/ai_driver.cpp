@@ -1,7 +1,7 @@
 #include "platform/vehicle/ai_driver.h"
 
 #include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/ai_opponent.h"
 #include "platform/vehicle/waypoint_route.h"
@@ -62,7 +62,7 @@ void AIDriver::points(std::vector<Vec3>& out, std::vector<float>& holds) const {
 
 bool AIDriver::looped() const { return route ? route->loop : loopTargets; }
 
-void AIDriver::Restart() {
+void AIDriver::restart() {
   currentWaypoint = 0;
   lap = 0;
   passed = 0;
@@ -86,23 +86,23 @@ std::int32_t AIDriver::nearestAhead(const std::vector<Vec3>& pts, const SceneObj
   return best;
 }
 
-void AIDriver::FollowRoute(Ref<SceneObject> routeObject) {
+void AIDriver::followRoute(Ref<SceneObject> routeObject) {
   route = routeObject ? Ref<WaypointRoute>(routeObject->getComponent<WaypointRoute>()) : Ref<WaypointRoute>();
   if (routeObject && !route) throw DataError("'" + routeObject->path() + "' has no WaypointRoute");
   targets.clear();
-  Restart();
+  restart();
   setEnabled(true);
 }
 
-void AIDriver::FollowTargets(std::vector<Ref<SceneObject>> list) {
+void AIDriver::followTargets(std::vector<Ref<SceneObject>> list) {
   route.reset();
   targets = std::move(list);
-  Restart();
+  restart();
   setEnabled(true);
 }
 
-void AIDriver::StartDriving() { setEnabled(true); }
-void AIDriver::StopDriving() { setEnabled(false); }
+void AIDriver::startDriving() { setEnabled(true); }
+void AIDriver::stopDriving() { setEnabled(false); }
 
 void AIDriver::onEnable() {
   if (AIOpponent* car = getComponent<AIOpponent>()) car->startTime = static_cast<float>(engine().time());
@@ -248,11 +248,11 @@ void AIDriver::reflect(TypeBuilder<AIDriver>& t) {
       .field("passed", &AIDriver::passed)
       .field("holding", &AIDriver::holding)
       .field("heldSeconds", &AIDriver::heldSeconds)
-      .op("FollowRoute", &AIDriver::FollowRoute)
-      .op("FollowTargets", &AIDriver::FollowTargets)
-      .op("Restart", &AIDriver::Restart)
-      .op("StartDriving", &AIDriver::StartDriving)
-      .op("StopDriving", &AIDriver::StopDriving);
+      .op("FollowRoute", &AIDriver::followRoute)
+      .op("FollowTargets", &AIDriver::followTargets)
+      .op("Restart", &AIDriver::restart)
+      .op("StartDriving", &AIDriver::startDriving)
+      .op("StopDriving", &AIDriver::stopDriving);
 }
 
 }  // namespace qm

@@ -50,13 +50,13 @@ class AIDriver : public Component {
   float heldSeconds = 0;      // time stood there so far
 
   // Starts along a route object (its WaypointRoute) from its first point.
-  void FollowRoute(Ref<SceneObject> routeObject);
+  void followRoute(Ref<SceneObject> routeObject);
   // Starts along a list of targets from the first.
-  void FollowTargets(std::vector<Ref<SceneObject>> list);
+  void followTargets(std::vector<Ref<SceneObject>> list);
   // Starts again from the first point (laps and the finish cleared).
-  void Restart();
-  void StartDriving();  // enables the driver
-  void StopDriving();   // disables it (the vehicle gets no input from it)
+  void restart();
+  void startDriving();  // enables the driver
+  void stopDriving();   // disables it (the vehicle gets no input from it)
 
   // One step's input for `vehicle` (called by the vehicle controller).
   DrivingInput drive(VehicleController& vehicle, float dt);

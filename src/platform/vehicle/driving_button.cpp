@@ -3,7 +3,7 @@
 namespace qm {
 
 void DrivingButton::reflect(TypeBuilder<DrivingButton>& t) {
-  t.field("pressed", &DrivingButton::pressed).op("Press", &DrivingButton::Press).op("Release", &DrivingButton::Release);
+  t.field("pressed", &DrivingButton::pressed).op("Press", &DrivingButton::press).op("Release", &DrivingButton::release);
 }
 
 }  // namespace qm

@@ -9,8 +9,8 @@ class DrivingButton : public Component {
   QM_COMPONENT(DrivingButton, Component)
 
   bool pressed = false;
-  void Press() { pressed = true; }
-  void Release() { pressed = false; }
+  void press() { pressed = true; }
+  void release() { pressed = false; }
   // 1 while pressed on a shown, enabled button, else 0.
   float value() const { return pressed && isActive() ? 1.0f : 0.0f; }
   void onDisable() override { pressed = false; }

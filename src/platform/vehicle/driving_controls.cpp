@@ -60,7 +60,7 @@ void DrivingControls::applyScheme() {
   shownScheme_ = s;
 }
 
-void DrivingControls::DisableControls() {
+void DrivingControls::disableControls() {
   for (const Ref<SceneObject>* o : {&gasButton, &brakeButton, &leftButton, &rightButton, &steeringWheel,
                                     &handbrakeButton, &nitroButton, &gearButton}) {
     show(*o, false);
@@ -69,7 +69,7 @@ void DrivingControls::DisableControls() {
   shownScheme_ = -1;
 }
 
-void DrivingControls::EnableControls() {
+void DrivingControls::enableControls() {
   show(gasButton, true);
   show(brakeButton, true);
   applyScheme();
@@ -78,12 +78,12 @@ void DrivingControls::EnableControls() {
   if (parkingMode) {
     show(gearButton, true);
     for (const Ref<VehicleController>& v : vehicles_) {
-      if (v) v->ChangeGear(0);
+      if (v) v->changeGear(0);
     }
   }
 }
 
-void DrivingControls::CollectVehicles() {
+void DrivingControls::collectVehicles() {
   vehicles_.clear();
   for (VehicleController* v : engine().system<VehicleKit>().vehicles()) {
     if (v->isActive() && v->allowDrivingInput) vehicles_.emplace_back(v);
@@ -94,9 +94,9 @@ bool DrivingControls::drives(const VehicleController& v) const {
   return std::any_of(vehicles_.begin(), vehicles_.end(), [&](const Ref<VehicleController>& r) { return r == &v; });
 }
 
-void DrivingControls::ToggleGear() {
+void DrivingControls::toggleGear() {
   for (const Ref<VehicleController>& v : vehicles_) {
-    if (v) v->ToggleReverse();
+    if (v) v->toggleReverse();
   }
 }
 
@@ -127,7 +127,7 @@ DrivingInput DrivingControls::input() const {
 
 void DrivingControls::onCreate() { engine().system<VehicleKit>().add(*this); }
 
-void DrivingControls::onStart() { CollectVehicles(); }
+void DrivingControls::onStart() { collectVehicles(); }
 
 void DrivingControls::onDestroy() { engine().system<VehicleKit>().remove(*this); }
 
@@ -141,7 +141,7 @@ void DrivingControls::onUpdate(float dt) {
     const float step = tiltSpeed * dt;
     emulatedTilt_ = std::abs(emulatedTilt_) <= step ? 0.0f : emulatedTilt_ - std::copysign(step, emulatedTilt_);
   }
-  if (in.wentDown(Key::G)) ToggleGear();
+  if (in.wentDown(Key::G)) toggleGear();
   if (enabled_ && shownScheme_ != scheme()) applyScheme();
 }
 
@@ -158,10 +158,10 @@ void DrivingControls::reflect(TypeBuilder<DrivingControls>& t) {
       .field("parkingMode", &DrivingControls::parkingMode)
       .field("tiltSensitivity", &DrivingControls::tiltSensitivity)
       .field("tiltSpeed", &DrivingControls::tiltSpeed)
-      .op("DisableControls", &DrivingControls::DisableControls)
-      .op("EnableControls", &DrivingControls::EnableControls)
-      .op("CollectVehicles", &DrivingControls::CollectVehicles)
-      .op("ToggleGear", &DrivingControls::ToggleGear)
+      .op("DisableControls", &DrivingControls::disableControls)
+      .op("EnableControls", &DrivingControls::enableControls)
+      .op("CollectVehicles", &DrivingControls::collectVehicles)
+      .op("ToggleGear", &DrivingControls::toggleGear)
       .op("controlsEnabled", &DrivingControls::controlsEnabled);
 }
 

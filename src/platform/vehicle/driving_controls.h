@@ -41,20 +41,20 @@ class DrivingControls : public Component {
 
   // Hides every driving control (gas, brake, left, right, steering wheel,
   // handbrake, nitro and gear).
-  void DisableControls();
+  void disableControls();
   // Shows gas and brake and the steering of the current scheme (left and right
   // buttons, the wheel, or none for tilt), hides nitro, leaves the handbrake
   // hidden; in parking mode also shows the gear button and puts every collected
   // vehicle into gear 0.
-  void EnableControls();
+  void enableControls();
   bool controlsEnabled() const { return enabled_; }
   // Collects the vehicles to drive again: every active vehicle controller that
   // allows driving input.
-  void CollectVehicles();
+  void collectVehicles();
   const std::vector<Ref<VehicleController>>& vehicles() const { return vehicles_; }
   bool drives(const VehicleController& v) const;
   // The gear button: drive and reverse in turn on every collected vehicle.
-  void ToggleGear();
+  void toggleGear();
 
   // This frame's input from the keyboard, gamepad and on-screen controls.
   DrivingInput input() const;

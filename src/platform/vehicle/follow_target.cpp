@@ -29,7 +29,7 @@ void FollowTarget::reflect(TypeBuilder<FollowTarget>& t) {
       .field("followRotation", &FollowTarget::followRotation)
       .field("positionDamping", &FollowTarget::positionDamping)
       .field("rotationDamping", &FollowTarget::rotationDamping)
-      .op("SetTarget", &FollowTarget::SetTarget);
+      .op("SetTarget", &FollowTarget::setTarget);
 }
 
 }  // namespace qm

@@ -20,7 +20,7 @@ class FollowTarget : public Component {
   float positionDamping = 0;
   float rotationDamping = 0;
 
-  void SetTarget(Ref<SceneObject> t) { target = std::move(t); }
+  void setTarget(Ref<SceneObject> t) { target = std::move(t); }
   void onLateUpdate(float dt) override;
 };
 

@@ -24,11 +24,11 @@ Vec2 Minimap::toMap(Vec3 world) const {
   return p / range;
 }
 
-void Minimap::Show() {
+void Minimap::show() {
   if (root) root->setShown(true);
 }
 
-void Minimap::Hide() {
+void Minimap::hide() {
   if (root) root->setShown(false);
 }
 
@@ -37,9 +37,9 @@ void Minimap::reflect(TypeBuilder<Minimap>& t) {
       .field("root", &Minimap::root)
       .field("range", &Minimap::range)
       .field("rotateWithTarget", &Minimap::rotateWithTarget)
-      .op("SetTarget", &Minimap::SetTarget)
-      .op("Show", &Minimap::Show)
-      .op("Hide", &Minimap::Hide)
+      .op("SetTarget", &Minimap::setTarget)
+      .op("Show", &Minimap::show)
+      .op("Hide", &Minimap::hide)
       .op("targetHeading", &Minimap::targetHeading);
 }
 

@@ -23,9 +23,9 @@ class Minimap : public Component {
   // The target's heading in degrees (0 along +Z, 90 along +X).
   float targetHeading() const;
 
-  void SetTarget(Ref<SceneObject> t) { target = std::move(t); }
-  void Show();
-  void Hide();
+  void setTarget(Ref<SceneObject> t) { target = std::move(t); }
+  void show();
+  void hide();
 };
 
 }  // namespace qm

@@ -8,7 +8,7 @@
 
 namespace qm {
 
-std::int32_t SkidMarks::AddSkidMark(Vec3 position, Vec3 normal, float intensity, std::int32_t lastIndex) {
+std::int32_t SkidMarks::addSkidMark(Vec3 position, Vec3 normal, float intensity, std::int32_t lastIndex) {
   if (!(intensity > 0) || maxMarks <= 0) return -1;
   const float n = glm::length(normal);
   normal = n > 1e-6f ? normal / n : Vec3(0, 1, 0);
@@ -55,7 +55,7 @@ bool SkidMarks::continues(std::int32_t i) const {
          segments_[static_cast<std::size_t>(s.previous)].serial == s.previousSerial;
 }
 
-void SkidMarks::Clear() {
+void SkidMarks::clear() {
   segments_.clear();
   next_ = 0;
 }
@@ -69,8 +69,8 @@ void SkidMarks::reflect(TypeBuilder<SkidMarks>& t) {
       .field("markWidth", &SkidMarks::markWidth)
       .field("groundOffset", &SkidMarks::groundOffset)
       .field("minDistance", &SkidMarks::minDistance)
-      .op("AddSkidMark", &SkidMarks::AddSkidMark)
-      .op("Clear", &SkidMarks::Clear)
+      .op("AddSkidMark", &SkidMarks::addSkidMark)
+      .op("Clear", &SkidMarks::clear)
       .op("count", &SkidMarks::count);
 }
 

@@ -34,8 +34,8 @@ class SkidMarks : public Component {
   // 0..1, continuing the strip from `lastIndex`. Returns the new segment's index;
   // `lastIndex` itself when the point is closer than minDistance to it; -1 (no
   // mark, the strip ends) for an intensity of 0 or less.
-  std::int32_t AddSkidMark(Vec3 position, Vec3 normal, float intensity, std::int32_t lastIndex);
-  void Clear();
+  std::int32_t addSkidMark(Vec3 position, Vec3 normal, float intensity, std::int32_t lastIndex);
+  void clear();
 
   const std::vector<SkidSegment>& segments() const { return segments_; }
   // Whether segment `i` continues a segment that is still there.

@@ -5,7 +5,7 @@
 
 namespace qm {
 
-void SteeringWheelControl::SetAngle(float degrees) {
+void SteeringWheelControl::setAngle(float degrees) {
   if (!std::isfinite(degrees)) return;
   angle = std::clamp(degrees, -maxAngle, maxAngle);
   held = true;
@@ -32,8 +32,8 @@ void SteeringWheelControl::reflect(TypeBuilder<SteeringWheelControl>& t) {
       .field("returnSpeed", &SteeringWheelControl::returnSpeed)
       .field("angle", &SteeringWheelControl::angle)
       .field("held", &SteeringWheelControl::held)
-      .op("SetAngle", &SteeringWheelControl::SetAngle)
-      .op("Release", &SteeringWheelControl::Release);
+      .op("SetAngle", &SteeringWheelControl::setAngle)
+      .op("Release", &SteeringWheelControl::release);
 }
 
 }  // namespace qm

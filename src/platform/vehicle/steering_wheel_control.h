@@ -12,8 +12,8 @@ class SteeringWheelControl : public Component {
   float returnSpeed = 900;  // degrees per second back to the centre when released
   float angle = 0;          // degrees, right +
   bool held = false;
-  void SetAngle(float degrees);
-  void Release() { held = false; }
+  void setAngle(float degrees);
+  void release() { held = false; }
   // -1 .. 1 (0 while hidden or disabled).
   float value() const;
   void onUpdate(float dt) override;

@@ -46,19 +46,19 @@ void VehicleCamera::changeView(CameraView v) {
   tellHood(target.get(), view_ == CameraView::FirstPerson);
 }
 
-void VehicleCamera::SetView(std::int32_t view) {
+void VehicleCamera::setView(std::int32_t view) {
   changeView(static_cast<CameraView>(((view % kViewCount) + kViewCount) % kViewCount));
 }
 
-void VehicleCamera::NextView() { SetView(currentView() + 1); }
+void VehicleCamera::nextView() { setView(currentView() + 1); }
 
-void VehicleCamera::ResetView() { changeView(CameraView::Chase); }
+void VehicleCamera::resetView() { changeView(CameraView::Chase); }
 
-void VehicleCamera::SetCameraEnabled(bool on) {
+void VehicleCamera::setCameraEnabled(bool on) {
   if (Camera* c = cameraComponent()) c->setEnabled(on);
 }
 
-void VehicleCamera::Shake(float amount) {
+void VehicleCamera::shake(float amount) {
   if (std::isfinite(amount)) shake_ = std::clamp(shake_ + amount, 0.0f, 2.0f);
 }
 
@@ -72,7 +72,7 @@ void VehicleCamera::follow(VehicleController* vehicle) {
   snap_ = true;
 }
 
-void VehicleCamera::SetTarget(Ref<SceneObject> vehicle) {
+void VehicleCamera::setTarget(Ref<SceneObject> vehicle) {
   follow(vehicle ? vehicle->getComponentInParent<VehicleController>() : nullptr);
 }
 
@@ -82,8 +82,8 @@ void VehicleCamera::onDestroy() { engine().system<VehicleKit>().remove(*this); }
 
 void VehicleCamera::onLateUpdate(float dt) {
   const Input& in = engine().input();
-  if (in.wentDown(Key::C)) NextView();
-  if (view_ == CameraView::FirstPerson && !allowFirstPerson) NextView();
+  if (in.wentDown(Key::C)) nextView();
+  if (view_ == CameraView::FirstPerson && !allowFirstPerson) nextView();
 
   // Drag: touches that moved, or else the mouse while its button is down (pixels).
   // The desktop writes a held mouse as a touch too; it counts once.
@@ -193,12 +193,12 @@ void VehicleCamera::reflect(TypeBuilder<VehicleCamera>& t) {
       .field("topHeight", &VehicleCamera::topHeight)
       .field("shakeAmplitude", &VehicleCamera::shakeAmplitude)
       .field("shakeDecay", &VehicleCamera::shakeDecay)
-      .op("SetTarget", &VehicleCamera::SetTarget)
-      .op("SetView", &VehicleCamera::SetView)
-      .op("NextView", &VehicleCamera::NextView)
-      .op("ResetView", &VehicleCamera::ResetView)
-      .op("SetCameraEnabled", &VehicleCamera::SetCameraEnabled)
-      .op("Shake", &VehicleCamera::Shake)
+      .op("SetTarget", &VehicleCamera::setTarget)
+      .op("SetView", &VehicleCamera::setView)
+      .op("NextView", &VehicleCamera::nextView)
+      .op("ResetView", &VehicleCamera::resetView)
+      .op("SetCameraEnabled", &VehicleCamera::setCameraEnabled)
+      .op("Shake", &VehicleCamera::shake)
       .op("currentView", &VehicleCamera::currentView)
       .op("isFirstPerson", &VehicleCamera::isFirstPerson);
 }

@@ -66,14 +66,14 @@ class VehicleCamera : public Component {
   float orbitYaw() const { return yaw_; }
 
   // Follows the vehicle controller on `vehicle` (its object or a parent's).
-  void SetTarget(Ref<SceneObject> vehicle);
+  void setTarget(Ref<SceneObject> vehicle);
   void follow(VehicleController* vehicle);
-  void SetView(std::int32_t view);
-  void NextView();
+  void setView(std::int32_t view);
+  void nextView();
   // Back to the first view, the chase view.
-  void ResetView();
-  void SetCameraEnabled(bool on);
-  void Shake(float amount);
+  void resetView();
+  void setCameraEnabled(bool on);
+  void shake(float amount);
 
   void onCreate() override;
   void onDestroy() override;

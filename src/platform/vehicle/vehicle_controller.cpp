@@ -4,7 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/particle_system.h"
 #include "platform/vehicle/ai_driver.h"
@@ -38,21 +38,21 @@ AIDriver* VehicleController::aiDriver() const {
   return nullptr;
 }
 
-void VehicleController::KillEngine() { engineRunning = false; }
-void VehicleController::StartEngine() { engineRunning = true; }
+void VehicleController::killEngine() { engineRunning = false; }
+void VehicleController::startEngine() { engineRunning = true; }
 
-void VehicleController::ChangeGear(std::int32_t gear) {
+void VehicleController::changeGear(std::int32_t gear) {
   const std::int32_t top = std::max<std::int32_t>(static_cast<std::int32_t>(gearRatios.size()) - 1, 0);
   const std::int32_t g = std::clamp<std::int32_t>(gear, -1, top);
   if (g != currentGear) shiftTimer_ = shiftTime;
   currentGear = g;
 }
 
-void VehicleController::GearUp() { ChangeGear(currentGear + 1); }
-void VehicleController::GearDown() { ChangeGear(currentGear - 1); }
-void VehicleController::ToggleReverse() { ChangeGear(currentGear < 0 ? 0 : -1); }
+void VehicleController::gearUp() { changeGear(currentGear + 1); }
+void VehicleController::gearDown() { changeGear(currentGear - 1); }
+void VehicleController::toggleReverse() { changeGear(currentGear < 0 ? 0 : -1); }
 
-void VehicleController::CollectWheels() {
+void VehicleController::collectWheels() {
   for (const Ref<WheelCollider>& w : wheelRefs_) {
     if (w) w->setDriven(false);
   }
@@ -97,7 +97,7 @@ void VehicleController::onCreate() { engine().system<VehicleKit>().add(*this); }
 
 void VehicleController::onDestroy() { engine().system<VehicleKit>().remove(*this); }
 
-void VehicleController::onEnable() { CollectWheels(); }
+void VehicleController::onEnable() { collectWheels(); }
 
 void VehicleController::onDisable() {
   for (const Ref<WheelCollider>& w : wheelRefs_) {
@@ -121,7 +121,7 @@ void VehicleController::onUpdate(float) {
   // Without on-screen controls the keyboard's gear key works on the vehicle directly.
   if (!canControl || !allowDrivingInput || aiDriver()) return;
   if (engine().system<VehicleKit>().controls()) return;
-  if (engine().input().wentDown(Key::G)) ToggleReverse();
+  if (engine().input().wentDown(Key::G)) toggleReverse();
 }
 
 float VehicleController::gearRatio() const {
@@ -141,11 +141,11 @@ void VehicleController::runGearbox(float dt, const DrivingInput& in, float speed
       const bool wantsBack = in.brake > 0.1f && in.throttle < 0.05f && std::abs(speedMs) < 0.5f;
       reverseHold_ = wantsBack ? reverseHold_ + dt : 0.0f;
       if (reverseHold_ > 0.25f) {
-        ChangeGear(-1);
+        changeGear(-1);
         reverseHold_ = 0;
       }
     } else if (in.throttle > 0.1f && in.brake < 0.05f && speedMs > -0.5f) {
-      ChangeGear(0);
+      changeGear(0);
     }
   }
   if ((automatic || semiAutomaticGear) && currentGear >= 0 && shiftTimer_ <= 0 && !gearRatios.empty()) {
@@ -153,9 +153,9 @@ void VehicleController::runGearbox(float dt, const DrivingInput& in, float speed
     const float ratio = gearRatio();
     const auto at = [&](std::int32_t g) { return rpm_ * gearRatios[static_cast<std::size_t>(g)] / ratio; };
     if (rpm_ > shiftUpRPM && currentGear < top && in.throttle > 0.05f && at(currentGear + 1) > shiftDownRPM * 1.1f) {
-      ChangeGear(currentGear + 1);
+      changeGear(currentGear + 1);
     } else if (rpm_ < shiftDownRPM && currentGear > 0 && at(currentGear - 1) < shiftUpRPM * 0.9f) {
-      ChangeGear(currentGear - 1);
+      changeGear(currentGear - 1);
       shiftTimer_ *= 0.5f;
     }
   }
@@ -273,7 +273,7 @@ void VehicleController::drawMarks() {
       lastMark_[i] = -1;
       continue;
     }
-    lastMark_[i] = marks->AddSkidMark(hit.point, hit.normal, std::min(slip, 1.0f), lastMark_[i]);
+    lastMark_[i] = marks->addSkidMark(hit.point, hit.normal, std::min(slip, 1.0f), lastMark_[i]);
   }
 }
 
@@ -336,7 +336,7 @@ void VehicleController::onCollisionEnter(const Collision& collision) {
   }
   if (response.shake) {
     for (VehicleCamera* cam : engine().system<VehicleKit>().cameras()) {
-      if (cam->isFollowing(*this)) cam->Shake(std::min(1.0f, impact / 10.0f) * crashShake);
+      if (cam->isFollowing(*this)) cam->shake(std::min(1.0f, impact / 10.0f) * crashShake);
     }
   }
 }
@@ -382,12 +382,12 @@ void VehicleController::reflect(TypeBuilder<VehicleController>& t) {
       .field("shakeSkipTags", &VehicleController::shakeSkipTags)
       .field("drawSkidMarks", &VehicleController::drawSkidMarks)
       .field("skidSlip", &VehicleController::skidSlip)
-      .op("KillEngine", &VehicleController::KillEngine)
-      .op("StartEngine", &VehicleController::StartEngine)
-      .op("ChangeGear", &VehicleController::ChangeGear)
-      .op("GearUp", &VehicleController::GearUp)
-      .op("GearDown", &VehicleController::GearDown)
-      .op("ToggleReverse", &VehicleController::ToggleReverse)
+      .op("KillEngine", &VehicleController::killEngine)
+      .op("StartEngine", &VehicleController::startEngine)
+      .op("ChangeGear", &VehicleController::changeGear)
+      .op("GearUp", &VehicleController::gearUp)
+      .op("GearDown", &VehicleController::gearDown)
+      .op("ToggleReverse", &VehicleController::toggleReverse)
       .op("speed", &VehicleController::speed)
       .op("throttleInput", &VehicleController::throttleInput)
       .op("brakeInput", &VehicleController::brakeInput)

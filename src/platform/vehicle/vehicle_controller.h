@@ -106,16 +106,16 @@ class VehicleController : public Component {
   std::vector<WheelCollider*> wheels() const;
 
   // --- operations ----------------------------------------------------------------------
-  void KillEngine();
-  void StartEngine();
+  void killEngine();
+  void startEngine();
   // Gear -1 (reverse) .. gearRatios.size() - 1; others are clamped.
-  void ChangeGear(std::int32_t gear);
-  void GearUp();
-  void GearDown();
+  void changeGear(std::int32_t gear);
+  void gearUp();
+  void gearDown();
   // Between first gear and reverse (the gear button).
-  void ToggleReverse();
+  void toggleReverse();
   // Finds the wheels again (after adding or removing wheel objects).
-  void CollectWheels();
+  void collectWheels();
   // The active AI driver on this vehicle, if any.
   AIDriver* aiDriver() const;
 

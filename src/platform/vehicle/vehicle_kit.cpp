@@ -14,7 +14,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_sounds.h"
-#include "platform/vehicle/vehicle_spawner.h"
+#include "platform/vehicle/vehicle_spawn_point.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/wheel_collider.h"
@@ -23,7 +23,7 @@
 
 namespace qm {
 
-void DrivingSettings::Register() {
+void DrivingSettings::registerStatic() {
   Registry::global()
       .addStatic("DrivingSettings")
       .field("useAccelerometer", &DrivingSettings::useAccelerometer)
@@ -69,7 +69,7 @@ void VehicleKit::runContactRules(VehicleController& v, const Collision& c, Crash
 }
 
 void registerVehicleTypes() {
-  DrivingSettings::Register();
+  DrivingSettings::registerStatic();
   Registry& r = Registry::global();
   r.add<WheelCollider>();
   r.add<VehicleController>();

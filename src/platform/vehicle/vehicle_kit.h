@@ -38,7 +38,7 @@ class VehicleController;
 struct DrivingSettings {
   static inline bool useAccelerometer = false;
   static inline bool useSteeringWheel = false;
-  static void Register();
+  static void registerStatic();
 };
 
 enum class VehicleTriggerPhase { Enter, Stay, Exit };

@@ -70,7 +70,7 @@ class WheelCollider : public Component {
   bool isGrounded() const { return grounded_; }
   const WheelHit& groundHit() const { return hit_; }
   // The contact of the last step; false (and a zeroed hit) in the air.
-  bool GetGroundHit(WheelHit& hit) const {
+  bool getGroundHit(WheelHit& hit) const {
     hit = hit_;
     return grounded_;
   }

@@ -1,7 +1,7 @@
 // The autopilot proof on small levels of tests/data: what it counts as finished,
 // and how it reports what is not.
 
-#include "level/LevelProof.h"
+#include "tools/LevelProof.h"
 
 #include "tests/support/fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/vehicle/vehicle_spawner.h"
+#include "platform/vehicle/vehicle_spawn_point.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
@@ -11,9 +11,9 @@
 
 namespace qm {
 
-void VehicleSpawnPoint::Spawn() { SpawnTemplate(vehicle); }
+void VehicleSpawnPoint::spawn() { spawnTemplate(vehicle); }
 
-void VehicleSpawnPoint::SpawnTemplate(Ref<SceneObject> templ) {
+void VehicleSpawnPoint::spawnTemplate(Ref<SceneObject> templ) {
   if (!templ) throw DataError("no vehicle template to spawn");
   const SceneObject& here = object();
   SceneObject& made = engine().instantiate(*templ, here.position() + Vec3(0, lift, 0), here.rotation());
@@ -22,16 +22,16 @@ void VehicleSpawnPoint::SpawnTemplate(Ref<SceneObject> templ) {
   VehicleKit& kit = engine().system<VehicleKit>();
   if (v && playerDriven) v->allowDrivingInput = true;
   if (VehicleCamera* cam = camera ? camera.get() : kit.camera()) cam->follow(v);
-  if (DrivingControls* c = controls ? controls.get() : kit.controls()) c->CollectVehicles();
-  if (minimap) minimap->SetTarget(spawned);
+  if (DrivingControls* c = controls ? controls.get() : kit.controls()) c->collectVehicles();
+  if (minimap) minimap->setTarget(spawned);
   if (follower) {
-    follower->SetTarget(spawned);
+    follower->setTarget(spawned);
     follower->setEnabled(true);
   }
 }
 
 void VehicleSpawnPoint::onStart() {
-  if (spawnOnStart) Spawn();
+  if (spawnOnStart) spawn();
 }
 
 void VehicleSpawnPoint::reflect(TypeBuilder<VehicleSpawnPoint>& t) {
@@ -44,8 +44,8 @@ void VehicleSpawnPoint::reflect(TypeBuilder<VehicleSpawnPoint>& t) {
       .field("playerDriven", &VehicleSpawnPoint::playerDriven)
       .field("spawnOnStart", &VehicleSpawnPoint::spawnOnStart)
       .field("spawned", &VehicleSpawnPoint::spawned)
-      .op("Spawn", &VehicleSpawnPoint::Spawn)
-      .op("SpawnTemplate", &VehicleSpawnPoint::SpawnTemplate);
+      .op("Spawn", &VehicleSpawnPoint::spawn)
+      .op("SpawnTemplate", &VehicleSpawnPoint::spawnTemplate);
 }
 
 }  // namespace qm

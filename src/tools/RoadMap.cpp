@@ -1,4 +1,4 @@
-#include "level/RoadMap.h"
+#include "tools/RoadMap.h"
 
 #include "platform/core/scene_object.h"
 #include "platform/render/road_renderer.h"

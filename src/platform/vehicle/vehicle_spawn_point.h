@@ -29,8 +29,8 @@ class VehicleSpawnPoint : public Component {
   Ref<SceneObject> spawned;    // the last vehicle placed
 
   // Copies `vehicle` at this object's position (raised by lift) and rotation.
-  void Spawn();
-  void SpawnTemplate(Ref<SceneObject> templ);
+  void spawn();
+  void spawnTemplate(Ref<SceneObject> templ);
 
   void onStart() override;
 };

@@ -1,4 +1,4 @@
-#include "level/LevelValidator.h"
+#include "tools/LevelValidator.h"
 
 #include "level/LevelsManager.h"
 #include "level/PlayerVehicleSpawner.h"
@@ -17,11 +17,11 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
 #include "session/MConstants.h"
-#include "level/RoadMap.h"
+#include "tools/RoadMap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/window/app.h"
+#include "platform/window/desktop_devices.h"
 
 #include "platform/audio/audio_device.h"
 #include "platform/core/engine.h"

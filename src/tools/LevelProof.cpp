@@ -1,4 +1,4 @@
-#include "level/LevelProof.h"
+#include "tools/LevelProof.h"
 
 #include "level/GameOverMenuManager.h"
 #include "level/HudMenuManager.h"
@@ -15,7 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -25,7 +25,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "session/PlayerDataController.h"
-#include "level/RoadMap.h"
+#include "tools/RoadMap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -358,7 +358,7 @@ class ProofRun {
     if (!asPlayed_) return raceOpponents();
     if (!startLevel()) return;
     start_ = engine_.time() - 1e-9;
-    autopilot_->FollowRoute(Ref<SceneObject>(*route_));
+    autopilot_->followRoute(Ref<SceneObject>(*route_));
 
     switch (case_.mode) {
       case Mode::LEVEL:

@@ -1,6 +1,6 @@
 // The level validator on small scenes of tests/data, each with faults of one area.
 
-#include "level/LevelValidator.h"
+#include "tools/LevelValidator.h"
 
 #include "tests/support/fixture.h"
 #include "tests/support/process.h"

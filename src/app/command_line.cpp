@@ -1,0 +1,25 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <system_error>
+
+namespace qm {
+
+void usageError(const std::string& message) {
+  std::fprintf(stderr, "quillmoor: %s\nTry 'quillmoor --help' for the options.\n", message.c_str());
+  throw UsageError{};
+}
+
+std::filesystem::path defaultContentDir() {
+#ifdef QM_INSTALLED_CONTENT_DIR
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.parent_path().filename() == std::filesystem::path(QM_INSTALLED_BIN_DIR).filename()) {
+    const std::filesystem::path dir = exe.parent_path().parent_path() / QM_INSTALLED_CONTENT_DIR;
+    if (std::filesystem::is_directory(dir / "scenes", ec)) return dir;
+  }
+#endif
+  return QM_DEFAULT_CONTENT_DIR;
+}
+
+}  // namespace qm

@@ -1,0 +1,23 @@
+#pragma once
+// What every command of the quillmoor executable shares: how a bad command line is
+// reported, and where the game's content is found.
+
+#include <filesystem>
+#include <string>
+
+namespace qm {
+
+// The exit status of a bad command line or script.
+constexpr int kExitBadUsage = 2;
+
+// A bad command line: the message has been printed.
+struct UsageError {};
+
+// Prints "quillmoor: MESSAGE" and a pointer to --help, and throws UsageError.
+[[noreturn]] void usageError(const std::string& message);
+
+// The installed game's content lies beside its binary (<prefix>/bin/quillmoor ->
+// <prefix>/share/quillmoor); a build runs on the source tree's data/.
+std::filesystem::path defaultContentDir();
+
+}  // namespace qm

@@ -1,0 +1,203 @@
+#include "app/play.h"
+
+#include "platform/ads/ad_simulator.h"
+#include "platform/automation/console.h"
+#include "platform/core/engine.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/window/desktop_devices.h"
+#include "platform/window/window.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace qm {
+namespace {
+
+// The scene a windowed run starts in without --scene: the menu scene, or the
+// renderer's test yard when the content directory has no menu.
+constexpr const char* kStartScene = "UIScene";
+constexpr const char* kFallbackScene = "PracticeYard";
+
+std::filesystem::path defaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "quillmoor";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) usageError("neither XDG_DATA_HOME nor HOME is set; give --data-dir");
+  return std::filesystem::path(home) / ".local" / "share" / "quillmoor";
+}
+
+void printLogLine(const LogEntry& e, double time) {
+  const char* level = e.level == LogLevel::Error ? "error: " : e.level == LogLevel::Warning ? "warning: " : "";
+  std::printf("[%6.2fs] %s%s\n", time, level, e.text.c_str());
+}
+
+// Prints the log lines written since the last call, stamped with the game time.
+std::size_t printNewLog(Engine& engine) {
+  std::size_t errors = 0;
+  for (const LogEntry& e : engine.log().entries()) {
+    printLogLine(e, engine.time());
+    if (e.level == LogLevel::Error) ++errors;
+  }
+  engine.log().clear();
+  std::fflush(stdout);
+  return errors;
+}
+
+int runDemo(Engine& engine, const PlayOptions& o) {
+  std::printf("Quillmoor \u2014 headless demo of scene %s\n", o.scene.c_str());
+  std::fflush(stdout);
+  if (const std::string error = engine.loadSceneNow(o.scene); !error.empty()) {
+    printNewLog(engine);
+    std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", o.scene.c_str(), error.c_str());
+    return 1;
+  }
+  std::size_t errors = printNewLog(engine);
+  const double end = engine.time() + o.seconds - 1e-9;
+  const char* why = "time is up";
+  while (engine.time() < end) {
+    engine.frame(o.frameDt);
+    errors += printNewLog(engine);
+    if (engine.device().quitRequested) {
+      why = "the game asked to quit";
+      break;
+    }
+    if (engine.timeScale() <= 0) {
+      why = "the game stopped its clock";
+      break;
+    }
+  }
+  std::printf("Demo over at %.2f s of game time after %llu frames: %s.\n", engine.time(),
+              static_cast<unsigned long long>(engine.clock().frameCount), why);
+  if (errors > 0) {
+    std::fprintf(stderr, "quillmoor: the demo logged %zu error(s)\n", errors);
+    return 1;
+  }
+  return 0;
+}
+
+bool fileExists(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+// Plays in the window until it closes or the game quits; with --frames, that many
+// frames of --frame-dt, and --screenshot writes the last one.
+int runWindow(Engine& engine, Window& window, const PlayOptions& o) {
+  std::string scene = o.scene;
+  if (!o.sceneGiven) scene = fileExists(engine.scenePath(kStartScene)) ? kStartScene : kFallbackScene;
+  GlRenderer renderer(engine);
+  engine.log().info("video driver " + window.videoDriver() + ": " + GlRenderer::describeContext());
+  // The keyboard, mouse, touch screen and game controllers, and the sound.
+  DesktopDevices devices(engine, window);
+  if (const std::string error = engine.loadSceneNow(scene); !error.empty()) {
+    printNewLog(engine);
+    std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", scene.c_str(), error.c_str());
+    return 1;
+  }
+  printNewLog(engine);
+  window.addFrameListener([&engine](double) { printNewLog(engine); });
+  RunOptions run;
+  if (o.screenshot || o.frames > 0) {
+    run.frames = o.frames > 0 ? o.frames : 1;
+    run.frameDt = o.frameDt;
+  }
+  run.screenshot = o.screenshot;
+  window.run(engine, renderer, run);
+  printNewLog(engine);
+  if (o.screenshot && !fileExists(*o.screenshot)) {
+    std::fprintf(stderr, "quillmoor: the screenshot '%s' was not written\n", o.screenshot->string().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int runScript(Engine& engine, const PlayOptions& o) {
+  if (o.verbose) engine.log().echoTo(stderr);
+  const std::string& file = *o.script;
+  const bool fromStdin = file == "-";
+  Console console(engine, std::cout, fromStdin ? "<stdin>" : file);
+  console.setErrorStream(std::cerr);
+  console.setFrameDuration(o.frameDt);
+  if (o.sceneGiven) {
+    if (const std::string error = engine.loadSceneNow(o.scene); !error.empty()) {
+      std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", o.scene.c_str(), error.c_str());
+      return 1;
+    }
+  }
+  if (fromStdin) {
+    console.setKeepGoing(true);
+    console.setPrompt(isatty(STDIN_FILENO) != 0);
+    return console.run(std::cin);
+  }
+  std::ifstream in(file);
+  if (!in) {
+    std::error_code ec(errno, std::generic_category());
+    std::fprintf(stderr, "quillmoor: cannot read script '%s': %s\n", file.c_str(), ec.message().c_str());
+    return kExitBadUsage;
+  }
+  return console.run(in);
+}
+
+}  // namespace
+
+int play(const PlayOptions& o) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(o.contentDir, ec))
+    usageError("--content-dir: '" + o.contentDir.string() + "' is not a directory");
+  const std::filesystem::path dataDir = o.dataDir ? *o.dataDir : defaultDataDir();
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec || !std::filesystem::is_directory(dataDir)) {
+    const std::string why = ec ? ec.message() : std::string("it is not a directory");
+    // A directory named on the command line is a bad command line; the default one
+    // failing is the machine's problem.
+    if (o.dataDir) usageError("--data-dir: cannot use '" + dataDir.string() + "': " + why);
+    std::fprintf(stderr, "quillmoor: cannot use data directory '%s': %s\n", dataDir.string().c_str(), why.c_str());
+    return 1;
+  }
+
+  const bool scripted = o.script.has_value();
+  if (o.headless && o.screenshot) usageError("--screenshot needs the renderer; leave out --headless");
+  if (scripted && o.screenshot) usageError("--screenshot does not go with --script; use the console's screenshot");
+  std::unique_ptr<Window> window;
+  if (!o.headless && !scripted) {
+    WindowOptions wo;
+    // A capture needs no display: SDL's offscreen driver draws on llvmpipe.
+    wo.allowOffscreenFallback = o.screenshot.has_value();
+    wo.vsync = !o.screenshot && o.frames == 0;
+    std::string why;
+    window = Window::open(wo, why);
+    if (!window) {
+      if (o.screenshot) {
+        std::fprintf(stderr, "quillmoor: cannot draw the screenshot: %s\n", why.c_str());
+        return 1;
+      }
+      std::printf("quillmoor: %s; running headless\n", why.c_str());
+    }
+  }
+  const bool headless = !window;
+  EngineConfig config;
+  config.contentDir = o.contentDir;
+  config.dataDir = dataDir;
+  config.seed = o.seed;
+  config.deterministicLoads = headless;
+  config.launchBrowser = !headless && !scripted;
+  Engine engine(config);
+  if (o.quality) engine.device().qualityLevel = *o.quality;
+  AdSimulator& ads = engine.system<AdSimulator>();
+  ads.setInteractive(!headless);
+  if (o.ads) (void)ads.settings().applyOption(*o.ads);
+  if (o.mode) MConstants::CurrentGameMode = *o.mode;
+  if (o.level) MConstants::CurrentLevelNumber = *o.level;
+
+  if (scripted) return runScript(engine, o);
+  return window ? runWindow(engine, *window, o) : runDemo(engine, o);
+}
+
+}  // namespace qm
