@@ -269,6 +269,7 @@ class Engine {
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::string sceneName_;
+  std::uint64_t sceneChanges_ = 0;  // scenes put in place so far
   std::vector<std::unique_ptr<SceneObject>> templates_;
   std::vector<std::string> templatesLoading_;
 
