@@ -80,7 +80,8 @@ void MainMenuManager::Register() {
       .field("isGoToMountain", &isGoToMountain)
       .field("isGoToCampaign", &isGoToCampaign)
       .field("isModeScreen", &isModeScreen)
-      .op("ResetReturnRequests", &ResetReturnRequests);
+      .op("ResetReturnRequests", &ResetReturnRequests)
+      .reset(&ResetReturnRequests);
 }
 
 MainMenuManager::MainMenuManager() : body("Free Download Quillmoor from Google Play Store. " + MConstants::RATE_US) {}

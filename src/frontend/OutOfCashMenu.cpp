@@ -14,8 +14,14 @@ void OutOfCashMenu::reflect(TypeBuilder<OutOfCashMenu>& t) {
 }
 
 void OutOfCashMenu::Register() {
-  Registry::global().addStatic("OutOfCashMenu").field("isCarBuy", &isCarBuy).field("isCashShort", &isCashShort);
+  Registry::global()
+      .addStatic("OutOfCashMenu")
+      .field("isCarBuy", &isCarBuy)
+      .field("isCashShort", &isCashShort)
+      .reset(&ResetStatics);
 }
+
+void OutOfCashMenu::ResetStatics() { isCarBuy = isCashShort = false; }
 
 void OutOfCashMenu::onEnable() {
   playerData = menuProfile();

@@ -33,6 +33,8 @@ class OutOfCashMenu : public Component {
 
   // The console's static class "OutOfCashMenu" (isCarBuy, isCashShort).
   static void Register();
+  // Both flags back to false, as a new process starts.
+  static void ResetStatics();
 };
 
 }  // namespace qm

@@ -35,10 +35,10 @@ class VehicleMenuManager : public Component {
   static constexpr std::int32_t maxCars = 5;
   static constexpr std::int32_t minCars = 1;
   PlayerDataSerializeable* playerData = nullptr;
-  static inline float MAX_SPEED = 220;
-  static inline float MAX_ACC = 50;
-  static inline float MAX_CTRL = 100;
-  static inline float MAX_N2O = 100;
+  static constexpr float MAX_SPEED = 220;
+  static constexpr float MAX_ACC = 50;
+  static constexpr float MAX_CTRL = 100;
+  static constexpr float MAX_N2O = 100;
   bool isMoveAble = true;
   bool isReset = false;
 

@@ -16,6 +16,10 @@ namespace qm {
 
 using Mode = MConstants::GAME_MODES;
 
+void HudMenuManager::Register() {
+  Registry::global().addStatic("HudMenuManager").field("sensitivity", &sensitivity).reset([] { sensitivity = 1; });
+}
+
 void HudMenuManager::reflect(TypeBuilder<HudMenuManager>& t) {
   t.field("gameOverMenu", &HudMenuManager::gameOverMenu)
       .field("wrongWay", &HudMenuManager::wrongWay)

@@ -22,6 +22,8 @@ class HudMenuManager : public Component {
   // Camera orbit sensitivity chosen in the settings; the vehicle camera multiplies
   // its horizontal drag by it.
   static inline float sensitivity = 1;
+  // The console's static class "HudMenuManager" (sensitivity).
+  static void Register();
 
   Ref<SceneObject> gameOverMenu;  // the level-end screen; showing it runs the level end
   Ref<SceneObject> wrongWay;

@@ -7,6 +7,10 @@ namespace qm {
 
 using Mode = MConstants::GAME_MODES;
 
+void ReadyToGO::Register() {
+  Registry::global().addStatic("ReadyToGO").field("count", &count).reset([] { count = 5; });
+}
+
 void ReadyToGO::reflect(TypeBuilder<ReadyToGO>& t) {
   t.field("TextArray", &ReadyToGO::TextArray)
       .field("blackImage", &ReadyToGO::blackImage)

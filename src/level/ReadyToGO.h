@@ -15,6 +15,8 @@ class ReadyToGO : public Component {
   QM_COMPONENT(ReadyToGO, Component)
 
   static inline std::int32_t count = 5;  // the intro shot counter
+  // The console's static class "ReadyToGO" (count).
+  static void Register();
   std::vector<Ref<SceneObject>> TextArray;  // a caption per intro shot
   Ref<SceneObject> blackImage;              // the fade
   Ref<DrivingControls> rcMobileButton;

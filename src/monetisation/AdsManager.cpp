@@ -38,7 +38,8 @@ void AdsManager::Register() {
       .addStatic("AdsManager")
       .field("Zone_ID", &Zone_ID)
       .field("count", &count)
-      .field("isUnLockLevel", &isUnLockLevel);
+      .field("isUnLockLevel", &isUnLockLevel)
+      .reset(&ResetStatics);
 }
 
 void AdsManager::ResetStatics() {

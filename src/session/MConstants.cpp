@@ -22,27 +22,9 @@ std::optional<std::string> MConstants::SceneForEnvironment(std::int32_t environm
 }
 
 void MConstants::ResetToStartValues() {
-  CurrentLevelNumber = 1;
-  isPlayerWin = false;
-  isGameOver = false;
-  startGarbagePick = false;
-  OffCityEnv = "Garbage_Truck_Environmnet_Final_05";
-  MountainEnv = "5th_Snow_Environmnet";
-  FreeModeEnv = "Garbage_Truck_Environmnet_Free";
-  MountainEnv6 = "6th_Summer_Environmnet";
-  PradoParking = "Prado_Parking Environment New";
-  RATE_US = std::string(QM_STORE_DETAILS_URL) + "?id=" + QM_STORE_APP_ID;
-  isPassengerPicked = false;
-  isPassengerMissed = false;
-  isGameStarted = false;
-  isTimeOver = false;
-  CarCount = 0;
-  DemageCount = 0;
-  GARBAGE_AMOUNT = 0;
-  GARBAGE_TOTAL = 3000;
-  collisionCount = 0;
-  maxCollisions = 1;
-  CurrentGameMode = GAME_MODES::TRUCK_PARKING;
+#define QM_MCONSTANTS_RESET(type, name, start) name = start;
+  QM_MCONSTANTS_FIELDS(QM_MCONSTANTS_RESET)
+#undef QM_MCONSTANTS_RESET
 }
 
 void MConstants::Register() {
@@ -69,29 +51,11 @@ void MConstants::Register() {
                                     {"AUTOMN_04", E::AUTOMN_04},
                                     {"AUTOMN_05", E::AUTOMN_05}});
 
-  Registry::global()
-      .addStatic("MConstants")
-      .field("CurrentLevelNumber", &CurrentLevelNumber)
-      .field("isPlayerWin", &isPlayerWin)
-      .field("isGameOver", &isGameOver)
-      .field("startGarbagePick", &startGarbagePick)
-      .field("OffCityEnv", &OffCityEnv)
-      .field("MountainEnv", &MountainEnv)
-      .field("FreeModeEnv", &FreeModeEnv)
-      .field("MountainEnv6", &MountainEnv6)
-      .field("PradoParking", &PradoParking)
-      .field("RATE_US", &RATE_US)
-      .field("isPassengerPicked", &isPassengerPicked)
-      .field("isPassengerMissed", &isPassengerMissed)
-      .field("isGameStarted", &isGameStarted)
-      .field("isTimeOver", &isTimeOver)
-      .field("CarCount", &CarCount)
-      .field("DemageCount", &DemageCount)
-      .field("GARBAGE_AMOUNT", &GARBAGE_AMOUNT)
-      .field("GARBAGE_TOTAL", &GARBAGE_TOTAL)
-      .field("collisionCount", &collisionCount)
-      .field("maxCollisions", &maxCollisions)
-      .field("CurrentGameMode", &CurrentGameMode);
+  StaticBuilder fields = Registry::global().addStatic("MConstants");
+#define QM_MCONSTANTS_REGISTER(type, name, start) fields.field(#name, &name);
+  QM_MCONSTANTS_FIELDS(QM_MCONSTANTS_REGISTER)
+#undef QM_MCONSTANTS_REGISTER
+  fields.reset(&ResetToStartValues);
 }
 
 }  // namespace qm

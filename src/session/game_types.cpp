@@ -120,6 +120,8 @@ void registerGameTypes() {
   r.add<GameOverMenuManager>();
   r.add<PauseMenuManager>();
   r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
+  HudMenuManager::Register();
+  ReadyToGO::Register();
 
   // missions/
   r.add<CheckPointController>();

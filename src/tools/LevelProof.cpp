@@ -45,6 +45,8 @@ using Mode = MConstants::GAME_MODES;
 constexpr double kFuelPerSecond = 0.005;  // the parking gauge's drain
 constexpr double kStuckSeconds = 30;      // no progress for this long is stuck
 constexpr double kTrafficStuckSeconds = 60;
+constexpr double kLeaveStartSeconds = 60;  // a truck still this near its start by then ...
+constexpr float kLeaveStartMetres = 10;    // ... never left it
 constexpr float kOffRoadMetres = 3;       // beyond a road's edge ...
 constexpr double kOffRoadSeconds = 5;     // ... for this long is off the road
 constexpr int kParkingSeeds = 200;        // seeds tried to draw a given parking start
@@ -214,7 +216,7 @@ class ProofRun {
     if (!setUpOwner()) return false;
     const bool parking = case_.mode == Mode::TRUCK_PARKING;
     for (int seed = 1; seed <= (parking ? kParkingSeeds : 1); ++seed) {
-      MConstants::ResetToStartValues();
+      Registry::global().resetStatics();
       MConstants::CurrentGameMode = case_.mode;
       if (case_.mode == Mode::LEVEL || case_.mode == Mode::MOUNTAIN_LEVELS) MConstants::CurrentLevelNumber = case_.number;
       engine_.random().reseed(static_cast<std::uint64_t>(seed));
@@ -372,6 +374,8 @@ class ProofRun {
   template <class Done>
   bool runUntil(double cap, const std::string& what, Done done) {
     Vec3 lastPos = truck_->position();
+    const Vec3 startPos = lastPos;
+    bool leftStart = false;
     double lastMove = now();
     std::optional<double> routeEnded;
     while (true) {
@@ -379,6 +383,17 @@ class ProofRun {
       if (done()) return true;
       if (!result_.result.empty()) return false;
       if (!watchOthers()) return false;
+      // However it moves where it stands (shaken inside a solid, rocking against
+      // walls), a truck that has not got away from its start is stuck there.
+      if (!leftStart) {
+        const Vec3 d = truck_->position() - startPos;
+        leftStart = std::hypot(d.x, d.z) > kLeaveStartMetres;
+        if (!leftStart && now() > kLeaveStartSeconds) {
+          fail("never left its start: " + truckState() + blockedBy(engine_, *truck_, vehicle_->rigidBody()) +
+               " (within " + fixed(kLeaveStartMetres, 0) + " m of it after " + fixed(kLeaveStartSeconds, 0) + " s)");
+          return false;
+        }
+      }
       if (autopilot_->finished && !routeEnded) routeEnded = now();
       if (routeEnded && now() - *routeEnded > kStuckSeconds) {
         fail(what + " not done " + fixed(kStuckSeconds, 0) + " s after the end of the proof route: truck at " +
@@ -587,7 +602,7 @@ std::vector<ProofCase> proofCases(Engine& engine) {
   cases.push_back({Mode::FREE, MConstants::FreeModeEnv, 1, "free roam"});  // the level number a session starts with
 
   // The parking starts: every child of the start group but the first.
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   MConstants::CurrentGameMode = Mode::TRUCK_PARKING;
   std::int32_t starts = 0;
   if (engine.loadSceneNow(MConstants::PradoParking).empty() && LevelsManager::instance &&
@@ -601,13 +616,13 @@ std::vector<ProofCase> proofCases(Engine& engine) {
     for (std::int32_t r = 1; r < starts; ++r)
       cases.push_back({Mode::TRUCK_PARKING, MConstants::PradoParking, r, "parking " + std::to_string(r)});
   }
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   return cases;
 }
 
 ProofResult runProof(Engine& engine, const ProofCase& c, const ProofOptions& options) {
   ProofResult r = ProofRun(engine, c, options, true).run();
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   const bool levels = c.mode == Mode::LEVEL || c.mode == Mode::MOUNTAIN_LEVELS;
   if (!r.passed || !levels) return r;
   // A lap level: once more without the profile owner, for the opponents.
@@ -618,10 +633,10 @@ ProofResult runProof(Engine& engine, const ProofCase& c, const ProofOptions& opt
     if (Level* level = LevelsManager::Current()) laps = ProofRun::isLapLevel(*level);
   }
   engine.log().clear();
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   if (!laps) return r;
   const ProofResult opponents = ProofRun(engine, c, options, false).run();
-  MConstants::ResetToStartValues();
+  Registry::global().resetStatics();
   r.realSeconds += opponents.realSeconds;
   if (!opponents.passed) {
     r.passed = false;

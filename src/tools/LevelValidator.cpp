@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -99,7 +100,7 @@ class SceneCheck {
       if (i == 0) checkScene();
       checkConfiguration(configs[i]);
     }
-    MConstants::ResetToStartValues();
+    Registry::global().resetStatics();
     return std::move(problems_);
   }
 
@@ -144,7 +145,7 @@ class SceneCheck {
       case SceneKind::Parking: out.push_back({Mode::TRUCK_PARKING, 1}); break;
       case SceneKind::Levels: {
         std::int32_t size = 1;
-        MConstants::ResetToStartValues();
+        Registry::global().resetStatics();
         MConstants::CurrentGameMode = Mode::LEVEL;
         MConstants::CurrentLevelNumber = 1;
         if (engine_.loadSceneNow(scene_).empty() && LevelsManager::instance)
@@ -161,7 +162,7 @@ class SceneCheck {
   }
 
   bool load(const Config& c) {
-    MConstants::ResetToStartValues();
+    Registry::global().resetStatics();
     MConstants::CurrentGameMode = c.mode;
     MConstants::CurrentLevelNumber = c.number;
     engine_.log().clear();
@@ -231,6 +232,7 @@ class SceneCheck {
       if (!levels->Levels[static_cast<std::size_t>(n - 1)])
         problem(lm, "level list", "Levels entry " + std::to_string(n) + " is empty");
     }
+    checkDistinctLevels(*levels, needed);
 
     if (!levels->freeModeSpawnPoint) {
       problem(lm, "start points", "freeModeSpawnPoint is not set (the start draw happens in every mode)");
@@ -256,6 +258,27 @@ class SceneCheck {
     if (kind_ == SceneKind::Parking) checkParking(*levels);
     if (kind_ == SceneKind::FreeRoam) checkFreeSets(*levels);
     if (kind_ != SceneKind::Parking) checkPlayable(*levels, needed);
+  }
+
+  // Every number plays a level of its own. The deliberate repeats: free roam lists
+  // its one level under every number, and the parking numbers beyond the starts
+  // (the start draw never gives them) repeat a start's level.
+  void checkDistinctLevels(LevelsManager& levels, const std::vector<std::int32_t>& numbers) {
+    if (kind_ == SceneKind::FreeRoam) return;
+    std::int32_t own = static_cast<std::int32_t>(levels.Levels.size());
+    if (kind_ == SceneKind::Parking)
+      own = levels.freeModeSpawnPoint ? static_cast<std::int32_t>(levels.freeModeSpawnPoint->childCount()) - 1 : 0;
+    std::map<const Level*, std::int32_t> first;
+    for (std::int32_t n : numbers) {
+      if (n > own || n > static_cast<std::int32_t>(levels.Levels.size())) continue;
+      const Ref<Level>& level = levels.Levels[static_cast<std::size_t>(n - 1)];
+      if (!level) continue;
+      const auto [at, fresh] = first.emplace(level.get(), n);
+      if (!fresh)
+        problem(levels.object().path(), "level list",
+                "Levels entries " + std::to_string(at->second) + " and " + std::to_string(n) + " are the same level '" +
+                    level->object().path() + "', so level " + std::to_string(n) + " of its own can never be played");
+    }
   }
 
   void checkChains() {
@@ -531,6 +554,54 @@ class SceneCheck {
         }
       }
     }
+    // Casts that start inside a solid do not see it: a footprint wholly inside a
+    // building passes them, so test its points against the solids themselves.
+    {
+      std::vector<Vec3> points;
+      const Vec3 centre(p.x, ground->point.y, p.z);
+      for (float h : {0.9f, 2.6f}) {
+        points.push_back(centre + Vec3(0, h, 0));
+        for (const Vec3& c : corners) points.push_back(c + Vec3(0, h, 0));
+      }
+      if (const Collider* solid = solidHolding(points)) {
+        problem(path, "spawn point", "the truck standing here would be inside '" + solid->object().path() + "'");
+        return;
+      }
+    }
+    // A start stands on a road, or on the land the roads run on: not on a roof or
+    // any other solid that happens to lie below it.
+    {
+      if (!roads_) roads_.emplace(engine_);
+      const auto road = roads_->surfaceUnder(ground->point, kRoadSlack);
+      const bool onRoad = road && std::abs(*road - ground->point.y) <= 1.5f;
+      const bool onLand = ground->collider && ground->collider->object().tag() == "Land";
+      if (!onRoad && !onLand) {
+        problem(path, "spawn point", "it stands on " + what + " at y " + fixed(ground->point.y) +
+                                         ", not on a road or the land the roads run on");
+        return;
+      }
+    }
+  }
+
+  // A solid collider (no trigger, on no moving body) of the shown scene that holds
+  // one of `points`: boxes and spheres, the shapes a solid can be inside of.
+  const Collider* solidHolding(const std::vector<Vec3>& points) const {
+    for (Collider* c : engine_.findObjectsOfType<Collider>(false)) {
+      if (c->isTrigger() || !c->enabled()) continue;
+      if (const RigidBody* body = c->attachedRigidbody(); body && !body->isKinematic()) continue;
+      if (truckBody_ && c->attachedRigidbody() == truckBody_) continue;
+      const glm::mat4 toLocal = glm::inverse(c->object().worldMatrix());
+      for (const Vec3& w : points) {
+        const Vec3 l = transformPoint(toLocal, w) - c->center();
+        if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+          const Vec3 half = box->size() * 0.5f;
+          if (std::abs(l.x) < half.x && std::abs(l.y) < half.y && std::abs(l.z) < half.z) return c;
+        } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
+          if (glm::length(l) < sphere->radius()) return c;
+        }
+      }
+    }
+    return nullptr;
   }
 
   void checkVolume(const SceneObject& o) {
@@ -595,7 +666,7 @@ std::vector<ValidationProblem> validateScene(Engine& engine, const std::string& 
   SceneKind kind = sceneKindByName(scene, &known);
   if (!known) {
     // By content: free roam has its garbage world, parking its starts with bays.
-    MConstants::ResetToStartValues();
+    Registry::global().resetStatics();
     MConstants::CurrentGameMode = Mode::LEVEL;
     if (engine.loadSceneNow(scene).empty()) {
       if (engine.findObjectOfType<FreeModeGarbage>(true)) {

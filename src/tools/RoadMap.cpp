@@ -10,11 +10,14 @@ namespace qm {
 
 namespace {
 
-float distanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
+// Distance on the ground plane from p to the segment a-b; `height` gets the
+// segment's height at the nearest point.
+float distanceToSegment(Vec3 p, Vec3 a, Vec3 b, float* height = nullptr) {
   const float abx = b.x - a.x, abz = b.z - a.z;
   const float len2 = abx * abx + abz * abz;
   float t = len2 > 0 ? ((p.x - a.x) * abx + (p.z - a.z) * abz) / len2 : 0;
   t = std::clamp(t, 0.0f, 1.0f);
+  if (height) *height = a.y + t * (b.y - a.y);
   return std::hypot(p.x - (a.x + t * abx), p.z - (a.z + t * abz));
 }
 
@@ -40,6 +43,22 @@ std::optional<float> RoadMap::beyondEdge(Vec3 p) const {
     if (r.closed && n > 2) d = std::min(d, distanceToSegment(p, r.points[n - 1], r.points[0]));
     d -= r.halfWidth;
     if (!best || d < *best) best = d;
+  }
+  return best;
+}
+
+std::optional<float> RoadMap::surfaceUnder(Vec3 p, float slack) const {
+  std::optional<float> best;
+  auto consider = [&](const Road& r, Vec3 a, Vec3 b) {
+    float y = 0;
+    if (distanceToSegment(p, a, b, &y) - r.halfWidth > slack) return;
+    if (!best || std::abs(y - p.y) < std::abs(*best - p.y)) best = y;
+  };
+  for (const Road& r : roads_) {
+    const std::size_t n = r.points.size();
+    if (n == 1) consider(r, r.points[0], r.points[0]);
+    for (std::size_t i = 0; i + 1 < n; ++i) consider(r, r.points[i], r.points[i + 1]);
+    if (r.closed && n > 2) consider(r, r.points[n - 1], r.points[0]);
   }
   return best;
 }

@@ -19,6 +19,10 @@ class RoadMap {
   // Metres from `p` to the edge of the nearest road on the ground plane (negative
   // on a road), or none when the scene has no road.
   std::optional<float> beyondEdge(Vec3 p) const;
+  // The height of the road surface under `p` (a road whose edge is within `slack`
+  // m of it on the ground plane: its centre line's height at the nearest point; of
+  // several, the one nearest `p` in height), or none when no road is there.
+  std::optional<float> surfaceUnder(Vec3 p, float slack) const;
 
  private:
   struct Road {

@@ -1,17 +1,36 @@
 // The default profile's trucks against the garage's bar scales and the level
 // rewards: every stat stays on its bar after five upgrades, the trucks differ, the
-// second truck is bought after a few won levels and the last one late.
+// second truck is bought after a few won levels and the last one late, and free
+// roam is within reach early in the campaign.
 
 #include "frontend/VehicleMenuManager.h"
+#include "level/GameOverMenuManager.h"
+#include "platform/core/random.h"
 #include "session/PlayerDataController.h"
 #include "tests/support/fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <set>
 #include <tuple>
 
 namespace qm::test {
 namespace {
+
+// The lowest and the highest gold the level end pays for a win at `level`: the
+// extremes of many draws (a band holds at most a few thousand values).
+std::pair<int, int> winGoldRange(int level) {
+  Random random(7);
+  int lowest = std::numeric_limits<int>::max(), highest = std::numeric_limits<int>::min();
+  for (int i = 0; i < 100'000; ++i) {
+    const int g = GameOverMenuManager::WinGold(level, random);
+    lowest = std::min(lowest, g);
+    highest = std::max(highest, g);
+  }
+  return {lowest, highest};
+}
 
 TEST(DefaultProfile, TrucksFitTheBarsAndTheEconomy) {
   EngineConfig cfg;
@@ -46,9 +65,8 @@ TEST(DefaultProfile, TrucksFitTheBarsAndTheEconomy) {
   auto gold = [&](int n, bool high) {
     int g = p.PlayerGold;
     for (int level = 1; level <= n; ++level) {
-      const int band = level <= 3 ? 0 : level <= 6 ? 1 : level <= 9 ? 2 : level <= 12 ? 3 : 4;
-      const int low[] = {800, 2200, 3000, 8000, 15000}, top[] = {999, 2499, 3999, 9999, 19999};
-      g += high ? top[band] : low[band];
+      const auto [lowest, highest] = winGoldRange(level);
+      g += high ? highest : lowest;
     }
     return g;
   };
@@ -56,6 +74,15 @@ TEST(DefaultProfile, TrucksFitTheBarsAndTheEconomy) {
   EXPECT_LT(gold(2, true), p.CarsList[1].UnlockPrice);   // but not at once
   EXPECT_LT(gold(11, true), p.CarsList[4].UnlockPrice);  // the last one late in the campaign
   EXPECT_GE(gold(15, false), p.CarsList[4].UnlockPrice);
+
+  // Free roam within the first third of the campaign (five of fifteen levels), even
+  // for a player who bought the second truck and the mountains on the way; but not
+  // from the starting gold alone.
+  ASSERT_EQ(p.envioronmentList.size(), 4u);
+  const int mountains = p.envioronmentList[1].UnlockPrice, freeRoam = p.envioronmentList[2].UnlockPrice;
+  EXPECT_LT(p.PlayerGold, freeRoam);
+  EXPECT_GE(gold(5, false) - p.CarsList[1].UnlockPrice - mountains, freeRoam);
+  EXPECT_GE(gold(3, false), freeRoam);  // for one who saves for it
 }
 
 }  // namespace

@@ -58,16 +58,6 @@ class FrontMenuTest : public ::testing::Test {
     engine.reset();
     resetStatics();
   }
-  static void resetStatics() {
-    MConstants::ResetToStartValues();
-    MainMenuManager::ResetReturnRequests();
-    OutOfCashMenu::isCarBuy = false;
-    OutOfCashMenu::isCashShort = false;
-    AdsManager::isUnLockLevel = false;
-    DrivingSettings::useAccelerometer = false;
-    DrivingSettings::useSteeringWheel = false;
-    HudMenuManager::sensitivity = 1;
-  }
 
   // Enters the menu scene. On the first call the engine is made, with the recording
   // ad manager unless `withAds` is false; `tweak` (saved) adjusts the profile first.

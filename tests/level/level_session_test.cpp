@@ -604,7 +604,7 @@ namespace {
 
 TEST(LevelOpponents, AProfileWithModeOneRacesAloneAndHidesTheIndicator) {
   for (const bool withProfile : {true, false}) {
-    MConstants::ResetToStartValues();
+    resetStatics();
     MConstants::CurrentGameMode = MConstants::GAME_MODES::LEVEL;
     auto engine = makeEngine();
     if (withProfile) engine->keepAcrossLoads(engine->instantiate(engine->templateAsset("TestProfileOwner")));
@@ -618,7 +618,7 @@ TEST(LevelOpponents, AProfileWithModeOneRacesAloneAndHidesTheIndicator) {
     EXPECT_EQ(objectAt(*engine, "L1/AI").shownSelf(), !withProfile);
     EXPECT_EQ(objectAt(*engine, "Indicator").shownSelf(), !withProfile);
     engine.reset();
-    MConstants::ResetToStartValues();
+    resetStatics();
   }
 }
 

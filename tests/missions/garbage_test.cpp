@@ -30,11 +30,11 @@ constexpr const char* kCutScene = R"({"objects": [
 class ArmSequence : public ::testing::Test {
  protected:
   void SetUp() override {
-    MConstants::ResetToStartValues();
+    resetStatics();
     engine = makeEngine();
     loadScene(*engine, kCutScene);
   }
-  void TearDown() override { MConstants::ResetToStartValues(); }
+  void TearDown() override { resetStatics(); }
   Animator& arm() { return *objectAt(*engine, "Loader/Truck").getComponent<Animator>(); }
   Animator& bin() { return *objectAt(*engine, "Loader/Bin").getComponent<Animator>(); }
   // Shows the cut-scene and runs to `t` game seconds after that.
@@ -130,7 +130,7 @@ TEST(GarbageHints, ASecondHintWithinThreeSecondsGoesWithTheFirst) {
 class FreeRoam : public ::testing::Test {
  protected:
   void SetUp() override {
-    MConstants::ResetToStartValues();
+    resetStatics();
     MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;
     engine = makeEngine();
     loadScene(*engine, R"({"objects": [
@@ -144,7 +144,7 @@ class FreeRoam : public ::testing::Test {
     ]})");
     engine->frame(1.0 / 60.0);  // the world starts: the bin stops go out
   }
-  void TearDown() override { MConstants::ResetToStartValues(); }
+  void TearDown() override { resetStatics(); }
   FreeModeGarbage& world() { return *FreeModeGarbage::instance; }
   std::string load() { return objectAt(*engine, "HUD/Load").getComponent<Text>()->text; }
   float bar() { return objectAt(*engine, "HUD/Bar").getComponent<Image>()->fillAmount(); }

@@ -49,16 +49,6 @@ void runGame(Engine& e, double seconds, double dt = 1.0 / 60.0) {
   runSeconds(e, seconds, e.timeScale() < 1 ? 0.3 : dt);
 }
 
-// Runs frames until `done` holds; false after `limit` game seconds.
-bool runUntil(Engine& e, double limit, const std::function<bool()>& done) {
-  const double end = e.time() + limit;
-  while (e.time() < end) {
-    e.frame(1.0 / 60.0);
-    if (done()) return true;
-  }
-  return false;
-}
-
 // The hazard yard (tests/data/scenes/HazardYard.json) with the spawned test truck.
 class Yard : public GameplayScene {
  protected:
@@ -336,7 +326,7 @@ TEST(Crates, ACrateThatFallsOffLosesTheLevelOutsideFreeRoam) {
   for (const Case c : {Case{Mode::LEVEL, "Truck/OnLand", true}, Case{Mode::LEVEL, "Truck/OnWater", true},
                        Case{Mode::TRUCK_PARKING, "Truck/OnLand", true}, Case{Mode::FREE, "Truck/OnLand", false},
                        Case{Mode::FREE, "Truck/OnWater", false}, Case{Mode::LEVEL, "Truck/OnStone", false}}) {
-    MConstants::ResetToStartValues();
+    resetStatics();
     MConstants::CurrentGameMode = c.mode;
     MConstants::isPlayerWin = true;
     auto engine = makeEngine();
@@ -360,7 +350,7 @@ TEST(Crates, ACrateThatFallsOffLosesTheLevelOutsideFreeRoam) {
     EXPECT_EQ(objectAt(*engine, "LevelEnd").shownSelf(), c.lost) << c.crate << " mode " << static_cast<int>(c.mode);
     EXPECT_EQ(MConstants::isPlayerWin, !c.lost);
   }
-  MConstants::ResetToStartValues();
+  resetStatics();
 }
 
 // --- the explosion rig ----------------------------------------------------------------------

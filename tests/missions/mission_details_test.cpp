@@ -14,7 +14,7 @@ namespace qm::test {
 namespace {
 
 TEST(GarbageParticles, DustAndTheThrowSoundComeAndGoTogether) {
-  MConstants::ResetToStartValues();
+  resetStatics();
   auto engine = makeEngine();
   loadScene(*engine, R"({"objects": [
     {"name": "Session", "components": [{"type": "LevelsManager", "throwSound": "Throw"}]},

@@ -40,22 +40,16 @@ class PickUpStop : public GameplayScene {
     driver->targetSpeed = speed;
     driver->followTargets(targets);
   }
-  // Runs frames until `done` holds or `limit` game seconds pass; the game time then.
-  template <class F>
-  double runUntil(F done, double limit, double dt = 1.0 / 60.0) {
-    const double end = engine->time() + limit;
-    while (!done() && engine->time() < end) engine->frame(dt);
-    EXPECT_TRUE(done()) << "not reached by t=" << engine->time();
-    return engine->time();
-  }
 };
 
 TEST_F(PickUpStop, HoldingStillFillsTheRingAndTheStopHandsTheTruckToTheCutSceneFor13Seconds) {
   driveTo({"Levels/PickUp/Stop"});
-  const double entered = runUntil([&] { return stop("Stop").isReady; }, 30);
+  EXPECT_TRUE(runUntil(*engine, 30, [&] { return stop("Stop").isReady; }));
+  const double entered = engine->time();
   EXPECT_TRUE(objectAt(*engine, "HUD/PickProgress").shown());
   EXPECT_TRUE(ring().object().shown());
-  const double fired = runUntil([&] { return stop("Stop").check; }, 5);
+  EXPECT_TRUE(runUntil(*engine, 5, [&] { return stop("Stop").check; }));
+  const double fired = engine->time();
   // 8/3 a second: full after 0.37 s; the stop fires in the frame after the step that filled it.
   EXPECT_NEAR(fired - entered, 0.38, 0.03);
 
@@ -73,9 +67,10 @@ TEST_F(PickUpStop, HoldingStillFillsTheRingAndTheStopHandsTheTruckToTheCutSceneF
   EXPECT_FALSE(objectAt(*engine, "Levels/PickUp/Stop").getComponent<Collider>()->enabled());
   EXPECT_FALSE(objectAt(*engine, "Levels/PickUp/Stop").getComponent<MeshRenderer>()->enabled());
 
-  runUntil([&] { return engine->time() >= fired + 12.95; }, 14);
+  EXPECT_TRUE(runUntil(*engine, 14, [&] { return engine->time() >= fired + 12.95; }));
   EXPECT_FALSE(truck().shownSelf());
-  const double back = runUntil([&] { return truck().shownSelf(); }, 1);
+  EXPECT_TRUE(runUntil(*engine, 1, [&] { return truck().shownSelf(); }));
+  const double back = engine->time();
   EXPECT_NEAR(back - fired, 13.0, 0.02);
   EXPECT_FALSE(objectAt(*engine, "CutScenes/Load").shown());
   EXPECT_FALSE(objectAt(*engine, "Sounds/Pick").shown());
@@ -93,7 +88,7 @@ TEST_F(PickUpStop, HoldingStillFillsTheRingAndTheStopHandsTheTruckToTheCutSceneF
 
   // The stop never fires twice; the level is won at its finish.
   driveTo({"Levels/PickUp/P1", "Levels/PickUp/Finish"});
-  runUntil([&] { return objectAt(*engine, "LevelEnd").shown(); }, 60);
+  EXPECT_TRUE(runUntil(*engine, 60, [&] { return objectAt(*engine, "LevelEnd").shown(); }));
   EXPECT_TRUE(MConstants::isPlayerWin);
   EXPECT_FALSE(MConstants::isPassengerMissed);
 }
@@ -104,10 +99,11 @@ TEST_F(PickUpStop, AStopTakesTheCameraOutOfFirstPersonAndGivesItBackWithControl)
   camera.setView(static_cast<std::int32_t>(CameraView::FirstPerson));
   ASSERT_TRUE(camera.isFirstPerson());
   driveTo({"Levels/PickUp/Stop"});
-  const double fired = runUntil([&] { return stop("Stop").check; }, 30);
+  EXPECT_TRUE(runUntil(*engine, 30, [&] { return stop("Stop").check; }));
+  const double fired = engine->time();
   EXPECT_FALSE(camera.isFirstPerson());
   EXPECT_TRUE(stop("Stop").camChanged);
-  runUntil([&] { return engine->time() >= fired + 13.05; }, 14);
+  EXPECT_TRUE(runUntil(*engine, 14, [&] { return engine->time() >= fired + 13.05; }));
   engine->frame(1.0 / 60.0);
   EXPECT_TRUE(camera.isFirstPerson());
   EXPECT_FALSE(stop("Stop").camChanged);
@@ -115,10 +111,11 @@ TEST_F(PickUpStop, AStopTakesTheCameraOutOfFirstPersonAndGivesItBackWithControl)
 
 TEST_F(PickUpStop, UnderThePauseScaleTheStopStillEndsAfter13GameSeconds) {
   driveTo({"Levels/PickUp/Stop"});
-  const double fired = runUntil([&] { return stop("Stop").check; }, 30);
+  EXPECT_TRUE(runUntil(*engine, 30, [&] { return stop("Stop").check; }));
+  const double fired = engine->time();
   engine->setTimeScale(0.001);
   const double realAtFire = engine->realtime();
-  runUntil([&] { return truck().shownSelf(); }, 14, 1.0);
+  EXPECT_TRUE(runUntil(*engine, 14, [&] { return truck().shownSelf(); }, 1.0));
   EXPECT_NEAR(engine->time() - fired, 13.0, 0.01);
   EXPECT_GT(engine->realtime() - realAtFire, 12900.0);
 }
@@ -127,12 +124,10 @@ TEST_F(PickUpStop, DrivingThroughWithoutStayingEmptiesTheRingAndLeavesTheStopRea
   // The gate hangs at cab height: only the cab passes through it, for about 0.25 s.
   driveTo({"Levels/PickUp/Gate", "Levels/PickUp/Beyond"}, 50);
   float most = 0;
-  runUntil(
-      [&] {
+  EXPECT_TRUE(runUntil(*engine, 30, [&] {
         if (stop("Gate").isReady) most = std::max(most, ring().fillAmount());
         return most > 0 && !stop("Gate").isReady;
-      },
-      30);
+      }));
   EXPECT_GT(most, 0.2f);
   EXPECT_LT(most, 0.99f);
   EXPECT_EQ(ring().fillAmount(), 0.0f);

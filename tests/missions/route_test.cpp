@@ -32,13 +32,6 @@ class Route : public GameplayScene {
     for (const auto& p : paths) targets.emplace_back(objectAt(*engine, p));
     truck().getComponent<AIDriver>()->followTargets(targets);
   }
-  template <class F>
-  double runUntil(F done, double limit, double dt = 1.0 / 60.0) {
-    const double end = engine->time() + limit;
-    while (!done() && engine->time() < end) engine->frame(dt);
-    EXPECT_TRUE(done()) << "not reached by t=" << engine->time();
-    return engine->time();
-  }
   FinishLineController& line() { return *FinishLineController::instance; }
 };
 
@@ -51,7 +44,7 @@ TEST_F(Route, OnlyThePlayersColliderCountsAndAnAIFinishPointIgnoresThePlayer) {
   EXPECT_EQ(CheckPointController::instance->targetCheckPoint.get(), &objectAt(*engine, "Levels/Route/P1/Spot"));
 
   driveTo({"Levels/Route/P1"});
-  runUntil([&] { return !objectAt(*engine, "Levels/Route/P1").shown(); }, 20);
+  EXPECT_TRUE(runUntil(*engine, 20, [&] { return !objectAt(*engine, "Levels/Route/P1").shown(); }));
   // The truck has driven through the AI finish point on the way.
   EXPECT_TRUE(objectAt(*engine, "Levels/Route/AIPoint").shown());
   EXPECT_TRUE(truck().shownSelf());
@@ -84,14 +77,15 @@ TEST_F(Route, TheFinishAreaHidesItsCylinderAfterTwoSecondsOfAValidStay) {
     start(2);
     line().isValidFinishLineCrossing = true;
     driveTo({"Levels/Race/FinishArea"});
-    const double entered = runUntil([&] { return line().enterTime > 0; }, 30);
+    EXPECT_TRUE(runUntil(*engine, 30, [&] { return line().enterTime > 0; }));
+    const double entered = engine->time();
     EXPECT_TRUE(objectAt(*engine, "HUD/ParkingProgress").shown());
     EXPECT_TRUE(MConstants::isGameOver);
     engine->setTimeScale(scale);
     const double dt = scale < 1 ? 1.0 : 1.0 / 60.0;
-    runUntil([&] { return engine->time() >= entered + 1.95; }, 3, dt);
+    EXPECT_TRUE(runUntil(*engine, 3, [&] { return engine->time() >= entered + 1.95; }, dt));
     EXPECT_TRUE(objectAt(*engine, "Levels/Race/FinishArea/Cylinder").shown()) << scale;
-    runUntil([&] { return engine->time() >= entered + 2.05; }, 1, dt);
+    EXPECT_TRUE(runUntil(*engine, 1, [&] { return engine->time() >= entered + 2.05; }, dt));
     EXPECT_FALSE(objectAt(*engine, "Levels/Race/FinishArea/Cylinder").shown()) << scale;
     EXPECT_FALSE(objectAt(*engine, "LevelEnd").shown());
   }
@@ -108,7 +102,8 @@ TEST_F(Route, EnteringTheFinishAreaWithoutAValidCrossingLoses) {
     MConstants::isPlayerWin = true;
     MConstants::isPassengerMissed = true;
     driveTo({"Levels/Race/FinishArea"});
-    const double entered = runUntil([&] { return !MConstants::isPlayerWin; }, 30);
+    EXPECT_TRUE(runUntil(*engine, 30, [&] { return !MConstants::isPlayerWin; }));
+    const double entered = engine->time();
     EXPECT_FALSE(MConstants::isPassengerMissed);
     EXPECT_TRUE(objectAt(*engine, "Levels/Race/FinishArea/Cylinder").shown());
     if (!rig) {
@@ -116,9 +111,10 @@ TEST_F(Route, EnteringTheFinishAreaWithoutAValidCrossingLoses) {
       continue;
     }
     EXPECT_TRUE(objectAt(*engine, "Blast").shown());  // the rig went off at the entry
-    runUntil([&] { return engine->time() >= entered + 4.95; }, 6);
+    EXPECT_TRUE(runUntil(*engine, 6, [&] { return engine->time() >= entered + 4.95; }));
     EXPECT_FALSE(objectAt(*engine, "LevelEnd").shown());
-    const double ended = runUntil([&] { return objectAt(*engine, "LevelEnd").shown(); }, 1);
+    EXPECT_TRUE(runUntil(*engine, 1, [&] { return objectAt(*engine, "LevelEnd").shown(); }));
+    const double ended = engine->time();
     EXPECT_NEAR(ended - entered, 5.0, 0.03);
   }
 }

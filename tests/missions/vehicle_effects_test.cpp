@@ -189,7 +189,7 @@ TEST(VehicleEffects, SkidMarksAreLaidEveryStepOrSilentlyAbsentWithoutAManager) {
 
 // The arrow, a route keeper and a target straight ahead.
 TEST(VehicleEffects, TheArrowTurnsToTheTargetAndStaysUndrawnOnceItCameClose) {
-  MConstants::ResetToStartValues();
+  resetStatics();
   auto engine = makeEngine();
   loadScene(*engine, R"({"objects": [
     {"name": "Route", "components": [{"type": "CheckPointController", "targetCheckPoint": "Far"}]},
@@ -215,7 +215,7 @@ TEST(VehicleEffects, TheArrowTurnsToTheTargetAndStaysUndrawnOnceItCameClose) {
   MConstants::isGameOver = true;
   engine->frame(1.0 / 60.0);
   EXPECT_FALSE(arrow.shownSelf());
-  MConstants::ResetToStartValues();
+  resetStatics();
 }
 
 TEST(VehicleEffects, TheArrowDoesNothingWithoutARouteKeeper) {
@@ -228,7 +228,7 @@ TEST(VehicleEffects, TheArrowDoesNothingWithoutARouteKeeper) {
 }
 
 TEST(VehicleEffects, TheIntroCameraHandsTheControlsOverAtItsEnd) {
-  MConstants::ResetToStartValues();
+  resetStatics();
   MConstants::CurrentGameMode = MConstants::GAME_MODES::TRUCK_PARKING;
   auto engine = makeEngine();
   loadScene(*engine, R"({"objects": [
@@ -254,7 +254,7 @@ TEST(VehicleEffects, TheIntroCameraHandsTheControlsOverAtItsEnd) {
   EXPECT_TRUE(MConstants::isGameStarted);
   EXPECT_TRUE(pause->enabled());
   EXPECT_TRUE(objectAt(*engine, "HUD/Reset").getComponent<Image>()->enabled());
-  MConstants::ResetToStartValues();
+  resetStatics();
 }
 
 }  // namespace

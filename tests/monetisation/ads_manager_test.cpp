@@ -21,8 +21,7 @@ namespace {
 class AdsManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AdsManager::ResetStatics();
-    MConstants::ResetToStartValues();
+    resetStatics();
   }
 
   // The ad manager object on networks that fill as told and load at once, with a
@@ -413,8 +412,7 @@ TEST(AdsAtTheTruckReset, TheSecondResetShowsAnAdAndThePauseMenuAsksForAVideo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "count " << c.count << " admob " << c.admob);
-    AdsManager::ResetStatics();
-    MConstants::ResetToStartValues();
+    resetStatics();
     MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;
     auto engine = makeEngine();
     AdSimulator& sim = engine->system<AdSimulator>();
@@ -436,12 +434,11 @@ TEST(AdsAtTheTruckReset, TheSecondResetShowsAnAdAndThePauseMenuAsksForAVideo) {
     EXPECT_EQ(sim.stats("interstitial").shows, c.interstitials);
     EXPECT_EQ(sim.stats("video").shows, c.videos);
   }
-  MConstants::ResetToStartValues();
+  resetStatics();
 }
 
 TEST(AdsAtTheTruckReset, WithNothingReadyTheResetGoesOnWithoutPause) {
-  AdsManager::ResetStatics();
-  MConstants::ResetToStartValues();
+  resetStatics();
   MConstants::CurrentGameMode = MConstants::GAME_MODES::FREE;
   auto engine = makeEngine();
   ASSERT_EQ(engine->system<AdSimulator>().settings().applyOption("never,load=0"), "");
@@ -455,7 +452,7 @@ TEST(AdsAtTheTruckReset, WithNothingReadyTheResetGoesOnWithoutPause) {
   PlayerVehicleSpawner::instance->ResetCar();
   EXPECT_FALSE(engine->find("Pause")->shownSelf());
   EXPECT_EQ(AdsManager::count, 2);
-  MConstants::ResetToStartValues();
+  resetStatics();
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(ScreenShotTaker, HeadlessCaptureIsLoggedAndWritesNothing) {
 }
 
 TEST(MoreGames, TheBannerIsOutOfTheWayWhileThePopupIsOpen) {
-  AdsManager::ResetStatics();
+  resetStatics();
   auto engine = makeEngine();
   AdSimulator& sim = engine->system<AdSimulator>();
   ASSERT_EQ(sim.settings().applyOption("always,load=0"), "");

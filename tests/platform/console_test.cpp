@@ -141,7 +141,7 @@ class ConsoleRun : public ::testing::Test {
     engine = makeEngine();
     console = std::make_unique<Console>(*engine, out, "t.qms");
   }
-  void TearDown() override { MConstants::ResetToStartValues(); }
+  void TearDown() override { resetStatics(); }
 
   int run(const std::string& script) {
     std::istringstream in(script);
@@ -579,7 +579,7 @@ TEST_F(ConsoleRun, PureHelpersAndReturnRequestsAreStatic) {
     EXPECT_EQ(runOnMenu(c.line), c.status) << c.line;
     EXPECT_THAT(out.str(), StartsWith("t.qms:2: " + std::string(c.message))) << c.line;
   }
-  MainMenuManager::ResetReturnRequests();
+  resetStatics();
 }
 
 TEST_F(ConsoleRun, DumpListsShownObjectsWithTheirTextsAndTheStatics) {

@@ -58,16 +58,12 @@ class Kit : public ::testing::Test {
   void SetUp() override {
     Registry::global().add<HoodLog>("HoodLog");
     journal().clear();
-    DrivingSettings::useAccelerometer = false;
-    DrivingSettings::useSteeringWheel = false;
+    resetStatics();
     engine = makeEngine();
     ASSERT_EQ(engine->loadSceneNow("PhysFlat"), "");
     engine->frame(kStep);
   }
-  void TearDown() override {
-    DrivingSettings::useAccelerometer = false;
-    DrivingSettings::useSteeringWheel = false;
-  }
+  void TearDown() override { resetStatics(); }
   // Spawns the test truck at the spawn point (handed to the camera) and lets it settle.
   VehicleController& spawnTruck() {
     objectAt(*engine, "Spawn").getComponent<VehicleSpawnPoint>()->spawnTemplate(
@@ -79,12 +75,6 @@ class Kit : public ::testing::Test {
   RigidBody& body() { return *truck().getComponent<RigidBody>(); }
   VehicleCamera& camera() { return *objectAt(*engine, "MainCamera").getComponent<VehicleCamera>(); }
   void steps(int n) { runFrames(*engine, n, kStep); }
-  template <class F>
-  double runUntil(double seconds, F done) {
-    const double start = engine->time();
-    while (engine->time() - start < seconds && !done()) engine->frame(kStep);
-    return engine->time() - start;
-  }
   SceneObject& addWall(Vec3 at, const std::string& tag) {
     SceneObject& wall = engine->createObject("Wall");
     wall.setTag(tag);
@@ -124,7 +114,7 @@ TEST_F(Kit, TriggerRulesSeeTheTruckEnterAndLeaveOnceHoweverManyOfItsCollidersDo)
     if (phase == VehicleTriggerPhase::Exit) ++exits;
   });
   engine->input().press(Key::W);
-  runUntil(30, [&] { return truck().position().z > 75; });
+  runUntil(*engine, 30, [&] { return truck().position().z > 75; }, kStep);
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(exits, 1);
   EXPECT_GT(stays, 2);
@@ -162,10 +152,10 @@ TEST_P(Crashes, SkipTagsAndContactRulesShapeTheCrashResponse) {
   auto* sparks = objectAt(*engine, "PhysTruck/Sparks").getComponent<ParticleSystem>();
   float shake = 0;
   engine->input().press(Key::W);
-  runUntil(10, [&] {
+  runUntil(*engine, 10, [&] {
     shake = std::max(shake, camera().shakeAmount());
     return v.crashCount() > 0;
-  });
+  }, kStep);
   steps(1);
   shake = std::max(shake, camera().shakeAmount());
   EXPECT_EQ(v.crashCount(), 1);
@@ -202,7 +192,7 @@ TEST_F(Kit, WheelsReportGroundContactLoadAndSlip) {
   EXPECT_NEAR(load, 12000 * 9.81f, 12000 * 9.81f * 0.05f);  // the struts carry the truck
 
   engine->input().press(Key::W);
-  runUntil(20, [&] { return v.speed() > 40; });
+  runUntil(*engine, 20, [&] { return v.speed() > 40; }, kStep);
   engine->input().release(Key::W);
   engine->input().press(Key::Space);  // the handbrake locks the rear wheels
   steps(5);
@@ -237,7 +227,7 @@ TEST_F(Kit, AIDriverCompletesAClosedRoute) {
   route->loop = true;
   auto* ai = truck().getComponent<AIDriver>();
   ai->followRoute(Ref<SceneObject>(objectAt(*engine, "Route")));
-  const double t = runUntil(180, [&] { return ai->lap >= 1 && ai->currentWaypoint >= 1; });
+  const double t = runUntil(*engine, 180, [&] { return ai->lap >= 1 && ai->currentWaypoint >= 1; }, kStep).seconds;
   EXPECT_LT(t, 180) << "at waypoint " << ai->currentWaypoint << " lap " << ai->lap;
   EXPECT_FALSE(ai->finished);
   EXPECT_GT(v.speed(), 5);  // still driving round
@@ -250,7 +240,7 @@ TEST_F(Kit, AutopilotFollowsTargetsToTheLastAndStopsThere) {
   for (const char* p : {"Route/P1", "Route/P2", "Route/P3", "Route/P4"}) targets.emplace_back(objectAt(*engine, p));
   auto* ai = truck().getComponent<AIDriver>();
   ai->followTargets(targets);
-  const double t = runUntil(180, [&] { return ai->finished && std::abs(v.speed()) < 0.5f; });
+  const double t = runUntil(*engine, 180, [&] { return ai->finished && std::abs(v.speed()) < 0.5f; }, kStep).seconds;
   EXPECT_LT(t, 180);
   const Vec3 end = objectAt(*engine, "Route/P4").position();
   const Vec3 p = truck().position();
@@ -265,7 +255,7 @@ TEST_F(Kit, AStopPointHoldsTheDriverOnItForItsTimeWithControlThenItDrivesOn) {
   stop.addComponent<WaypointStop>().holdSeconds = 2;
   auto* ai = truck().getComponent<AIDriver>();
   ai->followTargets({Ref<SceneObject>(stop), Ref<SceneObject>(objectAt(*engine, "Targets/T2"))});
-  runUntil(60, [&] { return ai->holding && std::abs(v.speed()) < 0.5f; });
+  runUntil(*engine, 60, [&] { return ai->holding && std::abs(v.speed()) < 0.5f; }, kStep);
   ASSERT_TRUE(ai->holding);
   const Vec3 at = truck().position();
   EXPECT_LT(glm::length(Vec2(at.x - 0, at.z - 80)), 0.5f * ai->reachRadius + 1);
@@ -278,11 +268,11 @@ TEST_F(Kit, AStopPointHoldsTheDriverOnItForItsTimeWithControlThenItDrivesOn) {
   steps(50);
   EXPECT_TRUE(ai->holding);
   // The hold counts only the time with control: about 1 s of the 2 is left.
-  const double left = runUntil(10, [&] { return !ai->holding; });
+  const double left = runUntil(*engine, 10, [&] { return !ai->holding; }, kStep).seconds;
   EXPECT_GT(left, 0.5);
   EXPECT_LT(left, 1.5);
   EXPECT_EQ(ai->passed, 1);
-  runUntil(30, [&] { return glm::length(truck().position() - at) > 10; });
+  runUntil(*engine, 30, [&] { return glm::length(truck().position() - at) > 10; }, kStep);
   EXPECT_GT(glm::length(truck().position() - at), 10);  // on its way to T2
 }
 
@@ -299,12 +289,12 @@ TEST_F(Kit, AIBrakeZoneCapsTheDriversSpeedInsideIt) {
   ai->targetSpeed = 50;
   ai->followTargets({Ref<SceneObject>(far)});
   float before = 0, inside = 0;
-  runUntil(60, [&] {
+  runUntil(*engine, 60, [&] {
     const float z = truck().position().z;
     if (z > 60 && z < 100) before = std::max(before, v.speed());
     if (z > 130 && z < 195) inside = std::max(inside, v.speed());
     return z > 195;
-  });
+  }, kStep);
   EXPECT_GT(before, 40);
   EXPECT_LT(inside, 17);
 }
@@ -323,16 +313,16 @@ TEST_F(Kit, AIBrakeZoneIsForgottenWhenTheTruckIsHiddenInsideIt) {
   auto* ai = truck().getComponent<AIDriver>();
   ai->targetSpeed = 50;
   ai->followTargets({Ref<SceneObject>(far)});
-  runUntil(60, [&] { return truck().position().z > 40; });
+  runUntil(*engine, 60, [&] { return truck().position().z > 40; }, kStep);
   truck().setShown(false);
   runFrames(*engine, 2);
   truck().setPosition(Vec3(0, 1, 200));
   truck().setShown(true);
   float after = 0;
-  runUntil(60, [&] {
+  runUntil(*engine, 60, [&] {
     after = std::max(after, v.speed());
     return truck().position().z > 330;
-  });
+  }, kStep);
   EXPECT_GT(after, 40);
 }
 
@@ -344,13 +334,13 @@ TEST_F(Kit, AIOpponentTimesItsRaceAndBrakesToAStopAtTheFinish) {
   steps(50);
   ai->setEnabled(true);  // what the level does to start the car
   EXPECT_FLOAT_EQ(car.startTime, static_cast<float>(engine->time()));
-  runUntil(20, [&] { return v.speed() > 25; });
+  runUntil(*engine, 20, [&] { return v.speed() > 25; }, kStep);
   // The lap line at the finish.
   car.laps += 1;
   car.brakeToStop = true;
   car.finishTime = static_cast<float>(engine->time());
   const Vec3 at = truck().position(), right = truck().right();
-  const double t = runUntil(20, [&] { return std::abs(v.speed()) < 0.3f; });
+  const double t = runUntil(*engine, 20, [&] { return std::abs(v.speed()) < 0.3f; }, kStep).seconds;
   EXPECT_LT(t, 10);
   // It pulls over to the right as it stops, off the line of the cars behind.
   EXPECT_GT(glm::dot(truck().position() - at, right), 2.0f);
@@ -579,7 +569,7 @@ TEST_F(Controls, HandbrakeOnGameOverHoldsTheTruckWhateverIsPressed) {
   controls().setHandbrakeOnGameOver(true);
   EXPECT_EQ(controls().input().handbrake, 1);
   button("Gas").release();
-  runUntil(10, [&] { return std::abs(v->speed()) < 0.1f; });
+  runUntil(*engine, 10, [&] { return std::abs(v->speed()) < 0.1f; }, kStep);
   EXPECT_EQ(v->handbrakeInput(), 1);
 }
 
@@ -625,7 +615,7 @@ TEST_F(Kit, AIVehiclesDrawSkidMarksWhenTheirTyresSlide) {
   engine->createObject("Marks").addComponent<SkidMarks>();
   v.drawSkidMarks = true;
   engine->input().press(Key::W);
-  runUntil(20, [&] { return v.speed() > 40; });
+  runUntil(*engine, 20, [&] { return v.speed() > 40; }, kStep);
   SkidMarks& marks = *engine->system<VehicleKit>().skidMarks();
   const int rolling = marks.added();  // the launch spun the driven wheels
   steps(25);

@@ -39,14 +39,6 @@ VehicleController& spawn(Engine& engine, const std::string& templ, Vec3 at) {
   return *v;
 }
 
-// Runs steps until `done` holds or `seconds` pass; returns the time taken.
-template <class F>
-double runUntil(Engine& engine, double seconds, F done) {
-  const double start = engine.time();
-  while (engine.time() - start < seconds && !done()) engine.frame(kStep);
-  return engine.time() - start;
-}
-
 class Trucks : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Trucks, ReachTheirTopSpeedOnTheFlatWithoutPassingItAndStopWhenBraked) {
@@ -59,7 +51,7 @@ TEST_P(Trucks, ReachTheirTopSpeedOnTheFlatWithoutPassingItAndStopWhenBraked) {
   const double t = runUntil(*engine, 80, [&] {
     fastest = std::max(fastest, v.speed());
     return v.speed() >= v.maxSpeed - 2.5f;
-  });
+  }, kStep).seconds;
   EXPECT_LT(t, 80) << "fastest " << fastest << " of " << v.maxSpeed << " km/h";
   runFrames(*engine, 100, kStep);
   fastest = std::max(fastest, v.speed());
@@ -68,7 +60,7 @@ TEST_P(Trucks, ReachTheirTopSpeedOnTheFlatWithoutPassingItAndStopWhenBraked) {
 
   engine->input().release(Key::W);
   engine->input().press(Key::S);
-  const double braking = runUntil(*engine, 20, [&] { return std::abs(v.speed()) < 0.2f; });
+  const double braking = runUntil(*engine, 20, [&] { return std::abs(v.speed()) < 0.2f; }, kStep).seconds;
   EXPECT_LT(braking, 8.0) << "from " << v.maxSpeed << " km/h";
   const Vec3 stopped = v.object().position();
   runFrames(*engine, 100, kStep);
@@ -82,7 +74,7 @@ TEST_P(Trucks, ClimbTheThirtyPercentGradeFromAStandstill) {
   runFrames(*engine, 100, kStep);
   engine->input().press(Key::W);
   auto* top = objectAt(*engine, "Top").getComponent<TriggerProbe>();
-  const double t = runUntil(*engine, 60, [&] { return top->enters > 0; });
+  const double t = runUntil(*engine, 60, [&] { return top->enters > 0; }, kStep).seconds;
   EXPECT_LT(t, 60) << "stuck at z " << v.object().position().z << ", " << v.speed() << " km/h";
   EXPECT_GT(v.object().position().y, 17.0f);
 }
@@ -94,21 +86,21 @@ TEST_P(Trucks, StopWithinAMetreFromParkingSpeedAndHoldOnTheGradeWithTheHandbrake
   runFrames(*engine, 100, kStep);
   // Creep up to 8 km/h on the flat, then brake hard.
   engine->input().press(Key::W);
-  runUntil(*engine, 20, [&] { return v.speed() >= 8; });
+  runUntil(*engine, 20, [&] { return v.speed() >= 8; }, kStep);
   engine->input().release(Key::W);
   engine->input().press(Key::S);
   const Vec3 from = v.object().position();
-  runUntil(*engine, 5, [&] { return std::abs(v.speed()) < 0.05f; });
+  runUntil(*engine, 5, [&] { return std::abs(v.speed()) < 0.05f; }, kStep);
   EXPECT_LT(glm::length(v.object().position() - from), 1.0f);
   engine->input().release(Key::S);
 
   // Up onto the grade, stop there on the handbrake and let go of everything.
   engine->input().press(Key::W);
-  runUntil(*engine, 40, [&] { return v.object().position().z > 35; });
+  runUntil(*engine, 40, [&] { return v.object().position().z > 35; }, kStep);
   engine->input().release(Key::W);
   engine->input().press(Key::Space);
   engine->input().press(Key::S);
-  runUntil(*engine, 8, [&] { return std::abs(v.speed()) < 0.05f; });
+  runUntil(*engine, 8, [&] { return std::abs(v.speed()) < 0.05f; }, kStep);
   engine->input().release(Key::S);
   runFrames(*engine, 25, kStep);
   const Vec3 held = v.object().position();

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace qm::test {
 namespace {
@@ -38,12 +41,24 @@ TEST(MConstants, MountainLevelsAlternateBetweenTheSnowAndTheSummerScene) {
   }
 }
 
+// The rating address is a web page whose query names the game by its application
+// id, once, under the key "id".
 TEST(MConstants, StorePageCarriesTheApplicationId) {
-  EXPECT_EQ(MConstants::RATE_US, std::string(QM_STORE_DETAILS_URL) + "?id=" + MConstants::StoreAppId);
+  const std::string& url = MConstants::RATE_US;
+  EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+  const std::size_t query = url.find('?');
+  ASSERT_NE(query, std::string::npos) << url;
+  std::vector<std::string> ids;
+  std::istringstream params(url.substr(query + 1));
+  for (std::string param; std::getline(params, param, '&');) {
+    if (param.rfind("id=", 0) == 0) ids.push_back(param.substr(3));
+  }
+  ASSERT_FALSE(std::string(MConstants::StoreAppId).empty());
+  EXPECT_EQ(ids, std::vector<std::string>{MConstants::StoreAppId}) << url;
 }
 
 TEST(MConstants, SessionStateSurvivesSceneLoads) {
-  MConstants::ResetToStartValues();
+  resetStatics();
   auto engine = makeEngine();
   ASSERT_EQ(engine->loadSceneNow("TestMenu"), "");
   MConstants::CurrentGameMode = MConstants::GAME_MODES::MOUNTAIN_LEVELS;
@@ -54,11 +69,11 @@ TEST(MConstants, SessionStateSurvivesSceneLoads) {
   EXPECT_EQ(MConstants::CurrentGameMode, MConstants::GAME_MODES::MOUNTAIN_LEVELS);
   EXPECT_EQ(MConstants::CurrentLevelNumber, 7);
   EXPECT_EQ(MConstants::collisionCount, 3);
-  MConstants::ResetToStartValues();
+  resetStatics();
 }
 
 TEST(MConstants, StaticFieldsAreReachableByName) {
-  MConstants::ResetToStartValues();
+  resetStatics();
   const StaticInfo* info = Registry::global().findStatic("MConstants");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->fields.size(), 21u);
@@ -68,7 +83,7 @@ TEST(MConstants, StaticFieldsAreReachableByName) {
   EXPECT_EQ(MConstants::CurrentGameMode, MConstants::GAME_MODES::FREE);
   info->field("GARBAGE_AMOUNT")->load(Value(1210), ctx);
   EXPECT_EQ(MConstants::GARBAGE_AMOUNT, 1210);
-  MConstants::ResetToStartValues();
+  resetStatics();
 }
 
 }  // namespace

@@ -150,10 +150,10 @@ TEST_F(Settings, SettingsSurviveARestart) {
 // The sensitivity slider in a small pause menu of its own.
 class Sensitivity : public ::testing::Test {
  protected:
-  void SetUp() override { HudMenuManager::sensitivity = 1; }
+  void SetUp() override { resetStatics(); }
   void TearDown() override {
     engine.reset();
-    HudMenuManager::sensitivity = 1;
+    resetStatics();
   }
   void start(std::optional<float> stored) {
     engine = makeEngine();

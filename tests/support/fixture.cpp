@@ -1,5 +1,6 @@
 #include "tests/support/fixture.h"
 
+#include "platform/core/reflection.h"
 #include "platform/platform_types.h"
 #include "session/game_types.h"
 #include "tests/support/test_components.h"
@@ -64,6 +65,15 @@ void runSeconds(Engine& engine, double seconds, double dt) {
   int guard = 0;
   while (engine.time() < end && guard++ < 10'000'000) engine.frame(dt);
 }
+
+Until runUntil(Engine& engine, double limit, const std::function<bool()>& done, double dt) {
+  const double start = engine.time();
+  int guard = 0;
+  while (engine.time() - start < limit && !done() && guard++ < 10'000'000) engine.frame(dt);
+  return Until{done(), engine.time() - start};
+}
+
+void resetStatics() { Registry::global().resetStatics(); }
 
 SceneObject& objectAt(Engine& engine, const std::string& path) {
   SceneObject* o = engine.find(path);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,22 @@ void loadScene(Engine& engine, const std::string& json, const std::string& name 
 void runFrames(Engine& engine, int count, double dt = 1.0 / 60.0);
 // Runs frames of `dt` until the game clock has advanced by `seconds`.
 void runSeconds(Engine& engine, double seconds, double dt = 1.0 / 60.0);
+
+// What runUntil ran: whether the condition came to hold, and the game seconds it
+// took (the limit when it did not). True when it holds, so that a test can write
+// EXPECT_TRUE(runUntil(...)).
+struct Until {
+  bool reached = false;
+  double seconds = 0;
+  explicit operator bool() const { return reached; }
+};
+// Runs frames of `dt` until `done` holds (asked before each frame) or the game clock
+// has advanced by `limit` seconds.
+Until runUntil(Engine& engine, double limit, const std::function<bool()>& done, double dt = 1.0 / 60.0);
+
+// Puts every static field of the engine and the game back to the value a new
+// process starts with (Registry::resetStatics).
+void resetStatics();
 
 // The object at `path`; fails the test when absent.
 SceneObject& objectAt(Engine& engine, const std::string& path);

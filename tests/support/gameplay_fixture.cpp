@@ -1,22 +1,14 @@
 #include "tests/support/gameplay_fixture.h"
 
-#include "frontend/MainMenuManager.h"
 #include "level/PlayerVehicleSpawner.h"
-#include "monetisation/AdsManager.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "session/PlayerDataController.h"
 
 namespace qm::test {
 
-void resetSessionStatics() {
-  MConstants::ResetToStartValues();
-  MainMenuManager::ResetReturnRequests();
-  AdsManager::ResetStatics();
-}
-
 void GameplayScene::startScene(const std::string& scene, const Setup& setup) {
-  resetSessionStatics();
+  resetStatics();
   MConstants::CurrentGameMode = setup.mode;
   MConstants::CurrentLevelNumber = setup.level;
   engine = makeEngine(setup.seed);
@@ -34,7 +26,7 @@ void GameplayScene::startScene(const std::string& scene, const Setup& setup) {
 
 void GameplayScene::TearDown() {
   engine.reset();
-  resetSessionStatics();
+  resetStatics();
 }
 
 SceneObject& GameplayScene::spawnedTruck() {

@@ -2,7 +2,7 @@
 // A base for tests of a gameplay scene: it starts a scene in a mode and level the
 // way the menu would leave the session (with or without a profile owner, with or
 // without extra objects kept across the load), runs its first frame, and on tear
-// down drops the engine and puts every session static back to its start value.
+// down drops the engine and puts every static back to its start value.
 
 #include "platform/core/engine.h"
 #include "session/MConstants.h"
@@ -61,9 +61,5 @@ class GameplayScene : public ::testing::Test {
 
   std::unique_ptr<Engine> engine;
 };
-
-// Every static of the session (MConstants, the menu's return requests, the ad
-// manager's turn and flags) back to what a new process starts with.
-void resetSessionStatics();
 
 }  // namespace qm::test

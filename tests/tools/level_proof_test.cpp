@@ -42,6 +42,16 @@ TEST(LevelProof, FailuresSayWhatWentWrong) {
   }
 }
 
+TEST(LevelProof, ATruckThatNeverGetsAwayFromItsStartFailsWithinAMinute) {
+  // Its route begins with a stop it waits at for ten minutes: standing at a stop is
+  // no stuck truck, and the level is untimed, so only this rule ends the case
+  // before the cap.
+  const ProofResult r = prove("ProofStuck", Mode::LEVEL, 1);
+  EXPECT_FALSE(r.passed);
+  EXPECT_EQ(r.result.substr(0, 21), "never left its start:") << r.result;
+  EXPECT_NE(r.result.find("after 60 s"), std::string::npos) << r.result;
+}
+
 TEST(LevelProof, ALapLevelIsWonAsPlayedAndItsOpponentsFinishWhenTheyRace) {
   // As played (a profile owner hides the opponents) the truck wins alone; started on
   // its own the opponent races and must finish its laps too.

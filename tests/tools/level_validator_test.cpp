@@ -50,6 +50,16 @@ TEST(LevelValidator, LevelsChainsCutScenesSpawnsAndVolumes) {
                   {"Levels/L1/High", "reachable", "spans y 10.5 to 13.5"}});
 }
 
+// Starts the casts from the start cannot judge: inside a solid they see nothing,
+// and a roof is ground to them. And a level listed twice hides the level it
+// stands in for.
+TEST(LevelValidator, StartsInsideOrOnTopOfBuildingsAndLevelsListedTwice) {
+  expectProblems("ValidateStarts",
+                 {{"Levels/L1/Start", "spawn point", "would be inside 'House'"},
+                  {"Levels/L2/Start", "spawn point", "stands on 'Tower' at y 36.0, not on a road"},
+                  {"Session", "level list", "entries 3 and 4 are the same level 'Levels/L3'"}});
+}
+
 TEST(LevelValidator, ParkingStartsNeedTheirChainsAndLevelEntries) {
   expectProblems("ValidateParking", {{"Session", "level list", "needs entry 3 (parking start 3 draws it)"},
                                      {"Bays/B2", "bay chain", "the bay has no NextPoint"},

@@ -4,7 +4,7 @@ a crew depot at the ends of stub roads, and its fifteen levels."""
 import math
 
 from freeroam import traffic
-from levels import Track, brake_zones, build_level, destination, offset_loop, waypoints
+from levels import Track, brake_zones, build_level, destination, offset_loop, time_limit, waypoints
 from lib import obj
 from scenes import scene
 from town import KERB, N, ROAD, Town, yard
@@ -18,14 +18,10 @@ DEPOT = (-330.0, 0.0)      # crew depot, heading west
 DEST = {"junk": "World/Junkyard", "ware": "World/Warehouse", "depot": "World/CrewDepot"}
 
 
-def t5(x):
-    return int(math.ceil(x / 5.0) * 5)
-
-
 def levels():
     L = []
     # 1 A first drive: three checkpoints to the junkyard.
-    L.append(dict(kind="route", path=[N(0, 0), N(1, 0), N(1, 1), N(2, 1), JUNK], cps=[60, 180, 300], dest="junk",
+    L.append(dict(kind="route", path=[N(0, 0), N(1, 0), N(1, 1), N(2, 1), JUNK], cps=[60, 180, 300], dest="junk", start=12,
                   text="Welcome to the city depot! Drive through the checkpoints to the junkyard."))
     # 2 One bin.
     L.append(dict(kind="bin", path=[N(-1, 0), N(0, 0), N(0, 1), N(2, 1), JUNK], stops=[70], dest="junk",
@@ -35,47 +31,49 @@ def levels():
                   goods="SACK_GOODS", text="Pick up the morning crew at the shelter and take them to the crew depot."))
     # 4 Against the clock.
     L.append(dict(kind="route", path=[N(-2, -2), N(0, -2), N(0, 0), N(2, 0), N(2, 1), JUNK],
-                  cps=[120, 240, 360, 480], dest="junk", timed=1.45,
+                  cps=[120, 240, 360, 480], dest="junk",
                   text="The junkyard closes soon. Reach it through the checkpoints before the time runs out."))
     # 5 First race round one block.
     L.append(dict(kind="race", path=[N(0, 0), N(1, 0), N(1, 1), N(0, 1)],
-                  text="Race the other drivers round the block. Finish the laps in first place!"))
+                  text="Race the other drivers round one block. Finish the laps in first place!"))
     # 6 Two bins, timed.
     L.append(dict(kind="bin", path=[N(-2, 1), N(-1, 1), N(-1, 2), N(1, 2), N(1, 1), N(2, 1), JUNK],
-                  stops=[60, 200], dest="junk", timed=1.4,
+                  stops=[60, 200], dest="junk",
                   text="Two bins on the north side. Empty both and reach the junkyard in time."))
     # 7 Cargo to the warehouse.
     L.append(dict(kind="cargo", path=[N(1, 1), N(1, 0), N(0, 0), N(0, -2), WARE], stops=[70], dest="ware",
-                  goods="BOX_GOODS", timed=1.4,
+                  goods="BOX_GOODS",
                   text="Load the recycling crates and deliver them to the warehouse before the time runs out."))
     # 8 Survival round a block with road works.
     L.append(dict(kind="survival", path=[N(-2, -2), N(-1, -2), N(-1, -1), N(-2, -1)], time=60, works=True,
                   text="Road works everywhere! Keep driving round the block for a minute without touching a barrier."))
     # 9 Three bins, timed.
-    L.append(dict(kind="bin", path=[N(2, -2), N(1, -2), N(1, -1), N(0, -1), N(0, 1), N(2, 1), JUNK],
-                  stops=[60, 170, 300], dest="junk", timed=1.35,
-                  text="Three bins across town. Empty them all and get to the junkyard on time."))
-    # 10 Race round two blocks.
-    L.append(dict(kind="race", path=[N(-2, 0), N(0, 0), N(0, 1), N(-2, 1)],
-                  text="A longer race round two blocks. Watch the corners and beat the others to the line!"))
+    L.append(dict(kind="bin", path=[N(-1, 2), N(1, 2), N(1, 0), N(2, 0), N(2, 1), JUNK],
+                  stops=[60, 250, 430], dest="junk",
+                  text="Three bins from the north side to the east. Empty them all and get to the junkyard on time."))
+    # 10 Race round three blocks, six corners.
+    L.append(dict(kind="race", path=[N(-2, 0), N(0, 0), N(0, 2), N(-1, 2), N(-1, 1), N(-2, 1)],
+                  text="A longer race round three blocks of the west side. Six corners a lap: beat the others to the line!"))
     # 11 Two crews, timed.
     L.append(dict(kind="crew", path=[N(1, 2), N(0, 2), N(0, 1), N(-1, 1), N(-1, 0), N(-2, 0), DEPOT],
-                  stops=[60, 190], dest="depot", timed=1.35, goods="SACK_GOODS",
+                  stops=[60, 190], dest="depot", goods="SACK_GOODS",
                   text="Two crews finish their shift. Collect both and bring them to the crew depot in time."))
     # 12 Longer survival.
     L.append(dict(kind="survival", path=[N(1, -2), N(2, -2), N(2, -1), N(1, -1)], time=90, works=True,
                   text="Survive a minute and a half in the road works without a scratch."))
     # 13 Three bins, tight.
-    L.append(dict(kind="bin", path=[N(-2, 2), N(-2, 1), N(-1, 1), N(-1, -1), N(1, -1), N(1, 1), N(2, 1), JUNK],
-                  stops=[80, 260, 420], dest="junk", timed=1.3,
+    L.append(dict(kind="bin", path=[N(-2, 2), N(-2, 1), N(-1, 1), N(-1, -1), N(1, -1), N(2, -1), N(2, 1), JUNK],
+                  stops=[80, 260, 420], dest="junk",
                   text="Rush hour: three bins and a tight clock. Drive clean and fast to the junkyard."))
     # 14 Two cargo stops.
     L.append(dict(kind="cargo", path=[N(-1, 2), N(-1, 1), N(1, 1), N(1, -1), N(0, -1), N(0, -2), WARE],
-                  stops=[70, 250], dest="ware", timed=1.3, goods="BOX_GOODS",
+                  stops=[70, 250], dest="ware", goods="BOX_GOODS",
                   text="Two loads of crates for the warehouse. Pick both up and deliver them before the time is up."))
-    # 15 The final race, round the whole east side.
-    L.append(dict(kind="race", path=[N(1, -1), N(2, -1), N(2, 1), N(1, 1)],
-                  text="The final race! Beat the best drivers of the city round the east side."))
+    # 15 The final race: the longest circuit, down the east side and back up the
+    # middle.
+    L.append(dict(kind="race", path=[N(0, -2), N(2, -2), N(2, 2), N(1, 2), N(1, -1), N(0, -1)],
+                  text="The final race! The longest circuit of the city: the whole east side and back through the "
+                       "middle. Beat the best drivers to the line!"))
     return L
 
 
@@ -95,13 +93,15 @@ def build(level_plans=None):
         if plan["kind"] == "race":
             laps.append(f"L{i}")
         o, info = build_level(i, s, ROAD, KERB, DEST.get(plan.get("dest")))
-        if plan.get("timed"):
-            limit = t5(info["estimate"] * plan["timed"] + 10)
+        if plan["kind"] not in ("race", "survival"):
+            limit, times = time_limit(f"city {i}", i, info["estimate"])
             o["components"][0]["isTimedMission"] = True
             o["components"][0]["time"] = limit
             info["limit"] = limit
         if plan["kind"] == "survival":
             info["limit"] = plan["time"]
+        info.update(number=i, end={"junk": "the junkyard", "ware": "the warehouse", "depot": "the crew depot"}.get(
+            plan.get("dest")))
         lvl_objs.append(o)
         infos.append(info)
     world = [ground("Ground", 1000, "grass"), town.streets(), town.blocks(), town.lamps(),
@@ -112,18 +112,20 @@ def build(level_plans=None):
              destination("Warehouse", (WARE[0], 0, WARE[1]), 180),
              destination("CrewDepot", (DEPOT[0], 0, DEPOT[1]), -90)]
     world += lights_and_sky([0.38, 0.4, 0.45], [0.32, 0.52, 0.85], [0.75, 0.83, 0.92], [0.75, 0.8, 0.88], 250, 700)
-    # Town cars round the southern blocks, on the right-hand lane, clear of the
+    # Town cars round the south-west block, on the right-hand lane, clear of the
     # race circuits (a rival stopped after its finish would hold them up).
-    ring_lane = Track(offset_loop([N(-2, -2), N(-2, -1), N(1, -1), N(1, -2)], 3.5), radius=9.0, closed=True)
+    ring_lane = Track(offset_loop([N(-2, -2), N(-2, -1), N(-1, -1), N(-1, -2)], 3.5), radius=9.0, closed=True)
     world += [waypoints("TrafficLane", ring_lane, 0, ring_lane.length, loop=True),
               obj("TrafficBrakes", children=brake_zones("Brake", ring_lane, 7, closed=True)),
               *traffic(ring_lane, route="World/TrafficLane", cars=((0.1, "TrafficWhite"), (0.6, "TrafficBlack")))]
     slots = [f"Levels/L{i}" for i in range(1, 16)]
+    # The scene's start markers stand at level 1's start.
+    first = next(c for c in lvl_objs[0]["children"] if c["name"] == "Start")
     sc = scene("The city of the campaign: a 4 x 4 block town of streets 14 m wide, a junkyard (east), a warehouse "
                "(south) and a crew depot (west), and fifteen levels: checkpoint routes, bin, crew and cargo stops, "
                "timed and survival levels and three lap races. Generated by tools/scenegen.", slots, lvl_objs, world,
-               starts=[obj("S0", pos=(0, 0, 0)), obj("S1", pos=(0, 0, 0))],
-               free_starts=[obj("F1", pos=(0, 0, 0))], lap_levels=laps)
+               starts=[obj("S0", pos=first["position"]), obj("S1", pos=first["position"], rot=first.get("rotation"))],
+               free_starts=[obj("F1", pos=first["position"], rot=first.get("rotation"))], lap_levels=laps)
     return sc, infos
 
 

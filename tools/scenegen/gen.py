@@ -1,10 +1,22 @@
 #!/usr/bin/env python3
-"""Writes the gameplay scenes, their templates and the world and truck materials
-from the descriptions in this folder.
+"""Writes the generated content from the descriptions in this folder:
 
-    python3 tools/scenegen/gen.py            # write the files under data/
-    python3 tools/scenegen/gen.py --check    # exit 1 if a committed file differs
-    python3 tools/scenegen/gen.py --report   # also print each level's time figures
+    scenes     the gameplay scenes, their templates and the world and truck
+               materials (data/scenes, data/templates, data/materials)
+    ui-scene   the menu scene, its headless twin, its materials and docs/ui-scene.md
+               (ui_scene.py)
+    ui-icons   the menu scene's icons, data/textures/ui (ui_icons.py)
+    promo-art  the promotion pictures, data/textures/promo (promo_art.py)
+
+    python3 tools/scenegen/gen.py [NAME...]            # write the files (all generators without NAME)
+    python3 tools/scenegen/gen.py --check [NAME...]    # exit 1 if a committed file differs
+    python3 tools/scenegen/gen.py --report [scenes]    # also print each level's time figures
+    python3 tools/scenegen/gen.py --record TABLE [scenes]
+        # take the autopilot's times from the table `quillmoor prove --truck all`
+        # printed (saved to a file) into autopilot.json, then write
+
+The scenes generator also writes the level table of docs/content.md, between its
+markers.
 """
 
 import json
@@ -16,22 +28,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import city  # noqa: E402
+import common  # noqa: E402
 import freeroam  # noqa: E402
+import levels  # noqa: E402
 import mountain  # noqa: E402
 import parking  # noqa: E402
+import promo_art  # noqa: E402
 import shared  # noqa: E402
+import ui_icons  # noqa: E402
+import ui_scene  # noqa: E402
 
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-DATA = os.path.join(ROOT, "data")
-
-_NUMS = re.compile(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]")
-
-
-def dump(doc):
-    """JSON with one level of indentation per object and number lists on one line."""
-    text = json.dumps(doc, indent=1, ensure_ascii=False)
-    text = _NUMS.sub(lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
-    return text + "\n"
+DATA = os.path.join(common.ROOT, "data")
+CONTENT_DOC = os.path.join(common.ROOT, "docs", "content.md")
+TABLE_BEGIN = "<!-- level table: written by tools/scenegen/gen.py -->"
+TABLE_END = "<!-- end of the level table -->"
 
 
 def outputs():
@@ -65,35 +75,123 @@ def outputs():
     return files, report
 
 
+TASKS = {"route": "checkpoints", "bin": "bin", "crew": "crew", "cargo": "load"}
+
+
+def task(info):
+    kind = info["kind"]
+    if kind == "race":
+        return "lap race, 3 rivals"
+    if kind == "survival":
+        return "survive the road works"
+    what = TASKS[kind]
+    if kind == "crew":
+        what = "a crew" if info["stops"] == 1 else f"{info['stops']} crews"
+    elif kind != "route":
+        n = info["stops"]
+        what = f"{n} {what}{'s' if n > 1 else ''}"
+    if info.get("start"):
+        return f"{what}: {info['start']} to {info['end']}"
+    return f"{what} to {info['end']}"
+
+
+def level_table(report):
+    """The 30 numbered levels: mode, level, task, limit, route, the autopilot's
+    time and margin (first truck) and the least margin of any truck."""
+    rows = []
+    for mode, scenes in (("city", [city.NAME]), ("mountain", [mountain.SNOW, mountain.SUMMER])):
+        infos = sorted((i for sc in scenes for i in report[sc]), key=lambda i: i["number"])
+        for i in infos:
+            place = "city" if mode == "city" else ("snow" if i["number"] in mountain.SNOW_LEVELS else "summer")
+            case = f"{place} {i['number']}"
+            times = levels.TIMES.get(case, {})
+            limit = i.get("limit")
+            t1 = times.get("1")
+            deadline = limit and i["kind"] != "survival"
+            margin = f"{1 - t1 / limit:.0%}" if deadline and t1 else "-"
+            least = f"{1 - max(times.values()) / limit:.0%}" if deadline and times else "-"
+            rows.append(f"| {mode} | {case} | {task(i)} | {f'{limit} s' if limit else '-'} | "
+                        f"{i['length']} m{' lap' if i['kind'] == 'race' else ''} | "
+                        f"{f'{t1:.1f} s' if t1 else '-'} | {margin} | {least} |")
+    head = ("| Mode | Level | Task | Limit | Route | Autopilot | Margin | Least margin |\n"
+            "| --- | --- | --- | --- | --- | --- | --- | --- |\n")
+    return head + "\n".join(rows) + "\n"
+
+
+def content_doc(report):
+    with open(CONTENT_DOC, encoding="utf-8") as f:
+        text = f.read()
+    a, b = text.find(TABLE_BEGIN), text.find(TABLE_END)
+    if a < 0 or b < a:
+        raise SystemExit(f"{CONTENT_DOC}: the level table's markers are missing")
+    return text[:a + len(TABLE_BEGIN)] + "\n" + level_table(report) + text[b:]
+
+
+def record(path):
+    """The autopilot's times of a saved proof table into autopilot.json."""
+    times = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^((?:city|snow|summer) \d+)(?: / truck (\d))?\s+pass\s+([\d.]+) s", line)
+            if m:
+                times.setdefault(m.group(1), {})[m.group(2) or "1"] = float(m.group(3))
+    if not times:
+        raise SystemExit(f"{path}: no passed level in the table")
+    doc = {"note": "The autopilot's time (game seconds from the start button to the level end) of every numbered "
+                   "level by truck, from a run of `quillmoor prove --truck all`; the generator sets the time "
+                   "limits from them. Written by tools/scenegen/gen.py --record.",
+           "times": {k: times[k] for k in sorted(times, key=lambda k: (k.split()[0] != "city", int(k.split()[1])))}}
+    with open(levels.TIMES_FILE, "w", encoding="utf-8") as f:
+        f.write(json.dumps(doc, indent=1) + "\n")
+    levels.TIMES.clear()
+    levels.TIMES.update(doc["times"])
+
+
+def scene_outputs():
+    files, report = outputs()
+    out = {"data/" + rel: common.json_text(doc) for rel, doc in files.items()}
+    out["docs/content.md"] = content_doc(report)
+    return out
+
+
+GENERATORS = {
+    "scenes": scene_outputs,
+    "ui-scene": ui_scene.outputs,
+    "ui-icons": ui_icons.outputs,
+    "promo-art": promo_art.outputs,
+}
+
+
 def main(argv):
     check = "--check" in argv
-    files, report = outputs()
-    bad = []
-    for rel, doc in sorted(files.items()):
-        path = os.path.join(DATA, rel)
-        text = dump(doc)
-        if check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != text:
-                        bad.append(rel)
-            except FileNotFoundError:
-                bad.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
+    if "--record" in argv:
+        at = argv.index("--record")
+        if at + 1 >= len(argv):
+            print("gen.py: --record needs the file of a proof table", file=sys.stderr)
+            return 2
+        record(argv[at + 1])
+        argv = argv[:at] + argv[at + 2:]
+    names = [a for a in argv if not a.startswith("--")] or list(GENERATORS)
+    unknown = [n for n in names if n not in GENERATORS]
+    if unknown:
+        print("gen.py: unknown generator " + ", ".join(unknown) + " (known: " + ", ".join(GENERATORS) + ")",
+              file=sys.stderr)
+        return 2
+    stale = []
+    for name in names:
+        changed = common.write_or_check(GENERATORS[name](), check)
+        stale += changed
+        if not check:
+            print(f"{name}: wrote {len(changed)} changed file(s)")
     if "--report" in argv:
-        for scene, infos in report.items():
+        for scene, infos in outputs()[1].items():
             print(scene)
             for i in infos:
                 print("  ", json.dumps(i))
-    if check and bad:
-        for rel in bad:
-            print(f"data/{rel}: differs from what tools/scenegen/gen.py writes (run it and commit the result)")
+    if check and stale:
+        for rel in stale:
+            print(f"{rel}: differs from what tools/scenegen/gen.py writes (run it and commit the result)")
         return 1
-    if not check:
-        print(f"wrote {len(files)} files under data/")
     return 0
 
 

@@ -5,7 +5,9 @@ and rivals. Every level carries the route its autopilot drives ("ProofRoute":
 the road centre through every trigger in order) and brake zones before the
 bends."""
 
+import json
 import math
+import os
 
 from lib import (RENDER, along, call, comp, heading, length, mesh, norm, obj, part, path_length, right_of,
                  rounded, sub, thin)
@@ -201,9 +203,15 @@ def destination(name, pos, yaw, note=None):
 def estimate(track, s0, s1, speed=None):
     """Seconds an unhurried driver needs from s0 to s1 (bends at their speed)."""
     if speed is None:
-        climb = track.profile(s1) - track.profile(s0)
-        speed = 32.0 if climb < 5 else 25.0
-    t = (s1 - s0) / (speed / 3.6)
+        # 32 km/h on the level and downhill, 25 km/h where the road climbs.
+        t, s = 0.0, s0
+        while s < s1 - 1e-6:
+            e = min(s1, s + 20.0)
+            climbing = track.profile(e) - track.profile(s) > 0.03 * (e - s)
+            t += (e - s) / ((25.0 if climbing else 32.0) / 3.6)
+            s = e
+    else:
+        t = (s1 - s0) / (speed / 3.6)
     for corner, (a, b, c, rr, a0, da) in track.arcs.items():
         turn = abs(math.degrees(da))
         if turn > 25:
@@ -220,6 +228,10 @@ def build_level(idx, plan, width, kerb, dest_path, scene_levels="Levels"):
     kids = []
     s_start = plan.get("start", 0.0)
     p0, d0 = track.pos(s_start)
+    if abs(p0[0]) < 0.01 and abs(p0[2]) < 0.01:
+        # The spawner takes a start at exactly the origin for an unset one and puts
+        # the truck at the camera instead.
+        raise ValueError(f"{path}: the start stands at the origin")
     kids.append(obj("Start", pos=p0, rot=(0, heading(d0), 0)))
     level = comp("Level", LastKnownPosition=f"{path}/Start", MissionInfo=plan["text"],
                  isTimedMission=plan.get("time") is not None or None, time=plan.get("time"),
@@ -227,11 +239,13 @@ def build_level(idx, plan, width, kerb, dest_path, scene_levels="Levels"):
                  goodType=plan.get("goods"), lvlEnv=plan.get("env"))
     info = {"name": name, "kind": kind}
     if kind in ("race", "survival"):
+        info["length"] = round(track.length)
         loop = True
         kids.append(waypoints("ProofRoute", track, 0, track.length, loop=True))
         kids += brake_zones("Brake", track, width, closed=True)
     else:
         s_end = plan.get("end", track.length)
+        info["length"] = round(s_end - s_start)
         kids.append(waypoints("ProofRoute", track, s_start, min(track.length, s_end + 12),
                               stops=plan.get("stops", [])))
         kids += brake_zones("Brake", track, width, s_start, s_end)
@@ -260,10 +274,35 @@ def build_level(idx, plan, width, kerb, dest_path, scene_levels="Levels"):
     if kind == "survival":
         info["estimate"] = plan["time"]
     kids += plan.get("extra", [])
+    kids.append(intro_camera(track, s_start, kind in ("race", "survival")))
+    level["CamerasList"] = [f"{path}/IntroCam"]
     # When the level is shown, the vehicle reset returns the truck to its start.
     reset = comp("AnimationEvent", time=0.0, onTime=[call("Game/Session", "CheckPointController.setResetPoint",
                                                           [f"{path}/Start"])])
     return obj(name, shown=False, comps=[level, reset], children=kids), info
+
+
+INTRO_SECONDS = 6.0
+
+
+def intro_camera(track, s0, closed):
+    """The level's intro shot while the mission panel shows: from above the road
+    behind the start, looking along the way ahead. It ends by itself after a few
+    seconds, or when the start button is pressed (Level.DeActiveCameras); the
+    chase camera is off meanwhile."""
+    back = (s0 - 24.0) % track.length if closed else max(0.0, s0 - 24.0)
+    ahead = (s0 + 70.0) % track.length if closed else min(track.length, s0 + 70.0)
+    (cx, cy, cz), _ = track.pos(back)
+    (tx, ty, tz), _ = track.pos(ahead)
+    cy += 13.0
+    flat = math.hypot(tx - cx, tz - cz)
+    pitch = math.degrees(math.atan2(cy - ty, max(flat, 1.0)))
+    chase = "Game/Rig/MainCamera"
+    return obj("IntroCam", pos=(cx, cy, cz), rot=(pitch, heading((tx - cx, tz - cz)), 0), comps=[
+        comp("Camera", fieldOfView=58, depth=2, farClip=900),
+        comp("AnimationEvent", time=0.0, onTime=[call(chase, "VehicleCamera.SetCameraEnabled", [False])]),
+        comp("AnimationEvent", time=INTRO_SECONDS, onTime=[call(chase, "VehicleCamera.SetCameraEnabled", [True])]),
+        comp("SelfDecativator", deactiveTime=INTRO_SECONDS)])
 
 
 def race_board():
@@ -328,3 +367,35 @@ def offset_loop(corners, off):
         r2 = right_of((q[0] - c[0], q[1] - c[1]))
         out.append((c[0] + (r1[0] + r2[0]) * off, c[1] + (r1[1] + r2[1]) * off))
     return out
+
+
+# The autopilot's times from the last recorded proof run (gen.py --record), by
+# case ("city 4", "snow 13") and truck: the time limits follow them.
+TIMES_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "autopilot.json")
+try:
+    with open(TIMES_FILE, encoding="utf-8") as _f:
+        TIMES = json.load(_f)["times"]
+except FileNotFoundError:
+    TIMES = {}
+
+# Every truck keeps at least this share of a limit (the proof's floor is a tenth).
+SLOWEST_MARGIN = 0.14
+
+
+def target_margin(number):
+    """The share of the limit the first truck is meant to have to spare: about
+    45 % in the first levels of a mode, 20 % in the last."""
+    return 0.45 - (0.45 - 0.20) * (number - 1) / 14
+
+
+def time_limit(case, number, estimate):
+    """The limit of a timed level: from the recorded times when there are some
+    (the first truck's at the level's target margin, and no truck under
+    SLOWEST_MARGIN), else from the estimate. Returns (limit, times)."""
+    times = TIMES.get(case)
+    if times:
+        t1, slowest = times["1"], max(times.values())
+        need = max(t1 / (1 - target_margin(number)), slowest / (1 - SLOWEST_MARGIN))
+    else:
+        need = estimate / (1 - target_margin(number))
+    return int(math.ceil(need / 5.0) * 5), times

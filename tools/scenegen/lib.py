@@ -4,6 +4,8 @@ positions and headings along them)."""
 
 import math
 
+from common import call  # noqa: F401  (the scene modules take it from here)
+
 # The render and UI forms (sizes and offsets of meshes, roads, terrain, lights,
 # render settings, canvases and layouts). Scenes carry them once the engine
 # registers them.
@@ -67,13 +69,6 @@ def comp(type_, **fields):
             v = r3(v)
         c[k] = v
     return c
-
-
-def call(target, op, args=None):
-    b = {"target": target, "call": op}
-    if args is not None:
-        b["args"] = args
-    return b
 
 
 def mesh(mesh_name, material, size=None, offset=None, shadows=None):

@@ -1,77 +1,140 @@
-"""The two mountain scenes: a road that climbs a mountainside in long traverses
-joined by hairpins, from a valley yard up to a depot at the pass, on height-field
-terrain shaped round the road; the snow scene with falling snow. The mountain
-levels are split over the two scenes by level number (snow: 1, 4, 5, 7, 10, 12,
-13, 15; summer: the others); each scene's level list is indexed by level
-number and leaves the other scene's numbers empty."""
+"""The two mountain scenes: a road network on height-field terrain shaped round
+the roads. A valley road joins the valley yard, a village with its own streets
+and a quarry; two climbs leave it, the west one in hairpins past a sawmill and a
+mountain hut, the east one past a chapel, a dam and a ski lift; a lake road
+joins them half way up, and from the pass a road runs down to a lodge and
+another up to a lookout. Every level drives its own route across the network.
+The summer scene is the same valley seen from the other side (the network
+mirrored), with its own places and levels; the snow scene has falling snow.
+The mountain levels are split over the two scenes by level number (snow: 1, 4,
+5, 7, 10, 12, 13, 15; summer: the others); each scene's level list is indexed
+by level number and leaves the other scene's numbers empty."""
 
 import math
 import random
 
-from levels import Track, build_level, destination
-from lib import RENDER, comp, heading, length, mesh, obj, part, right_of, sub
+from freeroam import traffic
+from levels import Track, brake_zones, build_level, destination, offset_loop, time_limit, waypoints
+from lib import RENDER, comp, heading, obj, part, right_of
+from network import Network
 from scenes import scene
-from world import fuel, lights_and_sky, tree, water
+from world import building, lights_and_sky, tree, water
 
 ROAD = 12.0
 KERB = ROAD / 2
-GRADE = 0.06
 SNOW_LEVELS = [1, 4, 5, 7, 10, 12, 13, 15]
 SUMMER_LEVELS = [2, 3, 6, 8, 9, 11, 14]
 GRID = 8.0
-HALF = 440.0
+HALF = 480.0
+SHOULDER = KERB + 4.0   # level ground beside the road
+BANK = 26.0             # m over which the shoulder rises into the hillside
+
+NODES = {
+    # the valley road
+    "Y": (-400, -380), "Vw": (-250, -380), "V0": (0, -380), "Ve": (250, -380), "Q": (410, -380),
+    # the west climb: hairpins past the sawmill (Wl), the lake junction (Wm) and the hut (Wu)
+    "wa": (-250, -320), "wb": (-410, -310), "wc": (-405, -240), "Wl": (-262, -236), "wd": (-120, -230),
+    "Wm": (-117, -195), "we": (-115, -160), "wf": (-400, -150), "Wu": (-398, -115), "wg": (-395, -80),
+    "wh": (-150, -70), "T": (-60, 100),
+    # the east climb: the chapel (El), the dam (D), the ski lift (Eu)
+    "ea": (250, -320), "eb": (410, -300), "ec": (400, -230), "El": (330, -228), "ed": (120, -220),
+    "D": (120, -170), "ee": (120, -120), "ef": (400, -110), "eg": (405, -40), "Eu": (278, -35), "eh": (150, -30),
+    # the power station below the dam, the lodge beyond the pass, the lookout on the ridge
+    "H": (380, -168), "n1": (-60, 180), "n2": (150, 280), "L": (250, 380), "o1": (-250, 160), "O": (-400, 300),
+    # the village streets
+    "k0": (0, -412), "k1": (-70, -412), "k2": (-70, -455), "k3": (70, -455), "k4": (70, -412),
+}
+HEIGHTS = {"Y": 4, "Vw": 4, "V0": 4, "Ve": 4, "Q": 6, "Wm": 38, "D": 40, "T": 88, "L": 74, "O": 94, "H": 42,
+           "k0": 4, "k1": 4, "k2": 4, "k3": 4, "k4": 4}
+ROADS = {
+    "Valley": ["Y", "Vw", "V0", "Ve", "Q"],
+    "West": ["Vw", "wa", "wb", "wc", "Wl", "wd", "Wm", "we", "wf", "Wu", "wg", "wh", "T"],
+    "East": ["Ve", "ea", "eb", "ec", "El", "ed", "D", "ee", "ef", "eg", "Eu", "eh", "T"],
+    "Lake": ["Wm", "D"], "Works": ["D", "H"], "North": ["T", "n1", "n2", "L"], "Ridge": ["T", "o1", "O"],
+    "Lane": ["V0", "k0"], "Square": ["k0", "k1", "k2", "k3", "k4", "k0"],
+}
+VILLAGE_RING = ["k1", "k2", "k3", "k4"]
+
+PLACES = {
+    True: {"Y": "the valley yard", "V0": "the village", "Q": "the quarry", "Wl": "the sawmill",
+           "Wm": "the lake junction", "Wu": "the mountain hut", "El": "the chapel", "D": "the dam",
+           "H": "the power station", "Eu": "the ski lift", "T": "the pass depot", "L": "the ski lodge",
+           "O": "the lookout"},
+    False: {"Y": "the valley yard", "V0": "the village", "Q": "the gravel pit", "Wl": "the farm",
+            "Wm": "the lake junction", "Wu": "the alpine pasture", "El": "the chapel", "D": "the dam",
+            "H": "the power station", "Eu": "the cable car", "T": "the pass depot", "L": "the dairy",
+            "O": "the lookout"},
+}
+
+# Mountain levels by number: the stops along the roads (a road joins each pair),
+# the kind, where the pick-ups lie (fractions of the route) and the mission
+# text. Every level is timed (levels.time_limit).
+LEVELS = {
+    1: (["Y", "V0"], "route", [], "Your first mountain drive: follow the valley road from the yard through the "
+                                  "checkpoints to the village."),
+    2: (["Q", "V0"], "route", [], "Drive from the gravel pit along the valley road to the village through the "
+                                  "checkpoints."),
+    3: (["Wu", "Wm", "D", "El"], "bin", [0.35], "The alpine pasture has a full bin. Empty it, then take the "
+                                               "lake road past the dam down to the chapel."),
+    4: (["Wl", "Wm", "D", "H"], "bin", [0.3], "Empty the bin at the sawmill, climb the hairpin to the lake and "
+                                             "take the load past the dam to the power station."),
+    5: (["L", "T", "O"], "route", [], "Against the clock: from the ski lodge up over the pass and along the "
+                                      "ridge to the lookout."),
+    6: (["L", "T", "O"], "route", [], "Against the clock: from the dairy up to the pass and along the ridge to "
+                                      "the lookout. Mind the bends!"),
+    7: (["Eu", "T", "Wu"], "cargo", [0.3], "Load firewood at the ski lift, climb to the pass and bring it down "
+                                           "the hairpins to the mountain hut in time."),
+    8: (["Eu", "T", "Wu", "Wm"], "crew", [0.3], "Pick up the cable car crew, drive them over the pass and down "
+                                                "the west hairpins to the lake junction in time."),
+    9: (["Q", "Ve", "D", "Eu"], "cargo", [0.25], "Load gravel at the pit and deliver it up the east road past "
+                                                 "the dam to the cable car in time."),
+    10: (["Y", "Vw", "Wu"], "crew", [0.3], "The hut crew waits on the lower hairpins. Take them from the valley "
+                                           "yard up the west road to the mountain hut in time."),
+    11: (["T", "Eu", "D", "Wm", "Wl"], "bin", [0.3, 0.7], "Two bins on the way down: from the pass past the "
+                                                          "cable car and the dam, along the lake and down to "
+                                                          "the farm in time."),
+    12: (["Eu", "D", "Ve", "V0"], "bin", [0.3, 0.7], "Two bins on the icy descent: from the ski lift down past "
+                                                     "the dam and the chapel to the village in time."),
+    13: (["Wu", "Wm", "D", "Eu", "T"], "route", [], "The long climb against a tight clock: from the mountain "
+                                                    "hut along the lake and up the east road to the pass depot."),
+    14: (["V0", "Vw", "Wm", "D", "H"], "cargo", [0.3, 0.7], "Two loads for the power station: from the village "
+                                                            "up the west road, along the lake past the dam, "
+                                                            "picking both up on the way."),
+    15: (["Q", "Ve", "D", "Wm", "Wu"], "cargo", [0.3, 0.7], "The last delivery of the winter: two loads from "
+                                                            "the quarry up to the mountain hut on a tight clock."),
+}
+
+def layout(snow):
+    """The network of a scene: the snow scene as drawn, the summer scene mirrored."""
+    nodes = NODES if snow else {k: (-x, z) for k, (x, z) in NODES.items()}
+    return Network(nodes, HEIGHTS, ROADS)
 
 
-def t5(x):
-    return int(math.ceil(x / 5.0) * 5)
+class Ground:
+    """The terrain round the network: level shoulders beside every road, rising
+    over a wide bank into the natural hillside."""
 
-
-class Mountain:
-    def __init__(self, corners, seed, radius=15.0):
-        self.corners = corners
-        self.up = Track(corners, radius=radius, profile=self.height)
-        self.length = self.up.length
-        self.down = Track(list(reversed(corners)), radius=radius, profile=lambda s: self.height(self.length - s))
-        self.rng = random.Random(seed)
-        pts = self.up.points(0, self.length)
-        self.samples = [(p[0], p[2], p[1]) for p in pts]  # x, z, y
-
-    def height(self, s):
-        # Flat at the two yards, a steady climb between them.
-        flat = 40.0
-        return 4.0 + GRADE * min(max(s - flat, 0.0), self.length_or(s) - 2 * flat)
-
-    def length_or(self, s):
-        return getattr(self, "length", 1e9)
-
-    def nearest(self, x, z):
-        best, bh = 1e18, 0.0
-        for sx, sz, sy in self.samples:
-            d = (sx - x) ** 2 + (sz - z) ** 2
-            if d < best:
-                best, bh = d, sy
-        return math.sqrt(best), bh
+    def __init__(self, net):
+        self.net = net
+        self.coarse = net.all_samples[::3]
 
     def terrain(self, x, z):
-        d, h_near = self.nearest(x, z)
-        # The slope between the traverses: heights of the road points around,
-        # weighted by closeness.
+        d, h_near = self.net.nearest(x, z, reach=9)
         wsum, hsum = 0.0, 0.0
-        for sx, sz, sy in self.samples[::3]:
+        for sx, sz, sy in self.coarse:
             dd = (sx - x) ** 2 + (sz - z) ** 2 + 25.0
             if dd < 160 ** 2:
                 w = 1.0 / dd
                 wsum += w
                 hsum += w * sy
         base = hsum / wsum if wsum > 0 else h_near
-        ridge = 0.22 * max(0.0, d - KERB - 4) * (0.75 + 0.25 * math.sin(x * 0.021) * math.cos(z * 0.017))
+        ridge = 0.22 * max(0.0, d - SHOULDER - BANK) * (0.75 + 0.25 * math.sin(x * 0.021) * math.cos(z * 0.017))
         natural = base + min(ridge, 70.0) + 1.5 * math.sin(x * 0.05 + z * 0.03)
-        inner, outer = KERB + 1.5, KERB + 14.0
-        if d <= inner:
+        if d <= SHOULDER:
             return h_near - 0.35
-        if d >= outer:
+        if d >= SHOULDER + BANK:
             return natural
-        t = (d - inner) / (outer - inner)
+        t = (d - SHOULDER) / BANK
         t = t * t * (3 - 2 * t)
         return (h_near - 0.35) * (1 - t) + natural * t
 
@@ -86,7 +149,7 @@ class Mountain:
         self.field = (n, heights)
         return n, heights
 
-    def ground_at(self, x, z):
+    def at(self, x, z):
         n, hs = self.field
         fx, fz = (x + HALF) / GRID, (z + HALF) / GRID
         c, r = max(0, min(n - 2, int(fx))), max(0, min(n - 2, int(fz)))
@@ -95,110 +158,86 @@ class Mountain:
         h01, h11 = hs[(r + 1) * n + c], hs[(r + 1) * n + c + 1]
         return (h00 * (1 - tx) + h10 * tx) * (1 - tz) + (h01 * (1 - tx) + h11 * tx) * tz
 
-    def road_surface(self, material):
-        """The driven surface: a ribbon collider just above the carved terrain."""
-        pts = self.up.points(0, self.length)
-        verts, tris = [], []
-        for i, (x, y, z, _) in enumerate(pts):
-            if i + 1 < len(pts):
-                d = (pts[i + 1][0] - x, pts[i + 1][2] - z)
-            else:
-                d = (x - pts[i - 1][0], z - pts[i - 1][2])
-            r = right_of(d)
-            w = KERB + 0.6
-            verts.append([round(x - r[0] * w, 2), round(y + 0.05, 2), round(z - r[1] * w, 2)])
-            verts.append([round(x + r[0] * w, 2), round(y + 0.05, 2), round(z + r[1] * w, 2)])
-            if i > 0:
-                a = 2 * (i - 1)
-                tris += [a, a + 2, a + 1, a + 1, a + 2, a + 3]
-        comps = [comp("MeshCollider", vertices=verts, triangles=tris)]
-        if RENDER:
-            comps.append(comp("RoadRenderer", points=[[round(p[0], 2), round(p[1] + 0.05, 2), round(p[2], 2)]
-                                                      for p in pts], width=ROAD, material=material))
-        return obj("Road", tag="Land", comps=comps)
+
+def road_surface(name, track, material):
+    """A driven surface: a ribbon collider just above the carved terrain."""
+    pts = track.points(0, track.length)
+    verts, tris = [], []
+    for i, (x, y, z, _) in enumerate(pts):
+        if i + 1 < len(pts):
+            d = (pts[i + 1][0] - x, pts[i + 1][2] - z)
+        else:
+            d = (x - pts[i - 1][0], z - pts[i - 1][2])
+        r = right_of(d)
+        w = KERB + 0.6
+        verts.append([round(x - r[0] * w, 2), round(y + 0.05, 2), round(z - r[1] * w, 2)])
+        verts.append([round(x + r[0] * w, 2), round(y + 0.05, 2), round(z + r[1] * w, 2)])
+        if i > 0:
+            a = 2 * (i - 1)
+            tris += [a, a + 2, a + 1, a + 1, a + 2, a + 3]
+    comps = [comp("MeshCollider", vertices=verts, triangles=tris)]
+    if RENDER:
+        comps.append(comp("RoadRenderer", points=[[round(p[0], 2), round(p[1] + 0.05, 2), round(p[2], 2)]
+                                                  for p in pts], width=ROAD, material=material))
+    return obj(name, tag="Land", comps=comps)
 
 
-def corners_snow():
-    return [(-220.0, -360.0), (200.0, -360.0), (225.0, -290.0), (-190.0, -290.0), (-215.0, -215.0),
-            (180.0, -215.0), (205.0, -140.0), (-60.0, -100.0), (40.0, -30.0), (-30.0, 60.0), (60.0, 130.0)]
+def route_points(net, number):
+    """The level's route as (x, z) points, the part it drives."""
+    track, s0, s1 = level_track(net, number)
+    return [(p[0], p[2]) for p in track.points(s0, s1)]
 
 
-def corners_summer():
-    return [(220.0, -360.0), (-200.0, -360.0), (-225.0, -285.0), (190.0, -285.0), (215.0, -205.0),
-            (-170.0, -205.0), (-200.0, -120.0), (0.0, -80.0), (120.0, -10.0), (20.0, 80.0), (-70.0, 140.0)]
+def level_track(net, number):
+    stops = LEVELS[number][0]
+    track = net.route(net.path(*stops))
+    return track, 20.0, track.length - 25.0
 
 
-def level_table(L):
-    """Mountain levels by number: (direction, start fraction, kind, stops as
-    fractions of the road, time factor, text)."""
-    return {
-        1: ("up", 0.0, 0.42, "route", [], None, "Climb the first bends of the mountain road through the checkpoints."),
-        2: ("up", 0.0, 0.4, "route", [], None, "Drive up the valley road through the checkpoints to the first viewpoint."),
-        3: ("up", 0.25, 1.0, "bin", [0.5], None, "A mountain hut has a full bin. Empty it and take the load up to the pass depot."),
-        4: ("up", 0.3, 1.0, "bin", [0.55], 1.5, "Collect the bin at the ski lodge and reach the pass depot before the snow closes the road."),
-        5: ("down", 0.0, 1.0, "route", [], 1.5, "Bring the truck down the whole mountain to the valley yard before dark. Mind the hairpins!"),
-        6: ("down", 0.2, 1.0, "route", [], 1.45, "Race down to the valley yard against the clock. Brake before the hairpins."),
-        7: ("up", 0.2, 1.0, "cargo", [0.45], 1.45, "Load the firewood crates at the sawmill and deliver them to the pass depot in time."),
-        8: ("up", 0.1, 1.0, "crew", [0.35], 1.45, "Pick up the road crew halfway up and bring them to the pass depot in time."),
-        9: ("down", 0.0, 1.0, "cargo", [0.3], 1.4, "Load the cheese crates at the alpine dairy and bring them down to the valley yard in time."),
-        10: ("up", 0.0, 1.0, "crew", [0.3], 1.4, "The snow plough crew waits on the climb. Take them up to the pass depot in time."),
-        11: ("up", 0.0, 1.0, "bin", [0.3, 0.65], 1.4, "Two bins on the way up. Empty both and reach the pass depot before the time is up."),
-        12: ("down", 0.0, 1.0, "bin", [0.35, 0.7], 1.4, "Two bins on the icy descent. Empty both and reach the valley yard in time."),
-        13: ("up", 0.0, 1.0, "route", [], 1.3, "The whole climb against the clock: from the valley yard to the pass depot."),
-        14: ("down", 0.0, 1.0, "cargo", [0.25, 0.6], 1.35, "Two loads of timber for the valley yard. Pick both up and deliver them in time."),
-        15: ("up", 0.0, 1.0, "cargo", [0.3, 0.7], 1.3, "The last delivery of the winter: two loads up the whole mountain on a tight clock."),
-    }
-
-
-def build(name, numbers, corners, snow, seed):
-    m = Mountain(corners, seed)
-    n, heights = m.heightfield()
-    L = m.length
-    top = destination("PassDepot", m.up.pos(L - 30)[0], heading(m.up.pos(L - 30)[1]))
-    bottom = destination("ValleyYard", m.down.pos(L - 30)[0], heading(m.down.pos(L - 30)[1]))
-    table = level_table(L)
-    lvl_objs, infos = [], []
+def build(name, numbers, snow, seed):
+    net = layout(snow)
+    ground = Ground(net)
+    n, heights = ground.heightfield()
+    places = PLACES[snow]
+    lvl_objs, infos, dests = [], [], {}
     for num in numbers:
-        direction, f0, f1, kind, stops, factor, text = table[num]
-        track = m.up if direction == "up" else m.down
-        start = 20.0 + f0 * (L - 60)
-        end = min(L - 30, 20.0 + f1 * (L - 60)) if f1 < 1.0 else L - 30
+        stops_at, kind, stops, text = LEVELS[num]
+        track, start, end = level_track(net, num)
         seg = end - start
         cps = [start + seg * k / 5 for k in range(1, 5)] if kind == "route" else [start + 25]
+        last = stops_at[-1]
+        dest_name = "".join(w.capitalize() for w in places[last].split()[1:])
+        if dest_name not in dests:
+            p, d = track.pos(end)
+            dests[dest_name] = destination(dest_name, p, heading(d))
         plan = dict(kind=kind, track=track, start=start, end=end, cps=cps,
                     stops=[start + seg * f for f in stops], text=text,
                     goods={"cargo": "WOOD_GOODS", "crew": "SACK_GOODS"}.get(kind),
                     env="WINTER_04" if snow else "SUMMER_05")
-        dest = "World/PassDepot" if direction == "up" else "World/ValleyYard"
-        if f1 < 1.0:
-            dest = "World/PassDepot"
-        o, info = build_level(num, plan, ROAD, KERB, dest)
-        if f1 < 1.0:
-            # A short first climb ends at the viewpoint, with its own unloader.
-            vp = destination("Viewpoint", track.pos(end)[0], heading(track.pos(end)[1]))
-            vp["name"] = "Viewpoint"
-            for c in vp["components"]:
-                c["loadItemList"] = [f"Levels/L{num}/Viewpoint/U{k}" for k in range(1, 6)]
-                c["unloadItemList"] = c["loadItemList"]
-            o["children"].append(vp)
-            for ch in o["children"]:
-                if ch["name"] == "Finish":
-                    ch["components"][0]["instance"] = f"Levels/L{num}/Viewpoint"
-        if factor:
-            limit = t5(info["estimate"] * factor + 10)
-            o["components"][0]["isTimedMission"] = True
-            o["components"][0]["time"] = limit
-            info["limit"] = limit
-        info["number"] = num
+        o, info = build_level(num, plan, ROAD, KERB, f"World/{dest_name}")
+        limit, _ = time_limit(f"{'snow' if snow else 'summer'} {num}", num, info["estimate"])
+        o["components"][0]["isTimedMission"] = True
+        o["components"][0]["time"] = limit
+        info.update(limit=limit, number=num, length=round(seg), start=places[stops_at[0]], end=places[last])
         lvl_objs.append(o)
         infos.append(info)
     slots = [f"Levels/L{k}" if k in numbers else None for k in range(1, 16)]
-    world = [terrain_object(n, heights, snow), m.road_surface("asphalt_mountain"),
-             top, bottom, yard_look("PassYard", m.up.pos(L - 30)[0], m.up.pos(L - 30)[1]),
-             yard_look("ValleyLot", m.down.pos(L - 30)[0], m.down.pos(L - 30)[1]),
-             scenery(m, snow), barriers(m)]
-    lake_x, lake_z = (-60.0, -410.0)
-    world.append(water("Lake", lake_x, m.ground_at(lake_x, lake_z) + 0.3, lake_z, 90, 30))
+    material = "asphalt_mountain"
+    world = [terrain_object(n, heights, snow)]
+    world += [road_surface(f"Road{k}", road["track"], material) for k, road in net.roads.items()]
+    world += list(dests.values())
+    world += [yard_look(f"{k}Yard", net, node) for k, node in (("Valley", "Y"), ("Quarry", "Q"), ("Lodge", "L"),
+                                                                 ("Lookout", "O"), ("Works", "H"))]
+    world += [village(net, ground), scenery(net, ground, snow), barriers(net, ground)]
+    lake_x = 0.0
+    world.append(water("Lake", lake_x, ground.at(lake_x, -285) + 0.3, -285, 110, 70))
+    # Town cars round the village square, on the right-hand lane.
+    ring = [net.nodes[k] for k in VILLAGE_RING]
+    lane = Track(offset_loop(ring, -3.5 if snow else 3.5), radius=9.0, closed=True,
+                 profile=lambda s: 4.0)
+    world += [waypoints("TrafficLane", lane, 0, lane.length, loop=True),
+              obj("TrafficBrakes", children=brake_zones("Brake", lane, 7, closed=True)),
+              *traffic(lane, route="World/TrafficLane", cars=((0.1, "TrafficWhite"), (0.6, "TrafficBlack")))]
     if snow:
         world += lights_and_sky([0.5, 0.52, 0.58], [0.55, 0.62, 0.75], [0.85, 0.88, 0.92], [0.86, 0.88, 0.92],
                                 120, 520, sun_rot=(35, 140, 0), sun=0.8)
@@ -210,13 +249,15 @@ def build(name, numbers, corners, snow, seed):
     if snow:
         extra.append(obj("Weather", comps=[comp("SnowController", Camera="Game/Rig/MainCamera",
                                                 RainFallParticleSystem="World/Snowfall")]))
-    start_pos = m.up.pos(20.0)
-    starts = [obj("S0", pos=start_pos[0]), obj("S1", pos=start_pos[0], rot=(0, heading(start_pos[1]), 0))]
-    free = [obj("F1", pos=start_pos[0], rot=(0, heading(start_pos[1]), 0))]
-    note = ("Mountain levels in the {} on height-field terrain: a {:.0f} m road climbing {:.0f} m in traverses and "
-            "hairpins from the valley yard to the pass depot; levels {} of the mountain mode (the level list is "
+    first = next(c for c in lvl_objs[0]["children"] if c["name"] == "Start")
+    starts = [obj("S0", pos=first["position"]), obj("S1", pos=first["position"], rot=first.get("rotation"))]
+    free = [obj("F1", pos=first["position"], rot=first.get("rotation"))]
+    total = sum(r["track"].length for r in net.roads.values())
+    note = ("Mountain levels in the {} on height-field terrain: a network of {:.0f} m of roads (the valley road "
+            "with the village streets, two climbs joined half way up by the lake road, the roads from the pass "
+            "to the {} and the lookout); levels {} of the mountain mode, each on its own route (the level list is "
             "indexed by level number, the other scene's numbers are empty). Generated by tools/scenegen."
-            ).format("snow" if snow else "summer", L, m.height(L) - m.height(0), ", ".join(map(str, numbers)))
+            ).format("snow" if snow else "summer", total, places["L"][4:], ", ".join(map(str, numbers)))
     doc = scene(note, slots, lvl_objs, world, starts=starts, free_starts=free, extra=extra)
     return doc, infos
 
@@ -228,52 +269,98 @@ def terrain_object(n, heights, snow):
     return obj("Terrain", tag="Land", pos=(-HALF, 0, -HALF), comps=comps)
 
 
-def yard_look(name, p, d):
+def road_end(net, node):
+    """Position and outward direction of a road's dead end."""
+    for road in net.roads.values():
+        names = road["names"]
+        if names[0] == node or names[-1] == node:
+            tr = road["track"]
+            if names[-1] == node:
+                p, d = tr.pos(tr.length)
+                return p, d
+            p, d = tr.pos(0.0)
+            return p, (-d[0], -d[1])
+    raise ValueError(node)
+
+
+def yard_look(name, net, node):
+    p, d = road_end(net, node)
     yaw = heading(d)
     return obj(name, pos=(p[0], p[1], p[2]), rot=(0, yaw, 0), children=[
-        part("Pad", "box", "concrete", (0, 0.02, 18), (40, 0.3, 36)),
-        part("Shed", "box", "wood", (-14, 3, 30), (10, 6, 8)),
-        part("ShedRoof", "wedge", "roof", (-14, 6.8, 30), (10.5, 1.6, 8.5)),
-        part("Sign", "box", "road_line", (12, 2.5, 2), (4, 1.5, 0.2))])
+        part("Pad", "box", "concrete", (0, 0.02, 14), (30, 0.3, 24)),
+        part("Shed", "box", "wood", (-10, 3, 22), (8, 6, 6)),
+        part("ShedRoof", "wedge", "roof", (-10, 6.8, 22), (8.5, 1.6, 6.5)),
+        part("Sign", "box", "road_line", (9, 2.5, 2), (4, 1.5, 0.2))])
 
 
-def scenery(m, snow):
+def village(net, ground):
+    """Houses round the village square and along the valley road, clear of the
+    roads."""
+    rng = random.Random(31)
+    kids = []
+    k = 0
+    spots = []
+    cx = net.nodes["k0"][0]
+    for i in range(-4, 5):
+        spots.append((cx + i * 26.0, -355.0, 14, 12))
+    spots += [(cx - 35, -433, 12, 10), (cx + 35, -433, 12, 10), (cx - 110, -430, 16, 16), (cx + 110, -430, 16, 16)]
+    for x, z, w, dpt in spots:
+        dist, _ = net.nearest(x, z, reach=9)
+        if dist < KERB + 3 + max(w, dpt) / 2 * 1.42:
+            continue
+        k += 1
+        hgt = rng.choice([6, 7.5, 9])
+        b = building(f"House{k}", x, z, w, dpt, hgt, rng.choice(["building_cream", "building_white", "wood"]))
+        b["position"][1] = round(ground.at(x, z) + hgt / 2 - 0.3, 2)
+        kids.append(b)
+    return obj("Houses", children=kids)
+
+
+def scenery(net, ground, snow):
     rng = random.Random(7 if snow else 8)
     kids = []
     k = 0
     tries = 0
-    while k < 140 and tries < 4000:
+    while k < 150 and tries < 5000:
         tries += 1
         x, z = rng.uniform(-HALF + 10, HALF - 10), rng.uniform(-HALF + 10, HALF - 10)
-        d, _ = m.nearest(x, z)
-        if d < KERB + 7:
+        d, _ = net.nearest(x, z, reach=3)
+        if d < SHOULDER + 4 or (abs(x) < 70 and -330 < z < -240):
             continue
         k += 1
-        kids.append(tree(f"Pine{k}", x, m.ground_at(x, z) - 0.2, z, rng.uniform(7, 14), kind="pine", snow=snow))
+        kids.append(tree(f"Pine{k}", x, ground.at(x, z) - 0.2, z, rng.uniform(7, 14), kind="pine", snow=snow))
     for j in range(24):
         x, z = rng.uniform(-HALF + 20, HALF - 20), rng.uniform(-HALF + 20, HALF - 20)
-        d, _ = m.nearest(x, z)
-        if d < KERB + 9:
+        d, _ = net.nearest(x, z, reach=3)
+        if d < SHOULDER + 6:
             continue
         s = rng.uniform(3, 8)
-        kids.append(part(f"Rock{j + 1}", "sphere", "rock", (x, m.ground_at(x, z), z), (s, s * 0.6, s * 0.8)))
+        kids.append(part(f"Rock{j + 1}", "sphere", "rock", (x, ground.at(x, z), z), (s, s * 0.6, s * 0.8)))
+    # The quarry face, the dam wall and the power station hall (looks only).
+    qx, qz = net.nodes["Q"]
+    kids.append(part("QuarryFace", "box", "rock", (qx + (30 if qx > 0 else -30), ground.at(qx, qz) + 6, qz),
+                     (8, 16, 40)))
+    dx, dz = net.nodes["D"]
+    kids.append(part("DamWall", "box", "concrete", (dx * 0.5, ground.at(dx * 0.5, dz - 40) + 3, dz - 40),
+                     (abs(dx) * 0.9, 10, 6)))
     return obj("Scenery", children=kids)
 
 
-def barriers(m):
-    """Crash barriers on the outside of the hairpins (visual posts; the road
-    edge itself is the terrain)."""
+def barriers(net, ground):
+    """Crash barrier posts on the outside of the hairpins (looks only; the road
+    edge itself is the level shoulder)."""
     kids = []
     k = 0
-    for corner, (a, b, c, rr, a0, da) in sorted(m.up.arcs.items()):
-        if abs(math.degrees(da)) < 60:
-            continue
-        for j in range(5):
-            ang = a0 + da * (j + 0.5) / 5
-            x = c[0] + (rr + KERB + 1.2) * math.cos(ang)
-            z = c[1] + (rr + KERB + 1.2) * math.sin(ang)
-            k += 1
-            kids.append(part(f"Post{k}", "box", "hurdle_stripe", (x, m.ground_at(x, z) + 0.5, z), (0.3, 1.0, 0.3)))
+    for road in net.roads.values():
+        for corner, (a, b, c, rr, a0, da) in sorted(road["track"].arcs.items()):
+            if abs(math.degrees(da)) < 60:
+                continue
+            for j in range(5):
+                ang = a0 + da * (j + 0.5) / 5
+                x = c[0] + (rr + KERB + 1.2) * math.cos(ang)
+                z = c[1] + (rr + KERB + 1.2) * math.sin(ang)
+                k += 1
+                kids.append(part(f"Post{k}", "box", "hurdle_stripe", (x, ground.at(x, z) + 0.5, z), (0.3, 1.0, 0.3)))
     return obj("Barriers", children=kids)
 
 
@@ -282,6 +369,6 @@ SUMMER = "6th_Summer_Environmnet"
 
 
 def scenes():
-    snow_doc, snow_info = build(SNOW, SNOW_LEVELS, corners_snow(), True, 11)
-    summer_doc, summer_info = build(SUMMER, SUMMER_LEVELS, corners_summer(), False, 12)
+    snow_doc, snow_info = build(SNOW, SNOW_LEVELS, True, 11)
+    summer_doc, summer_info = build(SUMMER, SUMMER_LEVELS, False, 12)
     return {SNOW: (snow_doc, snow_info, {}), SUMMER: (summer_doc, summer_info, {})}

@@ -28,8 +28,14 @@ def scene(note, level_slots, level_objs, world, starts=None, free_starts=None, f
         overrides["UI/HUD"] = {"HudMenuManager": {
             "lapText": [f"Levels/{name}/RaceBoard/Lap" for name in lap_levels],
             "posText": [f"Levels/{name}/RaceBoard/Pos" for name in lap_levels]}}
-        overrides["UI/MissionPanel/Panel/Start"] = {"Button": {"onClick": [call("Game/Session", "ReadyToGO.StartGame")] + [
-            call(f"Levels/{name}", "Level.DeActiveCameras") for name in lap_levels]}}
+    # The start button ends the level's intro shot, puts the chase camera back on
+    # and starts a race's rivals.
+    with_intro = [o["name"] for o in level_objs if any(c["name"] == "IntroCam" for c in o.get("children", []))]
+    if with_intro:
+        overrides["UI/MissionPanel/Panel/Start"] = {"Button": {"onClick": [
+            call("Game/Session", "ReadyToGO.StartGame"),
+            call("Game/Rig/MainCamera", "VehicleCamera.SetCameraEnabled", [True])] + [
+            call(f"Levels/{name}", "Level.DeActiveCameras") for name in with_intro]}}
     objects = [
         obj("Manager", comps=[manager]),
         obj("Game", template="Gameplay", overrides=overrides or None),

@@ -238,6 +238,7 @@ StaticBuilder Registry::addStatic(std::string name) {
   } else {
     slot->fields.clear();  // registering again replaces the lists
     slot->ops.clear();
+    slot->reset = nullptr;
   }
   return StaticBuilder(*slot);
 }
@@ -261,6 +262,12 @@ std::vector<std::string> Registry::staticNames() const {
   std::vector<std::string> out;
   for (const auto& [n, s] : statics_) out.push_back(n);
   return out;
+}
+
+void Registry::resetStatics() const {
+  for (const auto& [n, s] : statics_) {
+    if (s->reset) s->reset();
+  }
 }
 
 std::vector<const TypeInfo*> Registry::types() const {

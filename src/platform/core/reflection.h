@@ -580,6 +580,9 @@ struct StaticInfo {
   std::string name;
   std::vector<StaticField> fields;
   std::vector<StaticOp> ops;
+  // Puts the class's own static fields back to the values a new process starts
+  // with; none when its fields show an object's state.
+  void (*reset)() = nullptr;
   const StaticField* field(std::string_view n) const;
   const StaticOp* op(std::string_view n) const;
 };
@@ -620,6 +623,12 @@ class StaticBuilder {
                                                      " argument(s), given " + std::to_string(args.size()));
                                    return detail::callFree(fn, args, ctx, std::index_sequence_for<A...>{});
                                  }});
+    return *this;
+  }
+  // The function that puts the class's static fields back to their start values
+  // (Registry::resetStatics).
+  StaticBuilder& reset(void (*fn)()) {
+    info_.reset = fn;
     return *this;
   }
   // A field reached through functions, for state owned by an object.
@@ -689,6 +698,10 @@ class Registry {
   const StaticInfo* findStatic(std::string_view name) const;
   // Names of every registered static class, in name order.
   std::vector<std::string> staticNames() const;
+  // Runs the reset of every static class that has one, in name order: all the
+  // class-wide state of the engine and the game as a new process starts with it
+  // (tests, tools, and a fresh run in one process).
+  void resetStatics() const;
   // Every registered type, in name order.
   std::vector<const TypeInfo*> types() const;
 

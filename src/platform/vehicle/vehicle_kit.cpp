@@ -27,7 +27,8 @@ void DrivingSettings::registerStatic() {
   Registry::global()
       .addStatic("DrivingSettings")
       .field("useAccelerometer", &DrivingSettings::useAccelerometer)
-      .field("useSteeringWheel", &DrivingSettings::useSteeringWheel);
+      .field("useSteeringWheel", &DrivingSettings::useSteeringWheel)
+      .reset([] { DrivingSettings::useAccelerometer = DrivingSettings::useSteeringWheel = false; });
 }
 
 int VehicleKit::addTriggerRule(VehicleTriggerRule rule) {

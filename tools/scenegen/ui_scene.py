@@ -1,8 +1,4 @@
-#!/usr/bin/env python3
-"""Writes the menu scene and what belongs with it.
-
-    tools/make_ui_scene.py            write the files
-    tools/make_ui_scene.py --check    exit 1 if a written file differs from what would be written
+"""The menu scene and what belongs with it (gen.py ui-scene).
 
 Outputs (all committed):
   data/scenes/UIScene.json          the menu scene: four screens, fourteen popups, the
@@ -14,10 +10,8 @@ Outputs (all committed):
 """
 
 import json
-import os
-import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from common import call as bind, json_text
 
 WHITE = [1, 1, 1, 1]
 DARK = [0.07, 0.09, 0.13, 1]
@@ -100,13 +94,6 @@ def image(color=WHITE, sprite="", raycast=True, **fillargs):
         if sprite:
             i["preserveAspect"] = True
     return i
-
-
-def bind(target, call, args=None):
-    b = {"target": target, "call": call}
-    if args is not None:
-        b["args"] = args
-    return b
 
 
 UI_AUDIO = "UIAudio"
@@ -624,13 +611,13 @@ def scene():
         obj(C, canvas, [main_menu_screen(), mode_screen(), level_screen(), garage_screen(), top_bar(), popups(),
                         exit_menu()]),
     ]
-    note = ("The menu scene, written by tools/make_ui_scene.py (edit the script, not this file). "
+    note = ("The menu scene, written by tools/scenegen/ui_scene.py (edit the script, not this file). "
             "MenuController carries the main menu; Canvas holds the four screens in MenuNames order, the top bar, "
             "the fourteen popups in SubMenuNames order and the exit confirmation; GarageWorld holds the five "
             "display trucks, the drive-off point and the orbit camera; UIAudio plays the buttons' click.")
     if not V.full:
         note = ("The menu scene's tree without layout and drawing, on the test templates; written by "
-                "tools/make_ui_scene.py for headless tests.")
+                "tools/scenegen/ui_scene.py for headless tests.")
     return {"note": note, "objects": objects}
 
 
@@ -653,7 +640,7 @@ def materials():
         "garage_paint4": m([0.7, 0.15, 0.15, 1]),
         "garage_paint5": m([0.85, 0.85, 0.85, 1]),
     }
-    return {"note": "Materials of the menu scene's garage (tools/make_ui_scene.py writes this file).",
+    return {"note": "Materials of the menu scene's garage (tools/scenegen/ui_scene.py writes this file).",
             "materials": mats}
 
 
@@ -696,7 +683,8 @@ def reference(doc):
     lines = [
         "# The menu scene (UIScene)",
         "",
-        "`data/scenes/UIScene.json` is written by `tools/make_ui_scene.py` (run it after changing the script; "
+        "`data/scenes/UIScene.json` is written by `tools/scenegen/ui_scene.py` (run `tools/scenegen/gen.py ui-scene` "
+        "after changing the script; "
         "the test `tools/ui-scene` fails when the committed files differ from its output). The same script writes "
         "`tests/data/scenes/FrontMenu.json`, the scene's tree without layout and drawing for headless tests, "
         "`data/materials/ui.json` and this page.",
@@ -779,38 +767,10 @@ def outputs():
     ref = reference(full)
     V = Variant(False)
     plain = scene()
-    dump = lambda d: json.dumps(d, indent=1) + "\n"
+    dump = lambda d: json_text(d, numbers_on_one_line=False)
     return {
         "data/scenes/UIScene.json": dump(full),
         "tests/data/scenes/FrontMenu.json": dump(plain),
         "data/materials/ui.json": dump(mats),
         "docs/ui-scene.md": ref + "\n",
     }
-
-
-def main(argv):
-    check = "--check" in argv[1:]
-    stale = []
-    for rel, content in outputs().items():
-        path = os.path.join(ROOT, rel)
-        old = None
-        if os.path.exists(path):
-            with open(path, encoding="utf-8") as f:
-                old = f.read()
-        if old == content:
-            continue
-        if check:
-            stale.append(rel)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(content)
-            print("wrote " + rel)
-    if stale:
-        print("out of date (run tools/make_ui_scene.py): " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))

@@ -1,23 +1,15 @@
-#!/usr/bin/env python3
-"""Draws the promotion art in data/textures/promo/: a square icon and a wide
-picture for each of the studio's promoted games, plus the house-ad picture.
-Plain shapes on colour, our own art; run again to redraw them."""
-import os
-import struct
-import zlib
+"""The promotion art in data/textures/promo/ (gen.py promo-art): a square icon and
+a wide picture for each of the studio's promoted games, plus the house-ad picture.
+Plain shapes on colour, our own art."""
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "data", "textures", "promo")
+from common import png
+
+OUT = "data/textures/promo/"
 
 
-def png(path, w, h, pixel):
-    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+def picture(w, h, pixel):
+    """A w x h PNG of pixel(x, y) -> (r, g, b, a)."""
+    return png(w, h, [b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h)])
 
 
 def scene(bg, fg, accent, kind):
@@ -57,15 +49,12 @@ GAMES = [
 ]
 
 
-def main():
-    os.makedirs(OUT, exist_ok=True)
+def outputs():
+    files = {}
     for i, (kind, bg, fg, accent) in enumerate(GAMES, start=1):
         f = scene(bg, fg, accent, kind)
-        png(os.path.join(OUT, f"game{i}.png"), 64, 64, lambda x, y: (*f(x / 64, y / 64), 255))
-        png(os.path.join(OUT, f"wide{i}.png"), 256, 128, lambda x, y: (*f(x / 256, y / 128), 255))
+        files[OUT + f"game{i}.png"] = picture(64, 64, lambda x, y: (*f(x / 64, y / 64), 255))
+        files[OUT + f"wide{i}.png"] = picture(256, 128, lambda x, y: (*f(x / 256, y / 128), 255))
     f = scene((60, 80, 60), (230, 190, 40), (80, 70, 60), "bus")
-    png(os.path.join(OUT, "house.png"), 256, 128, lambda x, y: (*f(x / 256, y / 128), 255))
-
-
-if __name__ == "__main__":
-    main()
+    files[OUT + "house.png"] = picture(256, 128, lambda x, y: (*f(x / 256, y / 128), 255))
+    return files

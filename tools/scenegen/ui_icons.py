@@ -1,33 +1,15 @@
-#!/usr/bin/env python3
-"""Draws the menu scene's icons into data/textures/ui/*.png (96 x 96, RGBA).
-
-    tools/make_ui_icons.py
+"""The menu scene's icons, data/textures/ui/*.png (96 x 96, RGBA; gen.py ui-icons).
 
 Each icon is a stack of flat shapes, sampled 4 x 4 per pixel for smooth edges. The
-pictures are committed; run the script again after changing a shape.
+pictures are committed; run gen.py again after changing a shape.
 """
 
 import math
-import os
-import struct
-import zlib
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "data", "textures", "ui")
+from common import png
+
 SIZE = 96
 SAMPLES = 4
-
-
-def png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def render(layers):
@@ -171,12 +153,6 @@ def icons():
     return out
 
 
-def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, layers in sorted(icons().items()):
-        png(os.path.join(OUT, name + ".png"), render(layers))
-        print("wrote data/textures/ui/%s.png" % name)
-
-
-if __name__ == "__main__":
-    main()
+def outputs():
+    return {"data/textures/ui/%s.png" % name: png(SIZE, SIZE, render(layers))
+            for name, layers in sorted(icons().items())}
