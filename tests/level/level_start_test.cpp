@@ -188,7 +188,7 @@ TEST_F(TruckLevel, TheFrameThatPutsTheSceneInPlaceEndsWithItsStartsDone) {
   Registry::global().add<SceneSwitch>();
   for (const bool background : {false, true}) {
     SCOPED_TRACE(background ? "loaded in the background" : "loaded at the end of the frame");
-    resetSessionStatics();
+    resetStatics();
     MConstants::CurrentGameMode = Mode::LEVEL;
     MConstants::CurrentLevelNumber = 1;
     engine = makeEngine();
