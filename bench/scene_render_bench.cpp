@@ -40,6 +40,8 @@ void sceneFrames(benchmark::State& state, const std::string& scene, Mode mode, i
   cfg.contentDir = QM_DEFAULT_CONTENT_DIR;
   cfg.dataDir = std::filesystem::temp_directory_path() / "quillmoor-scene-render-bench";
   auto engine = std::make_unique<Engine>(cfg);
+  // QM_BENCH_QUALITY=N draws at quality level N (else the device's default).
+  if (const char* q = std::getenv("QM_BENCH_QUALITY")) engine->device().qualityLevel = std::atoi(q);
   if (const std::string e = engine->loadSceneNow(scene); !e.empty()) {
     state.SkipWithError(e.c_str());
     return;

@@ -1,108 +1,45 @@
-// The driving of the five trucks in figures, to keep it unchanged while the physics
-// gets faster: top speed on the flat at full throttle (and the time to reach it),
-// the distance braking from it takes, and the time to climb the 30 % grade from a
-// standstill.
+// The driving of the five trucks in figures (bench/truck_figures.h says how each
+// is measured): top speed on the flat at full throttle (and the time to reach it),
+// the distance braking from it takes, the time to climb the 30 % grade from a
+// standstill, the sideways grip limit on asphalt and snow, the body roll at 0.4 g
+// and at the limit, what 6 s of full lock at full throttle from 55 km/h does to
+// the speed, the roll while pulling away, and 0-50 km/h and braking from 50 km/h,
+// empty and with a full load.
 //
 //   build/release/quillmoor_bench --benchmark_filter=TruckFigures
 //
-// The counters are the figures (km/h, m, s); the times are only what it costs to
-// find them.
+// The counters are the figures (km/h, m, s, g, degrees); the times are only what
+// it costs to find them.
 
-#include "platform/core/engine.h"
-#include "platform/core/scene_object.h"
-#include "platform/physics/trigger_probe.h"
+#include "bench/truck_figures.h"
 #include "platform/platform_types.h"
-#include "platform/vehicle/vehicle_controller.h"
 #include "session/game_types.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
 namespace qm {
 namespace {
-
-constexpr double kStep = 0.02;
-
-std::unique_ptr<Engine> engineWithScene(const std::string& scene) {
-  EngineConfig cfg;
-  cfg.contentDir = QM_DEFAULT_CONTENT_DIR;
-  cfg.dataDir = std::filesystem::temp_directory_path() / ("quillmoor-truck-bench-" + std::to_string(getpid()));
-  auto engine = std::make_unique<Engine>(cfg);
-  std::ifstream in(std::filesystem::path(QM_TEST_DATA_DIR) / "scenes" / (scene + ".json"));
-  std::stringstream text;
-  text << in.rdbuf();
-  if (const std::string error = engine->loadSceneFromValue(scene, Value::parseJson(text.str())); !error.empty())
-    throw std::runtime_error(error);
-  return engine;
-}
-
-VehicleController& spawn(Engine& engine, const std::string& templ, Vec3 at) {
-  SceneObject& truck = engine.instantiate(engine.templateAsset(templ), at, Quat(1, 0, 0, 0));
-  auto* v = truck.getComponent<VehicleController>();
-  v->allowDrivingInput = true;
-  return *v;
-}
-
-template <class F>
-double runUntil(Engine& engine, double seconds, F done) {
-  const double start = engine.time();
-  while (engine.time() - start < seconds && !done()) engine.frame(kStep);
-  return engine.time() - start;
-}
-
-struct Figures {
-  double reachSeconds = 0;  // at full throttle to 2.5 km/h under the top speed
-  double topSpeed = 0;      // km/h 2 s after that
-  double brakingMetres = 0; // from there to a stop
-  double climbSeconds = 0;  // from a standstill to the top of the grade
-};
-
-Figures measure(const std::string& templ) {
-  Figures f;
-  {
-    auto engine = engineWithScene("PhysFlat");
-    VehicleController& v = spawn(*engine, templ, Vec3(0, 0.3f, -190));
-    v.semiAutomaticGear = true;
-    for (int i = 0; i < 100; ++i) engine->frame(kStep);
-    engine->input().press(Key::W);
-    f.reachSeconds = runUntil(*engine, 80, [&] { return v.speed() >= v.maxSpeed - 2.5f; });
-    for (int i = 0; i < 100; ++i) engine->frame(kStep);
-    f.topSpeed = v.speed();
-    engine->input().release(Key::W);
-    engine->input().press(Key::S);
-    const Vec3 from = v.object().position();
-    runUntil(*engine, 20, [&] { return std::abs(v.speed()) < 0.2f; });
-    f.brakingMetres = glm::length(v.object().position() - from);
-  }
-  {
-    auto engine = engineWithScene("PhysGrade");
-    VehicleController& v = spawn(*engine, templ, Vec3(0, 0.3f, -8));
-    for (int i = 0; i < 100; ++i) engine->frame(kStep);
-    engine->input().press(Key::W);
-    auto* top = engine->find("Top")->getComponent<TriggerProbe>();
-    f.climbSeconds = runUntil(*engine, 120, [&] { return top->enters > 0; });
-    (void)v;
-  }
-  return f;
-}
 
 void BM_TruckFigures(benchmark::State& state) {
   registerPlatformTypes();
   registerGameTypes();
   const std::string templ = "Truck" + std::to_string(state.range(0));
-  Figures f;
-  for (auto _ : state) f = measure(templ);
+  truck_figures::Figures f;
+  for (auto _ : state) f = truck_figures::measure(templ);
   state.counters["top_kmh"] = f.topSpeed;
   state.counters["reach_s"] = f.reachSeconds;
   state.counters["brake_m"] = f.brakingMetres;
   state.counters["climb_s"] = f.climbSeconds;
+  state.counters["limit_g"] = f.limitAsphalt;
+  state.counters["snow_g"] = f.limitSnow;
+  state.counters["roll04_deg"] = f.rollAt04g;
+  state.counters["rollmax_deg"] = f.rollAtLimit;
+  state.counters["lock_dkmh"] = f.lockSpeedChange;
+  state.counters["pullaway_deg"] = f.pullAwayRoll;
+  state.counters["to50_s"] = f.to50Empty;
+  state.counters["to50full_s"] = f.to50Full;
+  state.counters["brake50_m"] = f.brake50Empty;
+  state.counters["brake50full_m"] = f.brake50Full;
 }
 BENCHMARK(BM_TruckFigures)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 

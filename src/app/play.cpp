@@ -111,7 +111,9 @@ int runWindow(Engine& engine, Window& window, const PlayOptions& o) {
   run.screenshot = o.screenshot;
   window.run(engine, renderer, run);
   printNewLog(engine);
-  if (o.screenshot && !fileExists(*o.screenshot)) {
+  // The renderer's word, not the file's existence: an old file of that name may be
+  // there still when the new one could not be written.
+  if (o.screenshot && !renderer.lastCaptureWritten()) {
     std::fprintf(stderr, "quillmoor: the screenshot '%s' was not written\n", o.screenshot->string().c_str());
     return 1;
   }

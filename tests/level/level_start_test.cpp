@@ -17,6 +17,7 @@
 #include "platform/vehicle/minimap.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/wheel_collider.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
 #include "tests/support/gameplay_fixture.h"
@@ -278,6 +279,18 @@ TEST_F(TruckLevel, TheSpawnMovesTheBannerToItsGameplayPlaceAndLoadsAnInterstitia
   // The ad manager's own start asks for the first interstitial; the spawner follows.
   EXPECT_THAT(ads->calls, ::testing::ElementsAre("RequestInterstitial", "RequestBanner", "setPosition(true)",
                                                  "RequestInterstitial"));
+}
+
+TEST_F(TruckLevel, ATruckOnItsSideIsPutBackOnItsWheelsByTheReset) {
+  start(Mode::LEVEL, 1);
+  SceneObject& t = vehicle().rigidBody()->object();
+  t.setRotation(glm::angleAxis(glm::radians(90.0f), kForward));
+  runSeconds(*engine, 2);
+  ASSERT_LT(glm::dot(t.up(), kUp), 0.5f);  // lying on its side
+  spawner().ResetCar();
+  runSeconds(*engine, 3);
+  EXPECT_GT(glm::dot(t.up(), kUp), 0.99f);
+  for (WheelCollider* w : vehicle().wheels()) EXPECT_TRUE(w->isGrounded()) << w->object().name();
 }
 
 TEST_F(TruckLevel, WithoutAResetPointTheResetDoesNothing) {

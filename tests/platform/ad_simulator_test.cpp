@@ -12,7 +12,10 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace qm::test {
 namespace {
@@ -350,7 +353,17 @@ TEST(AdSettings, FileAndCommandLine) {
   };
   for (const Bad& b : {Bad{R"({"video": {"fill": 2}})", "video.fill"},
                        Bad{R"({"banner": {"loadSeconds": [3, 1]}})", "below the minimum"},
-                       Bad{R"({"viewer": "sleep"})", "viewer"}, Bad{R"({"fil": 1})", "unknown key 'fil'"}}) {
+                       Bad{R"({"viewer": "sleep"})", "viewer"}, Bad{R"({"fil": 1})", "unknown key 'fil'"},
+                       // Values of the wrong kind name their key too.
+                       Bad{R"({"banner": {"fill": "0.5"}})", "banner.fill: a chance from 0 to 1, not \"0.5\""},
+                       Bad{R"({"video": {"loadSeconds": ["1", 2]}})", "video.loadSeconds: seconds"},
+                       Bad{R"({"retrySeconds": null})", "retrySeconds: seconds from 0 to 3600, not null"},
+                       Bad{R"({"videoSupported": "yes"})", "videoSupported: true or false, not \"yes\""},
+                       Bad{R"({"houseAds": {"title": "x"}})", "houseAds: a list of house ads, not an object"},
+                       // A bad house ad is named by its place in the list.
+                       Bad{R"({"houseAds": [1]})", "houseAds[0]: an object with title, text and picture, not 1"},
+                       Bad{R"({"houseAds": [{"title": "a"}, {"titel": "x"}]})", "houseAds[1]: unknown key 'titel'"},
+                       Bad{R"({"houseAds": [{"title": 7}]})", "houseAds[0].title: a text, not 7"}}) {
     AdSettings t;
     try {
       t.read(Value::parseJson(b.json));
@@ -418,6 +431,38 @@ TEST(AdSettings, ThePlayersFileComesFirstAndABadOneGivesOneWarningAndTheDefaults
       EXPECT_TRUE(engine.log().contains(LogLevel::Warning, file + ": "));
       EXPECT_TRUE(engine.log().contains(LogLevel::Warning, "using the default ad settings"));
     }
+  }
+}
+
+// Something other than a regular file in the player's place is refused before it
+// is read (a pipe would block the start forever) and the defaults are used.
+TEST(AdSettings, APipeOrDirectoryInPlaceOfTheFileGivesOneWarningAndTheDefaults) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+       "is a directory, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto content = freshDataDir();
+    std::filesystem::create_directories(content / "scenes");
+    std::ofstream(content / "ads.json") << R"({"viewer": "skip"})";
+    EngineConfig cfg;
+    cfg.contentDir = content;
+    cfg.dataDir = freshDataDir();
+    c.make(cfg.dataDir / "ads.json");
+    Engine engine(cfg);
+    AdSimulator& sim = engine.system<AdSimulator>();
+    EXPECT_EQ(sim.settings().viewer, AdViewer::Auto);
+    EXPECT_EQ(engine.log().count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(engine.log().contains(LogLevel::Warning, (cfg.dataDir / "ads.json").string()));
+    EXPECT_TRUE(engine.log().contains(LogLevel::Warning, c.says));
+    EXPECT_FALSE(engine.log().contains(LogLevel::Warning, "line 1"));
   }
 }
 

@@ -22,13 +22,14 @@ TEST(Materials, ReadsEveryFieldWithDefaultsForTheRest) {
   const auto dir = freshDataDir();
   writeFile(dir / "base.json", R"({"note": "test", "materials": {
       "asphalt": {"color": [0.2, 0.2, 0.25, 1], "texture": "textures/asphalt.png", "tiling": [2, 8]},
+      "brick": {"texture": "textures/brick.png", "tiling": [0.25, 0.3], "boxMapped": true},
       "lamp": {"emissive": [1, 0.9, 0.6], "unlit": true},
       "glass": {"color": [0.6, 0.8, 1, 0.4], "transparent": true, "note": "windows"},
       "plain": {}}})");
   writeFile(dir / "world.json", R"({"materials": {"grass": {"color": [0.3, 0.6, 0.2, 1]}}})");
   writeFile(dir / "readme.txt", "not a material file");
   const MaterialLibrary lib = MaterialLibrary::loadDirectory(dir);
-  EXPECT_EQ(lib.size(), 5u);
+  EXPECT_EQ(lib.size(), 6u);
   const Material* asphalt = lib.find("asphalt");
   ASSERT_NE(asphalt, nullptr);
   EXPECT_EQ(asphalt->texture, "textures/asphalt.png");
@@ -41,7 +42,8 @@ TEST(Materials, ReadsEveryFieldWithDefaultsForTheRest) {
   EXPECT_EQ(plain->color, Vec4(1, 1, 1, 1));
   EXPECT_EQ(plain->tiling, Vec2(1, 1));
   EXPECT_EQ(plain->emissive, Vec3(0, 0, 0));
-  EXPECT_FALSE(plain->transparent || plain->unlit);
+  EXPECT_FALSE(plain->transparent || plain->unlit || plain->boxMapped || asphalt->boxMapped);
+  EXPECT_TRUE(lib.find("brick")->boxMapped);
   EXPECT_EQ(lib.find("grass")->file, "materials/world.json");
   EXPECT_EQ(lib.find("nothing"), nullptr);
   EXPECT_EQ(MaterialLibrary::loadDirectory(dir / "absent").size(), 0u);
@@ -56,6 +58,7 @@ TEST(Materials, BadFilesAreErrorsNamingFileAndPlace) {
       {R"({"materials": {"a": {"color": [1, 0, 0]}}})", "materials/bad.json: materials.a.color: "},
       {R"({"materials": {"a": {"colour": [1, 0, 0, 1]}}})", "materials/bad.json: materials.a.colour: unknown key"},
       {R"({"materials": {"a": {"transparent": "yes"}}})", "materials/bad.json: materials.a.transparent: "},
+      {R"({"materials": {"a": {"boxMapped": 1}}})", "materials/bad.json: materials.a.boxMapped: "},
       {R"({"materials": {"a": {"texture": "../../etc/passwd"}}})", "must be a path inside the content directory"},
       {R"({"materials": [1, 2]})", "materials/bad.json: expected \"materials\""},
       {R"({"mats": {}})", "materials/bad.json: "},

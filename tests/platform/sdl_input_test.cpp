@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace qm {
 namespace {
@@ -223,6 +226,37 @@ TEST_F(SdlInputTest, ABadBindingsFileWarnsOnceAndKeepsTheDefaults) {
   log.clear();
   sdl.loadBindings(test::freshDataDir() / "bindings.json");
   EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+}
+
+// Something other than a regular file is refused before it is read (a pipe would
+// block the start forever): one warning saying what it is, and the defaults.
+TEST_F(SdlInputTest, APipeOrDirectoryInPlaceOfTheFileWarnsOnceAndKeepsTheDefaults) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+       "is a directory, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    useBindings(R"({"keys": {"Throttle": ["I"]}})");
+    const std::filesystem::path file = test::freshDataDir() / "bindings.json";
+    c.make(file);
+    sdl.loadBindings(file);
+    ASSERT_EQ(log.count(LogLevel::Warning), 1u);
+    const std::string& line = log.entries().back().text;
+    EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_NE(line.find("default bindings"), std::string::npos) << line;
+    press(SDL_SCANCODE_I);
+    EXPECT_FALSE(input.isDown(Key::W)) << "the bindings read before are replaced by the defaults";
+    release(SDL_SCANCODE_I);
+  }
 }
 
 TEST_F(SdlInputTest, GamepadTriggersSticksAndButtons) {

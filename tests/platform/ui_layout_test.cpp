@@ -244,5 +244,35 @@ TEST_F(UIPointer, TogglesSlidersAndDrivingButtonsFollowThePointer) {
   EXPECT_EQ(gas.value(), 0) << "a touch that is gone lets go";
 }
 
+// The renderer draws the frame's layout, made once at the end of the frame for the
+// hit test; whatever the presses did, and whatever was freed after it, shows in it.
+TEST_F(UIPointer, TheFrameLayoutShowsWhatThePressesDidAndNothingFreed) {
+  auto laidOut = [&](const std::string& name) -> const UIElement* {
+    for (const UIElement& e : ui().frameLayout()) {
+      if (e.object->name() == name) return &e;
+    }
+    return nullptr;
+  };
+  touch({200, 410}, TouchPhase::Began);
+  ASSERT_NE(laidOut("Fill"), nullptr);
+  EXPECT_EQ(laidOut("Fill")->rect.max, Vec2(200, 420)) << "the slider moved by the press of this frame";
+  touch({200, 410}, TouchPhase::Ended);
+
+  touch({130, 330}, TouchPhase::Began);
+  EXPECT_EQ(laidOut("Check"), nullptr);
+  touch({130, 330}, TouchPhase::Ended);
+  EXPECT_NE(laidOut("Check"), nullptr) << "the toggle's check mark shown by this frame's click";
+  engine->input().setTouches({});
+
+  // An object without components, destroyed at the end of a frame whose hit test
+  // laid the interface out with it.
+  SceneObject& spacer = engine->createObject("Spacer", &objectAt(*engine, "Canvas"));
+  engine->frame(1.0 / 60);
+  EXPECT_NE(laidOut("Spacer"), nullptr);
+  engine->destroy(spacer);
+  engine->frame(1.0 / 60);
+  EXPECT_EQ(laidOut("Spacer"), nullptr);
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -1,16 +1,20 @@
 // The five truck templates of the game: each reaches its top speed and brakes to
-// a stop on the flat, climbs a 30 % grade from a standstill, and stops and holds
-// precisely at parking speed.
+// a stop on the flat, climbs a 30 % grade from a standstill, stops and holds
+// precisely at parking speed, and handles like a heavy truck; and the five differ
+// as their garage bars say.
 
+#include "bench/truck_figures.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/trigger_probe.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "session/DataContainerCar.h"
 #include "tests/support/fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -109,6 +113,37 @@ TEST_P(Trucks, StopWithinAMetreFromParkingSpeedAndHoldOnTheGradeWithTheHandbrake
   EXPECT_LT(glm::length(v.object().position() - held), 0.02f);
 }
 
+// The figures of a template, measured once for the whole test program.
+const truck_figures::Figures& figuresOf(const std::string& templ) {
+  static std::map<std::string, truck_figures::Figures> cache;
+  auto it = cache.find(templ);
+  if (it == cache.end()) it = cache.emplace(templ, truck_figures::measure(templ)).first;
+  return it->second;
+}
+
+TEST_P(Trucks, HandleLikeAHeavyTruck) {
+  const truck_figures::Figures& f = figuresOf(GetParam());
+  // Sideways grip: a heavy truck's, less on snow.
+  EXPECT_LE(f.limitAsphalt, 0.65);
+  EXPECT_GE(f.limitAsphalt, 0.45);
+  EXPECT_LT(f.limitSnow, 0.8 * f.limitAsphalt);
+  // The body rolls visibly before the limit, and not so far that it tips.
+  EXPECT_GE(f.rollAt04g, 2.0);
+  EXPECT_GE(f.rollAtLimit, 3.0);
+  EXPECT_LE(f.rollAtLimit, 15.0);
+  // Full lock at full throttle scrubs speed instead of gaining it.
+  EXPECT_LT(f.lockSpeedChange, 0.0);
+  // Pulling away straight does not rock the body.
+  EXPECT_LT(f.pullAwayRoll, 0.5);
+  // A full load is felt: slower to 50 km/h and longer to stop from it.
+  EXPECT_GT(f.to50Full, f.to50Empty * 1.05);
+  EXPECT_GT(f.brake50Full, f.brake50Empty * 1.04);
+  // Braking like a truck: about 0.45-0.65 g from 50 km/h, empty.
+  const double v = 50 / 3.6;
+  EXPECT_GE(f.brake50Empty, v * v / (2 * 0.65 * truck_figures::kG));
+  EXPECT_LE(f.brake50Empty, v * v / (2 * 0.45 * truck_figures::kG));
+}
+
 INSTANTIATE_TEST_SUITE_P(Templates, Trucks, ::testing::Values("Truck1", "Truck2", "Truck3", "Truck4", "Truck5"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -127,6 +162,46 @@ TEST(TruckTemplates, AreDistinctInMassEngineTopSpeedAndSteering) {
       for (std::size_t i = 0; i < key.size(); ++i) EXPECT_NE(key[i], other[i]) << name << " field " << i;
     }
     seen.push_back(key);
+  }
+}
+
+// A better bar in the garage is a better figure on the road: speed is the top
+// speed, acceleration the time to 50 km/h, control the sideways grip, nitro the
+// boost of the engine.
+TEST(TruckTemplates, DifferAsTheirGarageBarsSay) {
+  auto engine = engineWithScene("PhysFlat");
+  const SceneObject& owner = engine->templateAsset("PlayerDataController");
+  struct Truck {
+    std::string name;
+    const DataContainerCar* bars;
+    const VehicleController* v;
+  };
+  std::vector<Truck> trucks;
+  for (int i = 1; i <= 5; ++i) {
+    const std::string name = "Truck" + std::to_string(i);
+    const SceneObject* data = owner.findChild("DefaultData/Trucks/" + name);
+    ASSERT_TRUE(data) << name;
+    trucks.push_back({name, data->getComponent<DataContainerCar>(), engine->templateAsset(name).getComponent<VehicleController>()});
+    ASSERT_TRUE(trucks.back().bars && trucks.back().v) << name;
+  }
+  for (const Truck& a : trucks) {
+    for (const Truck& b : trucks) {
+      const std::string pair = a.name + " over " + b.name;
+      const auto& fa = figuresOf(a.name);
+      const auto& fb = figuresOf(b.name);
+      if (a.bars->Speed > b.bars->Speed) {
+        EXPECT_GT(fa.topSpeed, fb.topSpeed) << pair;
+      }
+      if (a.bars->Acceleration > b.bars->Acceleration) {
+        EXPECT_LT(fa.to50Empty, fb.to50Empty) << pair;
+      }
+      if (a.bars->Control > b.bars->Control) {
+        EXPECT_GT(fa.limitAsphalt, fb.limitAsphalt) << pair;
+      }
+      if (a.bars->N2O > b.bars->N2O) {
+        EXPECT_GT(a.v->nitroTorqueFactor, b.v->nitroTorqueFactor) << pair;
+      }
+    }
   }
 }
 

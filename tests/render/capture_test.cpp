@@ -1,10 +1,14 @@
-// The console's screenshot command hands the file and size to the engine's capture.
+// The console's screenshot command hands the file and size to the engine's capture,
+// and the game's --screenshot says whether the file was written.
 
 #include "platform/automation/console.h"
 #include "tests/support/fixture.h"
+#include "tests/support/process.h"
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace qm::test {
@@ -36,6 +40,45 @@ TEST(ConsoleScreenshot, AsksTheRendererOrSaysNothingIsWritten) {
   std::istringstream bad("screenshot x.png 9\n");
   EXPECT_NE(console.run(bad), 0);
   EXPECT_EQ(asked.size(), 1u);
+}
+
+// The exit status follows the write, not the existence of a file of that name: an
+// old file that could not be replaced is a failure (a file size limit makes the
+// write fail even for a privileged user).
+TEST(GameScreenshot, ExitsNonZeroWhenTheFileIsNotWrittenEvenIfAnOldOneIsThere) {
+  struct Case {
+    const char* name;
+    const char* limit;  // shell commands run before the game
+    int status;
+  };
+  const Case cases[] = {
+      {"written over the old file", ":", 0},
+      {"the write fails", "ulimit -f 0; trap '' XFSZ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path dir = freshDataDir();
+    const std::filesystem::path shot = dir / "shot.png";
+    std::ofstream(shot) << "old";
+    // Only the game runs under the limit; its output goes through a pipe. In the
+    // sanitizer build the leak check stays off for it: the GL driver, unloaded at
+    // exit, leaves a few bytes behind that no suppression can name.
+    const ProcessResult r = runProcess({"bash", "-c",
+                                        std::string("set -o pipefail; export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"; (") +
+                                            c.limit + "; exec \"$0\" \"$@\") 2>&1 | cat",
+                                        QM_GAME_EXE, "--data-dir", (dir / "data").string(), "--screenshot",
+                                        shot.string()},
+                                       dir / "log.txt");
+    EXPECT_EQ(r.status, c.status) << r.output;
+    std::ifstream in(shot, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (c.status == 0) {
+      EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    } else {
+      EXPECT_THAT(r.output, HasSubstr("could not be written"));
+      EXPECT_THAT(r.output, HasSubstr("was not written"));
+    }
+  }
 }
 
 }  // namespace

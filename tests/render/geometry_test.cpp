@@ -7,10 +7,15 @@
 #include "platform/render/mesh_data.h"
 #include "platform/render/ui_geometry.h"
 #include "platform/ui/image.h"
+#include "tests/support/fixture.h"
 
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace qm {
 namespace {
@@ -81,12 +86,144 @@ TEST(MeshGeometry, RoadsAndTerrainFollowTheirData) {
 }
 
 TEST(MeshGeometry, GltfFilesWithTheirNodeTransforms) {
-  const MeshData m = loadGltfMesh(std::filesystem::path(QM_TEST_DATA_DIR) / "models" / "triangle.gltf");
+  const std::filesystem::path root = QM_TEST_DATA_DIR;
+  const MeshData m = loadGltfMesh(root / "models" / "triangle.gltf", root);
   ASSERT_EQ(m.vertices.size(), 3u);
   EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{0, 1, 2}));
   EXPECT_EQ(m.vertices[1].position, Vec3(2, 0, 0)) << "moved by its node";
-  EXPECT_THAT([] { loadGltfMesh(std::filesystem::path(QM_TEST_DATA_DIR) / "scenes" / "GoldenRoad.json"); },
+  EXPECT_THAT([&] { loadGltfMesh(root / "scenes" / "GoldenRoad.json", root); },
               ::testing::ThrowsMessage<DataError>(::testing::HasSubstr("GoldenRoad.json")));
+}
+
+// The triangle of models/triangle.gltf: three float positions, then three 16-bit
+// indices and two bytes of padding.
+std::string triangleBytes() {
+  const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::uint16_t indices[4] = {0, 1, 2, 0};
+  std::string bytes(44, '\0');
+  std::memcpy(bytes.data(), positions, 36);
+  std::memcpy(bytes.data() + 36, indices, 8);
+  return bytes;
+}
+
+// A small content directory with the triangle's model under models/, changed by
+// each case, and the triangle's bytes both inside (buffers/triangle.bin) and just
+// outside it (secret.bin beside the directory), so that a reference outside finds a
+// file that would read.
+class GltfFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path top = test::freshDataDir();
+    root = top / "content";
+    std::filesystem::create_directories(root / "models");
+    std::filesystem::create_directories(root / "buffers");
+    std::ofstream(root / "buffers" / "triangle.bin", std::ios::binary) << triangleBytes();
+    std::ofstream(top / "secret.bin", std::ios::binary) << triangleBytes();
+    std::ofstream(top / "secret.png", std::ios::binary) << "not a picture";
+    std::ifstream in(std::filesystem::path(QM_TEST_DATA_DIR) / "models" / "triangle.gltf");
+    triangle = Value::parseJson(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  // Writes the triangle changed by `change` as models/m.gltf and loads it.
+  MeshData load(const std::function<void(Value&)>& change) {
+    Value doc = triangle;
+    change(doc);
+    const std::filesystem::path file = root / "models" / "m.gltf";
+    std::ofstream(file) << doc.toJson();
+    return loadGltfMesh(file, root);
+  }
+  std::filesystem::path root;
+  Value triangle;
+};
+
+Value& member(Value& v, std::string_view key) {
+  for (auto& [k, x] : v.asObject()) {
+    if (k == key) return x;
+  }
+  throw std::out_of_range(std::string(key));
+}
+Value& at(Value& doc, const char* list, std::size_t i) { return member(doc, list).asArray().at(i); }
+
+struct BadModel {
+  const char* name;
+  std::function<void(Value&)> change;
+  const char* says;
+};
+
+// Every index is checked, the nodes must form trees, and the data read must lie
+// inside its buffer: a bad model is an error naming what is wrong, never a crash
+// or an endless descent.
+TEST_F(GltfFiles, BadIndicesCyclesAndRangesAreErrors) {
+  const BadModel cases[] = {
+      {"a buffer view far past the list", [](Value& d) { at(d, "accessors", 0).set("bufferView", 100000000); },
+       "accessor 0 names buffer view 100000000, which is not there"},
+      {"a buffer that is not there", [](Value& d) { at(d, "bufferViews", 0).set("buffer", 3); }, "buffer 3"},
+      {"a node that is its own child", [](Value& d) { at(d, "nodes", 0).set("children", Value::Array{Value(0)}); },
+       "node 0 is among its own children"},
+      {"two nodes in a loop",
+       [](Value& d) {
+         at(d, "nodes", 0).set("children", Value::Array{Value(1)});
+         member(d, "nodes").push(Value::Object{{"children", Value::Array{Value(0)}}});
+       },
+       "node 0 is among its own children"},
+      {"a node with two parents",
+       [](Value& d) {
+         at(d, "nodes", 0).set("children", Value::Array{Value(1), Value(1)});
+         member(d, "nodes").push(Value::Object{});
+       },
+       "node 1 is reached twice"},
+      {"a scene root that is not there", [](Value& d) { at(d, "scenes", 0).set("nodes", Value::Array{Value(7)}); },
+       "node 7 is not there"},
+      {"a child that is not there", [](Value& d) { at(d, "nodes", 0).set("children", Value::Array{Value(-2)}); },
+       "node -2 is not there"},
+      {"a mesh that is not there", [](Value& d) { at(d, "nodes", 0).set("mesh", 4); }, "mesh 4"},
+      {"one vertex more than the view holds", [](Value& d) { at(d, "accessors", 0).set("count", 4); },
+       "accessor 0 reaches past the end of its buffer view"},
+      {"a count that overflows the size", [](Value& d) { at(d, "accessors", 0).set("count", std::int64_t{1} << 62); },
+       "accessor 0 reaches past the end of its buffer view"},
+      {"an offset past the view", [](Value& d) { at(d, "accessors", 1).set("byteOffset", 4); },
+       "accessor 1 reaches past the end of its buffer view"},
+      {"a view past its buffer", [](Value& d) { at(d, "bufferViews", 1).set("byteLength", 9); }, "buffer view 1"},
+      {"indices of signed bytes", [](Value& d) { at(d, "accessors", 1).set("componentType", 5120); },
+       "holds no triangles"},
+  };
+  for (const BadModel& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT([&] { load(c.change); }, ::testing::ThrowsMessage<DataError>(::testing::HasSubstr(c.says)));
+  }
+}
+
+// Buffers and images are read from inside the content directory only (data: URIs
+// as they are); a reference outside refuses the whole model, even one the loader
+// would take without its image.
+TEST_F(GltfFiles, FilesOutsideTheContentDirectoryAreRefused) {
+  const auto buffer = [](const char* uri) {
+    return [uri](Value& d) { at(d, "buffers", 0).set("uri", uri); };
+  };
+  const auto image = [](const char* uri) {
+    return [uri](Value& d) { d.set("images", Value::Array{Value(Value::Object{{"uri", Value(uri)}})}); };
+  };
+  const BadModel refused[] = {
+      {"a buffer beside the directory", buffer("../../secret.bin"), "outside the content directory"},
+      {"a buffer by an escaped name", buffer("%2e%2e/%2E%2E/secret.bin"), "outside the content directory"},
+      {"a buffer by a long way round", buffer("../buffers/../../secret.bin"), "outside the content directory"},
+      {"an image beside the directory", image("../../secret.png"), "outside the content directory"},
+  };
+  for (const BadModel& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT([&] { load(c.change); }, ::testing::ThrowsMessage<DataError>(::testing::HasSubstr(c.says)));
+  }
+  struct Good {
+    const char* name;
+    std::function<void(Value&)> change;
+  };
+  const Good taken[] = {
+      {"an embedded buffer", [](Value&) {}},
+      {"a buffer in another folder inside", buffer("../buffers/triangle.bin")},
+  };
+  for (const Good& c : taken) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(load(c.change).vertices.size(), 3u);
+  }
 }
 
 TEST(UIFill, FillsCoverTheirShareOfTheRectangle) {

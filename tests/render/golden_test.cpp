@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace qm::test {
 namespace {
@@ -137,6 +138,9 @@ TEST_F(Golden, ParticlesAndSkidMarks) {
 
 TEST_F(Golden, QualityPresetsChangeWhatIsDrawn) {
   ASSERT_EQ(engine->loadSceneNow("GoldenRoad"), "");
+  setQualityLevel(*engine, 0);
+  frames(1);
+  const auto veryLow = pixels();
   setQualityLevel(*engine, 1);
   frames(1);
   const auto low = pixels();
@@ -144,7 +148,10 @@ TEST_F(Golden, QualityPresetsChangeWhatIsDrawn) {
   frames(1);
   const auto ultra = pixels();
   // Shadows, the whole draw distance and full resolution come back.
-  EXPECT_GT(differing(low, ultra), kWidth * kHeight / 50);
+  EXPECT_GT(differing(veryLow, ultra), kWidth * kHeight / 50);
+  // Low already draws the sun's shadow and more of the view.
+  EXPECT_GT(differing(veryLow, low), kWidth * kHeight / 100);
+  EXPECT_GT(differing(low, ultra), 0);
 }
 
 TEST_F(Golden, MinimapDrawsTheTopDownViewIntoItsImage) {
@@ -180,7 +187,30 @@ TEST_F(Golden, CaptureWritesTheNextFrameAtTheAskedSize) {
   EXPECT_EQ(w, 2 * kWidth);
   EXPECT_EQ(h, 2 * kHeight);
   EXPECT_TRUE(engine->log().contains("screenshot written to"));
+  EXPECT_TRUE(renderer->lastCaptureWritten());
   EXPECT_FALSE(engine->captureScreenshot("", 1));
+  // A file that cannot be made (its folder is a file) is no capture written.
+  const auto plain = freshDataDir() / "plain";
+  std::ofstream(plain) << "x";
+  EXPECT_TRUE(engine->captureScreenshot(plain / "road.png", 1));
+  frames(1);
+  EXPECT_FALSE(renderer->lastCaptureWritten());
+  EXPECT_TRUE(engine->log().contains(LogLevel::Error, "screenshot could not be written"));
+}
+
+// A model that cannot be read (here a node that is its own child) draws as a box,
+// with one warning however many objects use it.
+TEST_F(Golden, ABrokenModelDrawsAsABoxWithOneWarning) {
+  loadScene(*engine, R"({"objects": [
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 1, -6], "components": [{"type": "Camera"}]},
+    {"name": "A", "position": [-1, 1, 0], "components": [{"type": "MeshRenderer", "mesh": "models/self-child.gltf"}]},
+    {"name": "B", "position": [1, 1, 0], "components": [{"type": "MeshRenderer", "mesh": "models/self-child.gltf"}]}
+  ]})");
+  frames(2);
+  EXPECT_EQ(engine->log().count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "mesh drawn as a box"));
+  EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "node 0 is among its own children"));
+  EXPECT_GE(renderer->stats().instances, 2) << "both objects are drawn";
 }
 
 }  // namespace

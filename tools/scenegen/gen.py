@@ -7,6 +7,8 @@
                (ui_scene.py)
     ui-icons   the menu scene's icons, data/textures/ui (ui_icons.py)
     promo-art  the promotion pictures, data/textures/promo (promo_art.py)
+    textures   the surface textures of the worlds and trucks, data/textures/world and
+               data/textures/truck (textures.py)
 
     python3 tools/scenegen/gen.py [NAME...]            # write the files (all generators without NAME)
     python3 tools/scenegen/gen.py --check [NAME...]    # exit 1 if a committed file differs
@@ -35,6 +37,7 @@ import mountain  # noqa: E402
 import parking  # noqa: E402
 import promo_art  # noqa: E402
 import shared  # noqa: E402
+import textures  # noqa: E402
 import ui_icons  # noqa: E402
 import ui_scene  # noqa: E402
 
@@ -159,6 +162,7 @@ GENERATORS = {
     "ui-scene": ui_scene.outputs,
     "ui-icons": ui_icons.outputs,
     "promo-art": promo_art.outputs,
+    "textures": textures.outputs,
 }
 
 

@@ -198,6 +198,7 @@ def build(name, numbers, snow, seed):
     net = layout(snow)
     ground = Ground(net)
     n, heights = ground.heightfield()
+    check_shoulders(name, net, ground)
     places = PLACES[snow]
     lvl_objs, infos, dests = [], [], {}
     for num in numbers:
@@ -260,6 +261,23 @@ def build(name, numbers, snow, seed):
             ).format("snow" if snow else "summer", total, places["L"][4:], ", ".join(map(str, numbers)))
     doc = scene(note, slots, lvl_objs, world, starts=starts, free_starts=free, extra=extra)
     return doc, infos
+
+
+def check_shoulders(scene_name, net, ground, tolerance=0.75):
+    """The ground 1 and 3 m beyond the edge of every road (the terrain as the
+    height field draws it) lies level with the road: a truck that leaves the
+    asphalt stays on a shoulder, not on a bank."""
+    for name, road in net.roads.items():
+        tr = road["track"]
+        for i in range(len(tr.samples) - 1):
+            (x, z, _), (x2, z2, _) = tr.samples[i], tr.samples[i + 1]
+            r = right_of((x2 - x, z2 - z))
+            level = tr.profile(tr.dist[i]) - 0.35
+            for off in (KERB + 1.0, -KERB - 1.0, KERB + 3.0, -KERB - 3.0):
+                px, pz = x + r[0] * off, z + r[1] * off
+                if abs(ground.at(px, pz) - level) > tolerance:
+                    raise ValueError(f"{scene_name}: road {name}: the ground at ({px:.0f}, {pz:.0f}) lies "
+                                     f"{ground.at(px, pz) - level:+.1f} m off the road's level")
 
 
 def terrain_object(n, heights, snow):

@@ -231,7 +231,8 @@ def dress_truck(template, n):
     o["components"] = [x for x in o["components"]
                        if x["type"] not in ("HoodCameraManager", "LightsController", "VehicleSounds")]
     o["components"].append(comp("VehicleSounds", engineSound=f"{name}/EngineSound", skidSound=f"{name}/SkidSound"))
-    outer = ["Cab", "CabRoof", "Body", "Tailgate", "Beacon"]
+    # Hidden in the cab view: the outside, and the tinted glass right in front of the eye.
+    outer = ["Cab", "CabRoof", "Body", "Tailgate", "Beacon", "Windscreen", "SideWindowL", "SideWindowR"]
     o["components"].append(comp("HoodCameraManager", VehicleMain=[f"{name}/Look/{p}" for p in outer],
                                 hoodCameraEntities=[f"{name}/Look/Interior"]))
     o["components"].append(comp("LightsController", Lights=[f"{name}/Look/BrakeLights"]))

@@ -27,6 +27,10 @@ TruckRules::TruckRules(Engine& engine) : engine_(engine) {
   VehicleKit& kit = engine.system<VehicleKit>();
   kit.addTriggerRule([this](VehicleController& v, Collider& other, VehicleTriggerPhase phase) { onTrigger(v, other, phase); });
   kit.addContactRule([](VehicleController&, const Collision& c, CrashResponse& r) { onContact(c, r); });
+  // The garbage in the player's truck weighs what the load display says.
+  kit.addStepRule([](VehicleController& v, float) {
+    if (v.allowDrivingInput) v.payload = static_cast<float>(std::max(MConstants::GARBAGE_AMOUNT, 0));
+  });
 }
 
 void TruckRules::onTrigger(VehicleController& v, Collider& other, VehicleTriggerPhase phase) {

@@ -7,7 +7,9 @@
 //     at most once per 5 s of game time per vehicle, and the fourth ends the run;
 //     a volume tagged "Fuel" adds 0.07 to the fuel gauge;
 //   - contacts with objects tagged "Goods" (the truck's own cargo) get no crash
-//     response at all, those with "Bricks" no camera shake.
+//     response at all, those with "Bricks" no camera shake;
+//   - the player's truck carries the garbage it has loaded (GARBAGE_AMOUNT, kg)
+//     as payload, so a full truck is heavier.
 //
 // The HUD installs them when a gameplay scene is created (HudMenuManager::onCreate);
 // installing again in the same engine does nothing.

@@ -8,17 +8,37 @@ namespace qm {
 
 namespace {
 
+// What a value of the wrong kind is called in an error: numbers, strings and the
+// like as written, lists and objects by their kind (they may be long).
+std::string shown(const Value& v) { return v.isArray() || v.isObject() ? std::string(v.kindName()) : v.toJson(); }
+
 double chance(const Value& v, const std::string& key) {
-  const double d = v.asDouble();
-  if (!std::isfinite(d) || d < 0 || d > 1) throw DataError(key + ": a chance from 0 to 1, not " + v.toJson());
+  const double d = v.isNumber() ? v.asDouble() : -1;
+  if (!std::isfinite(d) || d < 0 || d > 1) throw DataError(key + ": a chance from 0 to 1, not " + shown(v));
   return d;
 }
 
 double seconds(const Value& v, const std::string& key) {
-  const double d = v.asDouble();
-  if (!std::isfinite(d) || d < 0 || d > 3600)
-    throw DataError(key + ": seconds from 0 to 3600, not " + v.toJson());
+  const double d = v.isNumber() ? v.asDouble() : -1;
+  if (!std::isfinite(d) || d < 0 || d > 3600) throw DataError(key + ": seconds from 0 to 3600, not " + shown(v));
   return d;
+}
+
+std::string text(const Value& v, const std::string& key) {
+  if (!v.isString()) throw DataError(key + ": a text, not " + shown(v));
+  return v.asString();
+}
+
+HouseAd readHouseAd(const Value& v, const std::string& key) {
+  if (!v.isObject()) throw DataError(key + ": an object with title, text and picture, not " + shown(v));
+  HouseAd ad;
+  for (const auto& [k, x] : v.asObject()) {
+    if (k == "title") ad.title = text(x, key + ".title");
+    else if (k == "text") ad.text = text(x, key + ".text");
+    else if (k == "picture") ad.picture = text(x, key + ".picture");
+    else throw DataError(key + ": unknown key '" + k + "' (title, text, picture)");
+  }
+  return ad;
 }
 
 void readFormat(AdFormatSettings& out, const Value& v, const std::string& key) {
@@ -81,6 +101,7 @@ void AdSettings::read(const Value& doc) {
     } else if (k == "video") {
       readFormat(next.video, v, k);
     } else if (k == "videoSupported") {
+      if (!v.isBool()) throw DataError("videoSupported: true or false, not " + shown(v));
       next.videoSupported = v.asBool();
     } else if (k == "retrySeconds") {
       next.retrySeconds = seconds(v, k);
@@ -96,14 +117,11 @@ void AdSettings::read(const Value& doc) {
       if (!v.isString() || !parseViewer(v.asString(), next.viewer))
         throw DataError("viewer: auto, player, watch or skip, not " + v.toJson());
     } else if (k == "houseAds") {
+      if (!v.isArray()) throw DataError("houseAds: a list of house ads, not " + shown(v));
       next.houseAds.clear();
-      for (const Value& h : v.asArray()) {
-        HouseAd ad;
-        if (const Value* t = h.find("title")) ad.title = t->asString();
-        if (const Value* t = h.find("text")) ad.text = t->asString();
-        if (const Value* t = h.find("picture")) ad.picture = t->asString();
-        next.houseAds.push_back(std::move(ad));
-      }
+      const Value::Array& list = v.asArray();
+      for (std::size_t i = 0; i < list.size(); ++i)
+        next.houseAds.push_back(readHouseAd(list[i], "houseAds[" + std::to_string(i) + "]"));
     } else {
       throw DataError("unknown key '" + k + "'");
     }

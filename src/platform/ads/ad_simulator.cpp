@@ -1,6 +1,7 @@
 #include "platform/ads/ad_simulator.h"
 
 #include "platform/ads/ad_overlay_controls.h"
+#include "platform/save/save_file.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace qm {
 
@@ -592,12 +591,17 @@ AdSimulator::AdSimulator(Engine& engine) : impl_(std::make_unique<Impl>(engine, 
   const std::filesystem::path file = settingsFile(engine);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
+  // Read without blocking and only from a regular file: a pipe in the file's place
+  // would wait for a writer forever, and every start reads this file.
+  std::vector<std::uint8_t> bytes;
   try {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) throw DataError("cannot be read");
-    settings_.read(Value::parseJson(text.str()));
+    bytes = readWholeFile(file);
+  } catch (const std::exception& e) {
+    engine.log().warning("ads: " + std::string(e.what()) + "; using the default ad settings");
+    return;
+  }
+  try {
+    settings_.read(Value::parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   } catch (const DataError& e) {
     settings_ = AdSettings{};
     engine.log().warning("ads: " + file.string() + ": " + e.what() + "; using the default ad settings");

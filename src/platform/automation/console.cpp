@@ -7,6 +7,7 @@
 #include "platform/core/reflection.h"
 #include "platform/core/type_reference.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/quality.h"
 
 #include <algorithm>
 #include <cctype>
@@ -875,6 +876,8 @@ struct Console::Impl {
 
   static Value cmdScene(Console& con, const Words&) { return Value(con.engine_.sceneName()); }
   static Value cmdTime(Console& con, const Words&) { return Value(con.engine_.time()); }
+  static Value cmdVolume(Console& con, const Words&) { return Value(masterVolume(con.engine_)); }
+  static Value cmdQuality(Console& con, const Words&) { return Value(qualityLevel(con.engine_)); }
   static Value cmdFrame(Console& con, const Words&) {
     return Value(static_cast<std::int64_t>(con.engine_.clock().frameCount));
   }
@@ -1203,6 +1206,8 @@ const std::vector<Console::Impl::Command>& Console::Impl::commands() {
       {"scene", "", "print the current scene's name", 0, 0, true, &cmdScene},
       {"time", "", "print the game time in seconds", 0, 0, true, &cmdTime},
       {"frame", "", "print the number of frames run", 0, 0, true, &cmdFrame},
+      {"volume", "", "print the master volume in force (0 to 1)", 0, 0, true, &cmdVolume},
+      {"quality", "", "print the graphics quality level in force (0 Very Low to 5 Ultra)", 0, 0, true, &cmdQuality},
       {"log-has", "<text...>", "print whether a log line contains the text", 1, kAny, true, &cmdLogHas},
       {"count-tag", "<tag>", "print how many shown objects have the tag", 1, 1, true, &cmdCountTag},
       {"expect", "<query...> == <value>", "fail unless the query gives the value (also !=)", 3, kAny, false, &cmdExpect},

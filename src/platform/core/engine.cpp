@@ -483,6 +483,7 @@ void Engine::destroyNow(SceneObject& obj) {
   leave(obj);
   refreshActive(obj);
   destroyComponents(obj);
+  ++objectsFreed_;
 
   auto& from = obj.parent_ ? obj.parent_->children_ : roots_;
   for (auto it = from.begin(); it != from.end(); ++it) {

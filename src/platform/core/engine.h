@@ -150,6 +150,9 @@ class Engine {
                            SceneObject* parent = nullptr);
   // Marks the object (and its children) for destruction at the end of the frame.
   void destroy(SceneObject& obj);
+  // Goes up each time objects are freed (destroyed ones at the end of a frame, the
+  // old scene's on a scene change), for those that keep pointers to objects.
+  std::uint64_t objectsFreed() const { return objectsFreed_; }
   // Keeps a root object (and its children) alive across scene loads.
   void keepAcrossLoads(SceneObject& obj);
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
@@ -282,6 +285,7 @@ class Engine {
   bool inRoutinePhase_ = false;
   bool routinesDirty_ = false;
   std::vector<Ref<SceneObject>> destroyQueue_;
+  std::uint64_t objectsFreed_ = 0;
   std::vector<EngineSystem*> systems_;
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> ownedSystems_;
 

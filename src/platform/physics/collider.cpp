@@ -46,7 +46,8 @@ void Collider::reflect(TypeBuilder<Collider>& t) {
   t.property("isTrigger", &Collider::isTrigger, &Collider::setTrigger)
       .property("center", &Collider::center, &Collider::setCenter)
       .property("friction", &Collider::friction, &Collider::setFriction)
-      .property("bounciness", &Collider::bounciness, &Collider::setBounciness);
+      .property("bounciness", &Collider::bounciness, &Collider::setBounciness)
+      .field("surfaceGrip", &Collider::surfaceGrip);
 }
 
 }  // namespace qm

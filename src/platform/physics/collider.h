@@ -41,6 +41,9 @@ class Collider : public Component {
   // Restitution 0 (no bounce) .. 1; bodies use the mean of their solid colliders.
   float bounciness() const { return bounciness_; }
   void setBounciness(float b);
+  // How well tyres grip this surface, as a share of dry asphalt (1): packed snow
+  // about 0.5, dirt and grass about 0.75. Only wheels read it.
+  float surfaceGrip = 1.0f;
 
   // The body this collider moves with now; nullptr while static or inactive.
   RigidBody* attachedRigidbody() const;

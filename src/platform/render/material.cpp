@@ -28,10 +28,12 @@ void readMaterial(Material& m, const Value& v) {
         m.transparent = value.asBool();
       } else if (key == "unlit") {
         m.unlit = value.asBool();
+      } else if (key == "boxMapped") {
+        m.boxMapped = value.asBool();
       } else if (key == "note") {
         // free text for the designer
       } else {
-        throw DataError("unknown key (expected color, texture, tiling, emissive, transparent, unlit or note)");
+        throw DataError("unknown key (expected color, texture, tiling, emissive, transparent, unlit, boxMapped or note)");
       }
     } catch (const DataError& e) {
       throw DataError(key + ": " + e.what());

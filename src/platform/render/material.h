@@ -1,7 +1,8 @@
 #pragma once
 // Materials: how a surface looks. Every file data/materials/*.json holds
 //   {"note": "...", "materials": {"NAME": {"color": [r,g,b,a], "texture": "textures/x.png",
-//     "tiling": [u,v], "emissive": [r,g,b], "transparent": false, "unlit": false}}}
+//     "tiling": [u,v], "emissive": [r,g,b], "transparent": false, "unlit": false,
+//     "boxMapped": false}}}
 // with every key of a material optional. A name defined in two files is an error
 // naming both; a renderer naming an unknown material draws magenta, and the
 // engine logs one warning per unknown name.
@@ -25,6 +26,11 @@ struct Material {
   Vec3 emissive{0, 0, 0};
   bool transparent = false;  // blends by alpha
   bool unlit = false;        // colour as is, without light, shadow or fog
+  // The texture is laid on each face of the mesh as drawn (its size included) from
+  // the mesh's lowest corner, by the face's main axis: `tiling` is repeats per metre,
+  // and the picture's bottom edge lies at the bottom of the mesh. Without it, the
+  // mesh's own texture coordinates times `tiling`.
+  bool boxMapped = false;
   std::string file;          // the file that defined it ("materials/base.json")
 };
 

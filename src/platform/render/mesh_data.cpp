@@ -1,6 +1,7 @@
 #include "platform/render/mesh_data.h"
 
 #include "platform/core/value.h"
+#include "platform/save/save_file.h"
 
 #include <tiny_gltf.h>
 
@@ -10,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
+#include <initializer_list>
 
 namespace qm {
 
@@ -273,31 +274,173 @@ MeshData terrainMesh(int columns, int rows, float spacing, const std::vector<flo
   return m;
 }
 
-MeshData loadGltfMesh(const std::filesystem::path& file) {
+namespace {
+
+// The largest file a model may read (itself, a buffer or an image).
+constexpr std::size_t kMostModelFileBytes = std::size_t{512} << 20;
+
+// Whether `p` lies inside `root`, by their names (as mesh paths are checked).
+bool within(const std::filesystem::path& p, const std::filesystem::path& root) {
+  const std::filesystem::path rel =
+      std::filesystem::absolute(p).lexically_normal().lexically_relative(std::filesystem::absolute(root).lexically_normal());
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+// The loader's file access: only regular files inside the content directory are
+// read, names are taken as written (no expansion of any kind), nothing is written.
+// A refused name is noted so that the whole model is refused with it.
+struct ModelFiles {
+  std::filesystem::path root;
+  std::string refused;
+
+  bool allowed(const std::string& name) {
+    if (within(name, root)) return true;
+    if (refused.empty()) refused = name;
+    return false;
+  }
+  static bool exists(const std::string& name, void* self) {
+    if (!static_cast<ModelFiles*>(self)->allowed(name)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
+  }
+  static std::string expand(const std::string& name, void*) { return name; }
+  static bool read(std::vector<unsigned char>* out, std::string* err, const std::string& name, void* self) {
+    if (!static_cast<ModelFiles*>(self)->allowed(name)) {
+      if (err) *err += name + " is outside the content directory\n";
+      return false;
+    }
+    try {
+      *out = readWholeFile(name, kMostModelFileBytes);
+      return true;
+    } catch (const std::exception& e) {
+      if (err) *err += std::string(e.what()) + "\n";
+      return false;
+    }
+  }
+  static bool write(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "models are not written\n";
+    return false;
+  }
+};
+
+}  // namespace
+
+MeshData loadGltfMesh(const std::filesystem::path& file, const std::filesystem::path& root) {
   tinygltf::Model model;
   tinygltf::TinyGLTF loader;
+  ModelFiles files{root, {}};
+  loader.SetFsCallbacks({&ModelFiles::exists, &ModelFiles::expand, &ModelFiles::read, &ModelFiles::write, &files});
   std::string err, warn;
   const std::string path = file.string();
   const bool binary = file.extension() == ".glb";
   const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
                          : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+  // A buffer or image outside the content directory refuses the model, even when
+  // the loader would carry on without the image.
+  if (!files.refused.empty())
+    throw DataError(path + ": refers to " + files.refused + ", which is outside the content directory");
   if (!ok) throw DataError(path + ": not a readable glTF file: " + (err.empty() ? "unknown error" : err));
+  auto fail = [&](const std::string& what) { throw DataError(path + ": " + what); };
+  auto in = [](int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; };
   MeshData out;
-  auto accessorData = [&](int index, int wantType, std::size_t& count, std::size_t& stride) -> const unsigned char* {
-    if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) return nullptr;
+  // The accessor's data, or nullptr when it is not of `wantType` and one of
+  // `wantComponents` (or has no buffer view). Indices and ranges that do not fit
+  // the file are errors.
+  auto accessorData = [&](int index, int wantType, std::initializer_list<int> wantComponents, std::size_t& count,
+                          std::size_t& stride) -> const unsigned char* {
+    if (!in(index, model.accessors.size())) fail("accessor " + std::to_string(index) + " is not there");
     const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
     if (a.type != wantType || a.bufferView < 0) return nullptr;
+    if (std::find(wantComponents.begin(), wantComponents.end(), a.componentType) == wantComponents.end())
+      return nullptr;
+    const std::string name = "accessor " + std::to_string(index);
+    if (!in(a.bufferView, model.bufferViews.size()))
+      fail(name + " names buffer view " + std::to_string(a.bufferView) + ", which is not there");
     const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
-    const tinygltf::Buffer& buf = model.buffers[static_cast<std::size_t>(view.buffer)];
-    stride = static_cast<std::size_t>(a.ByteStride(view));
+    if (!in(view.buffer, model.buffers.size()))
+      fail("buffer view " + std::to_string(a.bufferView) + " names buffer " + std::to_string(view.buffer) +
+           ", which is not there");
+    const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+    if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
+      fail("buffer view " + std::to_string(a.bufferView) + " reaches past the end of its buffer");
+    const int byteStride = a.ByteStride(view);
+    const std::size_t element = static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(
+                                    static_cast<std::uint32_t>(a.componentType))) *
+                                static_cast<std::size_t>(tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type)));
+    if (byteStride <= 0) fail(name + " has a byte stride that does not fit its type");
+    stride = static_cast<std::size_t>(byteStride);
     count = a.count;
-    const std::size_t start = view.byteOffset + a.byteOffset;
-    if (stride == 0 || start + stride * (count ? count - 1 : 0) > buf.data.size()) return nullptr;
-    return buf.data.data() + start;
+    if (count > 0) {
+      const std::size_t room = a.byteOffset <= view.byteLength ? view.byteLength - a.byteOffset : 0;
+      if (a.byteOffset > view.byteLength || element > room || (count - 1) > (room - element) / stride)
+        fail(name + " reaches past the end of its buffer view");
+    }
+    return data.data() + view.byteOffset + a.byteOffset;
   };
-  std::function<void(int, glm::mat4)> visit = [&](int nodeIndex, glm::mat4 parent) {
-    if (nodeIndex < 0 || static_cast<std::size_t>(nodeIndex) >= model.nodes.size()) return;
-    const tinygltf::Node& node = model.nodes[static_cast<std::size_t>(nodeIndex)];
+  auto addNode = [&](const tinygltf::Node& node, const glm::mat4& world) {
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world)));
+    if (node.mesh < 0) return;
+    if (!in(node.mesh, model.meshes.size())) fail("a node names mesh " + std::to_string(node.mesh) + ", which is not there");
+    for (const tinygltf::Primitive& prim : model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
+      if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
+      auto pos = prim.attributes.find("POSITION");
+      if (pos == prim.attributes.end()) continue;
+      std::size_t n = 0, ps = 0, nn = 0, ns = 0, tn = 0, ts = 0;
+      const unsigned char* p = accessorData(pos->second, TINYGLTF_TYPE_VEC3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, n, ps);
+      if (!p) continue;
+      const unsigned char* nrm = nullptr;
+      const unsigned char* uv = nullptr;
+      if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end()) {
+        nrm = accessorData(it->second, TINYGLTF_TYPE_VEC3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, nn, ns);
+        if (nn != n) nrm = nullptr;
+      }
+      if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end()) {
+        uv = accessorData(it->second, TINYGLTF_TYPE_VEC2, {TINYGLTF_COMPONENT_TYPE_FLOAT}, tn, ts);
+        if (tn != n) uv = nullptr;
+      }
+      const auto base = static_cast<std::uint32_t>(out.vertices.size());
+      for (std::size_t i = 0; i < n; ++i) {
+        float f[3], g[3] = {0, 1, 0}, t[2] = {0, 0};
+        std::memcpy(f, p + i * ps, sizeof f);
+        if (nrm) std::memcpy(g, nrm + i * ns, sizeof g);
+        if (uv) std::memcpy(t, uv + i * ts, sizeof t);
+        const Vec3 wp = Vec3(world * glm::vec4(f[0], f[1], f[2], 1));
+        Vec3 wn = normalMat * Vec3(g[0], g[1], g[2]);
+        wn = glm::length(wn) > 0 ? glm::normalize(wn) : Vec3(0, 1, 0);
+        out.vertices.push_back({wp, wn, {t[0], t[1]}});
+      }
+      if (prim.indices >= 0) {
+        std::size_t ic = 0, is = 0;
+        const unsigned char* ip =
+            accessorData(prim.indices, TINYGLTF_TYPE_SCALAR,
+                         {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                         ic, is);
+        if (!ip) continue;
+        const int type = model.accessors[static_cast<std::size_t>(prim.indices)].componentType;
+        for (std::size_t i = 0; i < ic; ++i) {
+          std::uint32_t v = 0;
+          if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+            std::uint16_t s;
+            std::memcpy(&s, ip + i * is, 2);
+            v = s;
+          } else if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
+            v = ip[i * is];
+          } else {
+            std::memcpy(&v, ip + i * is, 4);
+          }
+          if (v >= n) fail("an index points past the vertices");
+          out.indices.push_back(base + v);
+        }
+      } else {
+        for (std::size_t i = 0; i + 2 < n; i += 3) {
+          const auto v = base + static_cast<std::uint32_t>(i);
+          out.indices.insert(out.indices.end(), {v, v + 1, v + 2});
+        }
+      }
+    }
+  };
+  auto localMatrix = [](const tinygltf::Node& node) {
     glm::mat4 local(1);
     if (node.matrix.size() == 16) {
       for (int i = 0; i < 16; ++i) glm::value_ptr(local)[i] = static_cast<float>(node.matrix[static_cast<std::size_t>(i)]);
@@ -309,72 +452,42 @@ MeshData loadGltfMesh(const std::filesystem::path& file) {
                                      static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2])));
       if (node.scale.size() == 3) local = glm::scale(local, Vec3(node.scale[0], node.scale[1], node.scale[2]));
     }
-    const glm::mat4 world = parent * local;
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world)));
-    if (node.mesh >= 0 && static_cast<std::size_t>(node.mesh) < model.meshes.size()) {
-      for (const tinygltf::Primitive& prim : model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
-        if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
-        auto pos = prim.attributes.find("POSITION");
-        if (pos == prim.attributes.end()) continue;
-        std::size_t n = 0, ps = 0, nn = 0, ns = 0, tn = 0, ts = 0;
-        const unsigned char* p = accessorData(pos->second, TINYGLTF_TYPE_VEC3, n, ps);
-        if (!p || model.accessors[static_cast<std::size_t>(pos->second)].componentType != TINYGLTF_COMPONENT_TYPE_FLOAT)
-          continue;
-        const unsigned char* nrm = nullptr;
-        const unsigned char* uv = nullptr;
-        if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end()) {
-          nrm = accessorData(it->second, TINYGLTF_TYPE_VEC3, nn, ns);
-          if (nn != n) nrm = nullptr;
-        }
-        if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end()) {
-          uv = accessorData(it->second, TINYGLTF_TYPE_VEC2, tn, ts);
-          if (tn != n || model.accessors[static_cast<std::size_t>(it->second)].componentType !=
-                             TINYGLTF_COMPONENT_TYPE_FLOAT)
-            uv = nullptr;
-        }
-        const auto base = static_cast<std::uint32_t>(out.vertices.size());
-        for (std::size_t i = 0; i < n; ++i) {
-          float f[3], g[3] = {0, 1, 0}, t[2] = {0, 0};
-          std::memcpy(f, p + i * ps, sizeof f);
-          if (nrm) std::memcpy(g, nrm + i * ns, sizeof g);
-          if (uv) std::memcpy(t, uv + i * ts, sizeof t);
-          const Vec3 wp = Vec3(world * glm::vec4(f[0], f[1], f[2], 1));
-          Vec3 wn = normalMat * Vec3(g[0], g[1], g[2]);
-          wn = glm::length(wn) > 0 ? glm::normalize(wn) : Vec3(0, 1, 0);
-          out.vertices.push_back({wp, wn, {t[0], t[1]}});
-        }
-        if (prim.indices >= 0) {
-          const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(prim.indices)];
-          std::size_t ic = 0, is = 0;
-          const unsigned char* ip = accessorData(prim.indices, TINYGLTF_TYPE_SCALAR, ic, is);
-          if (!ip) continue;
-          for (std::size_t i = 0; i < ic; ++i) {
-            std::uint32_t v = 0;
-            if (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
-              std::uint16_t s;
-              std::memcpy(&s, ip + i * is, 2);
-              v = s;
-            } else if (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
-              v = ip[i * is];
-            } else {
-              std::memcpy(&v, ip + i * is, 4);
-            }
-            if (v >= n) throw DataError(path + ": an index points past the vertices");
-            out.indices.push_back(base + v);
-          }
-        } else {
-          for (std::size_t i = 0; i + 2 < n; i += 3) {
-            const auto v = base + static_cast<std::uint32_t>(i);
-            out.indices.insert(out.indices.end(), {v, v + 1, v + 2});
-          }
-        }
-      }
-    }
-    for (int child : node.children) visit(child, world);
+    return local;
   };
+  // The node trees, depth first in the file's order, without recursion (a long
+  // chain of nodes must not run out of stack). Nodes form trees: a node reached a
+  // second time is either its own ancestor or a node with two parents.
+  enum class Seen : unsigned char { No, OnPath, Done };
+  std::vector<Seen> seen(model.nodes.size(), Seen::No);
+  struct Step {
+    int node;
+    glm::mat4 parent;
+    bool leave;  // the node's subtree is done
+  };
+  std::vector<Step> steps;
   const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
   if (static_cast<std::size_t>(sceneIndex) < model.scenes.size()) {
-    for (int root : model.scenes[static_cast<std::size_t>(sceneIndex)].nodes) visit(root, glm::mat4(1));
+    const std::vector<int>& roots = model.scenes[static_cast<std::size_t>(sceneIndex)].nodes;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) steps.push_back({*it, glm::mat4(1), false});
+  }
+  while (!steps.empty()) {
+    const Step step = steps.back();
+    steps.pop_back();
+    const std::string name = "node " + std::to_string(step.node);
+    if (!in(step.node, model.nodes.size())) fail(name + " is not there");
+    Seen& state = seen[static_cast<std::size_t>(step.node)];
+    if (step.leave) {
+      state = Seen::Done;
+      continue;
+    }
+    if (state == Seen::OnPath) fail(name + " is among its own children (a cycle)");
+    if (state == Seen::Done) fail(name + " is reached twice (a node has one parent at most)");
+    state = Seen::OnPath;
+    const tinygltf::Node& node = model.nodes[static_cast<std::size_t>(step.node)];
+    const glm::mat4 world = step.parent * localMatrix(node);
+    addNode(node, world);
+    steps.push_back({step.node, {}, true});
+    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) steps.push_back({*it, world, false});
   }
   if (out.indices.empty()) throw DataError(path + ": holds no triangles");
   out.computeRadius();

@@ -41,8 +41,11 @@ MeshData roadMesh(const std::vector<Vec3>& points, float width, bool closed, flo
 // along Z; uv 1 per cell.
 MeshData terrainMesh(int columns, int rows, float spacing, const std::vector<float>& heights, Vec3 origin);
 
-// Every triangle primitive of a .gltf or .glb file, node transforms applied. Throws
-// DataError naming the file on a bad one.
-MeshData loadGltfMesh(const std::filesystem::path& file);
+// Every triangle primitive of a .gltf or .glb file, node transforms applied. The
+// buffers and images it refers to must lie inside `root` (the content directory);
+// embedded data: URIs are read as they are. Throws DataError naming the file on a
+// bad one: a file outside `root`, an index to nothing, data past the end of its
+// buffer, nodes that do not form trees.
+MeshData loadGltfMesh(const std::filesystem::path& file, const std::filesystem::path& root);
 
 }  // namespace qm

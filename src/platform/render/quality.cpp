@@ -9,7 +9,7 @@ namespace qm {
 QualityPreset qualityPreset(int level) {
   static const QualityPreset kPresets[] = {
       {0, 0.4f, 0.5f, 0, false, false},  // Very Low
-      {0, 0.6f, 0.75f, 0, true, false},  // Low
+      {1024, 0.6f, 0.75f, 0, true, false},  // Low
       {1024, 0.8f, 1, 0, true, false},   // Medium
       {2048, 1, 1, 0, true, false},      // High
       {2048, 1, 1, 2, true, true},       // Very High

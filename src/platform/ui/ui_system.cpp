@@ -146,7 +146,20 @@ bool controlInteractable(const Component& control) {
 UISystem::UISystem(Engine& engine) : engine_(engine) {}
 
 void UISystem::setScreenSize(Vec2 size) {
-  if (size.x > 0 && size.y > 0) screen_ = size;
+  if (!(size.x > 0 && size.y > 0) || size == screen_) return;
+  screen_ = size;
+  frameValid_ = false;
+}
+
+const std::vector<UIElement>& UISystem::frameLayout() {
+  const std::uint64_t frame = engine_.clock().frameCount;
+  if (!frameValid_ || frameOf_ != frame || freedAt_ != engine_.objectsFreed()) {
+    frame_ = layout();
+    frameValid_ = true;
+    frameOf_ = frame;
+    freedAt_ = engine_.objectsFreed();
+  }
+  return frame_;
 }
 
 std::vector<UIElement> UISystem::layout() const {
@@ -186,6 +199,7 @@ Component* UISystem::controlAt(Vec2 point) const { return controlAtIn(layout(), 
 void UISystem::begin(const Touch& t, const std::vector<UIElement>& elements) {
   Component* c = controlAtIn(elements, t.position);
   if (!c || !controlInteractable(*c)) return;
+  moved_ = true;
   Press p;
   p.id = t.id;
   p.control = Ref<Component>(c);
@@ -202,7 +216,10 @@ void UISystem::move(Press& p, const Touch& t, const std::vector<UIElement>& elem
   Component* c = p.control.get();
   if (!c) return;
   if (auto* s = dynamic_cast<Slider*>(c)) {
-    if (s->interactable && s->isActive()) slideTo(*s, t.position, elements);
+    if (s->interactable && s->isActive()) {
+      slideTo(*s, t.position, elements);
+      moved_ = true;
+    }
   }
   if (auto* w = dynamic_cast<SteeringWheelControl*>(c)) {
     const UIElement* e = elementOf(elements, &w->object());
@@ -230,6 +247,7 @@ void UISystem::end(Press& p, const Touch& t, const std::vector<UIElement>& eleme
 
 void UISystem::release(Press& p) {
   Component* c = p.control.get();
+  if (c) moved_ = true;  // a click, or a control let go, may show or hide things
   if (auto* d = dynamic_cast<DrivingButton*>(c)) d->release();
   if (auto* w = dynamic_cast<SteeringWheelControl*>(c)) w->release();
   p.control = Ref<Component>();
@@ -273,11 +291,13 @@ void UISystem::endFrame() {
   }
   if (touches.empty() && presses_.empty()) {
     // Only hover to keep up to date.
-    if (engine_.findObjectOfType<Button>()) updateButtons(layout(), touches);
+    if (engine_.findObjectOfType<Button>()) updateButtons(frameLayout(), touches);
     return;
   }
 
-  const std::vector<UIElement> elements = layout();
+  // A copy: what the presses call may lay the frame out again.
+  const std::vector<UIElement> elements = frameLayout();
+  moved_ = false;
   for (const Touch& t : touches) {
     auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.id == t.id; });
     if (t.phase == TouchPhase::Began) {
@@ -301,9 +321,11 @@ void UISystem::endFrame() {
   }
   std::erase_if(presses_, [](const Press& p) { return !p.control; });
   updateButtons(elements, touches);
+  if (moved_) frameValid_ = false;
 }
 
 void UISystem::sceneUnloading() {
+  frameValid_ = false;
   presses_.clear();
   pointerWasDown_ = false;
   touchesLastFrame_ = false;

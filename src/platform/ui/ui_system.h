@@ -46,6 +46,11 @@ class UISystem : public EngineSystem {
 
   // Every shown object of every shown canvas tree in draw order, laid out now.
   std::vector<UIElement> layout() const;
+  // The frame's layout: made once a frame, by the end-of-frame hit test or by the
+  // first caller after it (the renderer), and made again only when something may
+  // have moved it since: a press, drag or click handled, a component gone
+  // inactive, objects freed, a scene change or another screen size.
+  const std::vector<UIElement>& frameLayout();
   // The object's rectangle on the screen; false when it is not laid out (hidden or
   // not under a canvas).
   bool screenRect(const SceneObject& object, UIRect& out) const;
@@ -59,6 +64,7 @@ class UISystem : public EngineSystem {
   // Takes the frame's touches and pointer (before their edges are cleared).
   void endFrame() override;
   void sceneUnloading() override;
+  void componentInactive(Component&) override { frameValid_ = false; }
 
  private:
   struct Press {
@@ -77,6 +83,11 @@ class UISystem : public EngineSystem {
   std::vector<Press> presses_;
   bool pointerWasDown_ = false;
   bool touchesLastFrame_ = false;
+  std::vector<UIElement> frame_;
+  bool frameValid_ = false;
+  std::uint64_t frameOf_ = 0;    // the engine frame it was made in
+  std::uint64_t freedAt_ = 0;    // the engine's count of freed objects then
+  bool moved_ = false;           // the frame's presses may have moved something
 };
 
 // Whether an interface control takes clicks (interactable, where it has the flag).

@@ -21,6 +21,7 @@ namespace qm {
 namespace {
 constexpr float kMsToKmh = 3.6f;
 constexpr float kRadToRpm = 60.0f / (2 * 3.14159265f);
+constexpr float kGravity = 9.81f;  // m/s^2, for the steering's g figures
 
 float towards(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);
@@ -83,6 +84,33 @@ void VehicleController::collectWheels() {
     }
   }
   lastMark_.assign(found.size(), -1);
+  // Wheelbase: from the steered wheels to the others, along the vehicle.
+  float steered = 0, fixed = 0;
+  int nSteered = 0, nFixed = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i]->steer) {
+      steered += local[i].z;
+      ++nSteered;
+    } else {
+      fixed += local[i].z;
+      ++nFixed;
+    }
+  }
+  wheelbase_ = nSteered && nFixed ? std::abs(steered / nSteered - fixed / nFixed) : 0.0f;
+  // A second steered axle turns less, about the same turning centre as the first:
+  // each steered wheel's share of the angle is its distance from the fixed axles
+  // over the farthest steered wheel's.
+  steerShare_.assign(found.size(), 1.0f);
+  if (nSteered && nFixed) {
+    const float centre = fixed / nFixed;
+    float reach = 0;
+    for (std::size_t i = 0; i < found.size(); ++i)
+      if (found[i]->steer) reach = std::max(reach, std::abs(local[i].z - centre));
+    for (std::size_t i = 0; i < found.size(); ++i)
+      if (found[i]->steer && reach > 0) steerShare_[i] = std::abs(local[i].z - centre) / reach;
+    // The lock is that of the farthest axle; the wheelbase the turn is about is its.
+    wheelbase_ = reach;
+  }
 }
 
 std::vector<WheelCollider*> VehicleController::wheels() const {
@@ -173,6 +201,11 @@ void VehicleController::onFixedUpdate(float dt) {
   RigidBody* body = rigidBody();
   if (!body || !body->isActive()) return;
   std::erase_if(touching_, [](const Touching& t) { return !t.other; });
+  const float load = std::isfinite(payload) ? std::max(payload, 0.0f) : 0.0f;
+  if (load != appliedPayload_) {
+    body->setMass(std::max(body->mass() - appliedPayload_ + load, 1.0f));
+    appliedPayload_ = load;
+  }
   const Vec3 forward = object().forward();
   const float speedMs = glm::dot(body->velocity(), forward);
   speed_ = speedMs * kMsToKmh;
@@ -224,15 +257,26 @@ void VehicleController::onFixedUpdate(float dt) {
       coasting && powered ? engineBraking * maxEngineTorque * std::abs(ratio) / static_cast<float>(powered) : 0.0f;
 
   // Steering, less of it at speed.
-  const float speedShare = std::clamp(std::abs(speed_) / std::max(maxSpeed, 1.0f), 0.0f, 1.0f);
-  const float lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speedShare;
+  float lock;
+  if (steerLimitG > 0 && wheelbase_ > 0) {
+    const float v2 = std::max(speedMs * speedMs, 1e-3f);
+    const float asked = glm::degrees(std::atan(wheelbase_ * steerLimitG * kGravity / v2));
+    lock = std::max(highSpeedSteerAngle, std::min(maxSteerAngle, asked));
+  } else {
+    const float speedShare = std::clamp(std::abs(speed_) / std::max(maxSpeed, 1.0f), 0.0f, 1.0f);
+    lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speedShare;
+  }
   steerAngle_ = towards(steerAngle_, steer_ * lock, steerSpeed * dt);
 
-  for (WheelCollider* w : active) {
+  for (std::size_t i = 0; i < wheelRefs_.size(); ++i) {
+    WheelCollider* w = wheelRefs_[i].get();
+    if (!w || !w->isActive()) continue;
+    const float share = i < steerShare_.size() ? steerShare_[i] : 1.0f;
     w->motorTorque = w->power && powered ? wheelTorque / static_cast<float>(powered) : 0.0f;
     w->brakeTorque = brake_ * brakeTorque + (w->handbrake ? handbrake_ * handbrakeTorque : 0.0f) +
                      (w->power ? engineBrake : 0.0f);
-    w->steerAngle = w->steer ? steerAngle_ : 0.0f;
+    const float angle = share < 1.0f ? glm::degrees(std::atan(std::tan(glm::radians(steerAngle_)) * share)) : steerAngle_;
+    w->steerAngle = w->steer ? angle : 0.0f;
   }
   BodyPush push(*body);
   WheelCollider::simulate(active, push, dt);
@@ -366,7 +410,9 @@ void VehicleController::reflect(TypeBuilder<VehicleController>& t) {
       .field("maxSteerAngle", &VehicleController::maxSteerAngle)
       .field("highSpeedSteerAngle", &VehicleController::highSpeedSteerAngle)
       .field("steerSpeed", &VehicleController::steerSpeed)
+      .field("steerLimitG", &VehicleController::steerLimitG)
       .field("antiRoll", &VehicleController::antiRoll)
+      .field("payload", &VehicleController::payload)
       .field("canControl", &VehicleController::canControl)
       .field("allowDrivingInput", &VehicleController::allowDrivingInput)
       .field("engineRunning", &VehicleController::engineRunning)

@@ -74,7 +74,16 @@ class VehicleController : public Component {
   float maxSteerAngle = 35;     // degrees at a standstill
   float highSpeedSteerAngle = 8;  // degrees at top speed
   float steerSpeed = 120;       // degrees per second the wheels turn
+  // Speed-dependent lock: when set, full lock at speed turns the wheels as far as
+  // a path of this sideways acceleration (g) needs, between highSpeedSteerAngle
+  // and maxSteerAngle; past the tyres' grip that is understeer. 0: the lock falls
+  // linearly from maxSteerAngle at a standstill to highSpeedSteerAngle at maxSpeed.
+  float steerLimitG = 0;
   float antiRoll = 0;           // N per metre of difference between an axle's two struts
+  // --- load ----------------------------------------------------------------------------
+  // kg carried on top of the body's own mass (the garbage in the body); the body's
+  // mass follows it at the next physics step.
+  float payload = 0;
   // --- control ---------------------------------------------------------------------
   bool canControl = true;          // off: the vehicle ignores every driver
   bool allowDrivingInput = false;  // the player's controls drive it
@@ -144,11 +153,14 @@ class VehicleController : public Component {
   std::vector<int> lastMark_;
   float throttle_ = 0, brake_ = 0, steer_ = 0, handbrake_ = 0;
   float steerAngle_ = 0;
+  float wheelbase_ = 0;  // m, the farthest steered wheels to the others
+  std::vector<float> steerShare_;  // per wheel, share of the steering (tangent)
   float speed_ = 0;
   float rpm_ = 0;
   float shiftTimer_ = 0;
   float reverseHold_ = 0;
   std::int32_t crashCount_ = 0;
+  float appliedPayload_ = 0;  // kg of payload the body's mass holds now
 
   struct Touching {
     Ref<Collider> other;

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 
@@ -28,7 +29,10 @@ RayQuery WheelCollider::groundRay(const Quat& bodyRot) {
   const SceneObject& o = object();
   up_ = bodyRot * kUp;
   const float travel = std::max(suspensionDistance, 0.01f);
-  return RayQuery{o.position() + o.rotation() * center, -up_, travel + radius};
+  // The ray starts a wheel radius above the strut top, so that a strut pushed
+  // below the ground (a hard landing) still finds the ground and pushes back.
+  const float lift = std::max(radius, 0.05f);
+  return RayQuery{o.position() + o.rotation() * center + up_ * lift, -up_, travel + radius + lift};
 }
 
 void WheelCollider::sense(RigidBody& body, const Quat& bodyRot, float g, float dt, float weightShare) {
@@ -43,9 +47,9 @@ void WheelCollider::sense(RigidBody& body, const Quat& bodyRot, float g, float d
 void WheelCollider::land(const RayQuery& ray, bool grounded, const RaycastHit& h, const RigidBody& body, float g,
                          float dt, float weightShare) {
   const Vec3 down = ray.direction;
-  const Vec3 mount = ray.origin;
   const float travel = std::max(suspensionDistance, 0.01f);
   const float reach = ray.maxDistance;
+  const Vec3 mount = ray.origin + down * (reach - travel - radius);  // the strut top
   grounded_ = grounded;
   if (!grounded_) {
     compression_ = 0;
@@ -57,10 +61,10 @@ void WheelCollider::land(const RayQuery& ray, bool grounded, const RaycastHit& h
     return;
   }
   compression_ = reach - h.distance;
-  hub_ = mount + down * (h.distance - radius);
+  hub_ = ray.origin + down * (h.distance - radius);
   const float k = suspensionSpring > 0 ? suspensionSpring : weightShare / (0.5f * travel);
   const float sprung = g > 0 ? weightShare / g : body.mass();
-  const float c = suspensionDamper > 0 ? suspensionDamper : 0.667f * std::sqrt(k * sprung);
+  const float c = suspensionDamper > 0 ? suspensionDamper : 2 * dampingRatio * std::sqrt(k * sprung);
   const float speed = lastCompression_ < 0 ? 0.0f : (compression_ - lastCompression_) / dt;
   lastCompression_ = compression_;
   const float maxForce = maxSuspensionForce > 0 ? maxSuspensionForce : 3 * weightShare;
@@ -70,6 +74,7 @@ void WheelCollider::land(const RayQuery& ray, bool grounded, const RaycastHit& h
   hit_.normal = h.normal;
   hit_.force = force;
   hit_.collider = h.collider;
+  surface_ = h.collider ? std::max(h.collider->surfaceGrip, 0.0f) : 1.0f;
 }
 
 void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, RigidBody& body, float dt) {
@@ -142,7 +147,10 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
     w.brakeLimit_ = 0;
     w.invF_ = w.invS_ = 0;
     w.saturated_ = false;
-    if (!w.grounded_ || kinematic) continue;
+    if (!w.grounded_ || kinematic) {
+      w.sliding_ = false;
+      continue;
+    }
     w.driveImpulse_ = w.power ? w.motorTorque / std::max(w.radius, 0.05f) * dt : 0.0f;
     w.maxImpulse_ = hit.force * dt;
     w.brakeLimit_ = (std::max(w.brakeTorque, 0.0f) / std::max(w.radius, 0.05f) + w.rollingResistance * hit.force) * dt;
@@ -164,7 +172,10 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
       bool gripF, gripS;
       float drive, brakeLimit;
       float lon, lat, brake;
-      bool saturated;
+      float limF, scrub;         // forward friction limit; share of it a sideways slide scrubs
+      float invS, peakSlip;      // inverse mass sideways; tan of the slip angle at full grip
+      float limS;                // sideways friction limit
+      bool saturated, sliding;
     };
     constexpr std::size_t kRows = 16;
     Row local[kRows];
@@ -179,8 +190,14 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
       WheelCollider& w = *wp;
       if (!w.grounded_ || w.maxImpulse_ <= 0 || w.invF_ <= 0 || w.invS_ <= 0) continue;
       const WheelHit& hit = w.hit_;
-      const float limF = w.maxImpulse_ * std::max(w.forwardGrip, 0.0f);
-      const float limS = w.maxImpulse_ * std::max(w.sidewaysGrip, 0.0f);
+      // Grip: the tyre's coefficients on this surface, less for a tyre loaded
+      // above its static share, and less sideways while it slides.
+      float grip = w.surface_;
+      if (w.loadSensitivity > 0 && weightShare > 0)
+        grip *= std::clamp(1.0f - w.loadSensitivity * (hit.force / weightShare - 1.0f), 0.5f, 1.25f);
+      const float limF = w.maxImpulse_ * std::max(w.forwardGrip, 0.0f) * grip;
+      const float limS = w.maxImpulse_ * std::max(w.sidewaysGrip, 0.0f) * grip *
+                         (w.sliding_ ? std::clamp(w.slideGrip, 0.0f, 1.0f) : 1.0f);
       rows[n++] = Row{&w,
                       hit.point,
                       hit.forwardDir,
@@ -196,7 +213,13 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
                       w.longImpulse_,
                       w.latImpulse_,
                       w.brakeImpulse_,
-                      w.saturated_};
+                      limF,
+                      std::clamp(w.slideScrub, 0.0f, 1.0f),
+                      w.invS_,
+                      w.peakSlipAngle > 0 ? std::tan(glm::radians(std::min(w.peakSlipAngle, 45.0f))) : 0.0f,
+                      limS,
+                      w.saturated_,
+                      false};
     }
     const Vec3 gdt = g * dt;
     for (int iter = 0; iter < kFrictionIterations; ++iter) {
@@ -205,22 +228,58 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
         const Vec3 v = push.pointVelocity(row.point) + gdt;
         const float vf = glm::dot(v, row.forwardDir);
         const float vs = glm::dot(v, row.sidewaysDir);
-        const float brake = std::clamp(row.brake - vf * row.massF, -row.brakeLimit, row.brakeLimit);
-        float lon = row.drive + brake;
-        float lat = row.lat - vs * row.massS;
-        const float a = row.gripF ? lon * row.inLimF : 0.0f;
-        const float b = row.gripS ? lat * row.inLimS : 0.0f;
-        const float r2 = a * a + b * b;
-        // sqrt(r2) <= 1 whenever r2 <= 1, so the root is only needed above that.
-        const float r = r2 > 1.0f ? std::sqrt(r2) : 1.0f;
-        row.saturated = r > 1.0f;
-        if (r > 1.0f) {
-          const float shrink = 1.0f / r;
-          lon *= shrink;
-          lat *= shrink;
+        float lon, lat;
+        if (row.peakSlip <= 0) {
+          // The rigid tyre: it holds its line up to the friction ellipse, and past
+          // it both directions shrink together.
+          const float brake = std::clamp(row.brake - vf * row.massF, -row.brakeLimit, row.brakeLimit);
+          lon = row.drive + brake;
+          lat = row.lat - vs * row.massS;
+          const float a = row.gripF ? lon * row.inLimF : 0.0f;
+          const float c = row.gripS ? lat * row.inLimS : 0.0f;
+          const float r2 = a * a + c * c;
+          // sqrt(r2) <= 1 whenever r2 <= 1, so the root is only needed above that.
+          const float r = r2 > 1.0f ? std::sqrt(r2) : 1.0f;
+          row.saturated = r > 1.0f;
+          if (r > 1.0f) {
+            const float shrink = 1.0f / r;
+            lon *= shrink;
+            lat *= shrink;
+          }
+          if (!row.gripF) lon = 0;
+          if (!row.gripS) lat = 0;
+        } else {
+          // Sideways first: the tyre holds its line before it drives or brakes (the
+          // trucks' traction control and ABS), and passes what is left of its
+          // friction ellipse along its rolling direction.
+          // Below its peak slip angle the tyre is a soft constraint: it lets the
+          // wheel slip sideways in proportion to its force, up to the peak slip at
+          // full grip (at a standstill it holds rigidly).
+          const float give = row.peakSlip * std::abs(vf) * row.inLimS;
+          lat = row.gripS ? (row.lat * row.invS - vs) / (row.invS + give) : 0.0f;
+          float b = lat * row.inLimS;  // signed share of the sideways limit
+          const bool sliding = b > 1.0f || b < -1.0f;
+          float scrub = 0;  // share of the forward limit a sliding tyre scrubs
+          if (sliding) {
+            scrub = row.scrub * std::min(std::abs(b) - 1.0f, 1.0f);
+            const float keep = scrub > 0 ? std::sqrt(1.0f - scrub * scrub) : 1.0f;
+            b = b > 0 ? keep : -keep;
+            lat = b * row.limS;
+          }
+          // What is left of the ellipse along the wheel, squared: the root is only
+          // needed when the drive or brake asks for more.
+          const float room2 = row.gripF ? row.limF * row.limF * std::max(0.0f, 1.0f - b * b) : 0.0f;
+          const float brakeLimit = std::max(row.brakeLimit, scrub * row.limF);
+          const float brake = std::clamp(row.brake - vf * row.massF, -brakeLimit, brakeLimit);
+          lon = row.drive + brake;
+          const bool tooMuch = lon * lon > room2;
+          if (tooMuch) {
+            const float room = std::sqrt(room2);
+            lon = lon > 0 ? room : -room;
+          }
+          row.saturated = sliding || tooMuch;
+          row.sliding = sliding;
         }
-        if (!row.gripF) lon = 0;
-        if (!row.gripS) lat = 0;
         const Vec3 impulse = row.forwardDir * (lon - row.lon) + row.sidewaysDir * (lat - row.lat);
         push.addImpulseAtPosition(impulse, row.point);
         row.lon = lon;
@@ -234,6 +293,8 @@ void WheelCollider::simulate(std::vector<WheelCollider*>& wheels, BodyPush& push
       row.w->latImpulse_ = row.lat;
       row.w->brakeImpulse_ = row.brake;
       row.w->saturated_ = row.saturated;
+      row.w->sliding_ = row.sliding;
+      row.w->hit_.sliding = row.sliding;
     }
   }
 
@@ -291,6 +352,7 @@ void WheelCollider::onFixedUpdate(float dt) {
 
 void WheelCollider::onDisable() {
   grounded_ = false;
+  sliding_ = false;
   hit_ = WheelHit{};
   lastCompression_ = -1;
 }
@@ -303,8 +365,13 @@ void WheelCollider::reflect(TypeBuilder<WheelCollider>& t) {
       .field("suspensionSpring", &WheelCollider::suspensionSpring)
       .field("suspensionDamper", &WheelCollider::suspensionDamper)
       .field("maxSuspensionForce", &WheelCollider::maxSuspensionForce)
+      .field("dampingRatio", &WheelCollider::dampingRatio)
       .field("forwardGrip", &WheelCollider::forwardGrip)
       .field("sidewaysGrip", &WheelCollider::sidewaysGrip)
+      .field("loadSensitivity", &WheelCollider::loadSensitivity)
+      .field("peakSlipAngle", &WheelCollider::peakSlipAngle)
+      .field("slideGrip", &WheelCollider::slideGrip)
+      .field("slideScrub", &WheelCollider::slideScrub)
       .field("rollingResistance", &WheelCollider::rollingResistance)
       .field("steer", &WheelCollider::steer)
       .field("power", &WheelCollider::power)

@@ -34,6 +34,7 @@ struct WheelHit {
   float forwardSlip = 0;
   // Lateral slip: the slip angle as a share of 90 degrees, signed (right +).
   float sidewaysSlip = 0;
+  bool sliding = false;          // the tyre slid sideways in the last step
   Collider* collider = nullptr;  // what it stands on
 };
 
@@ -53,8 +54,27 @@ class WheelCollider : public Component {
   // Most force the strut gives (N); 0 takes three times the wheel's share of the
   // body's weight.
   float maxSuspensionForce = 0;
+  // Damping ratio of the automatic damper (suspensionDamper 0): 1 is critical.
+  float dampingRatio = 0.3335f;
   float forwardGrip = 1.0f;         // friction coefficient along the wheel
-  float sidewaysGrip = 1.0f;        // and across it
+  float sidewaysGrip = 1.0f;        // and across it (both times the ground's surfaceGrip)
+  // Grip lost per unit of load above the wheel's static share (a tyre pressed twice
+  // as hard grips 1 - loadSensitivity times as well per newton), so moving load
+  // across the axles costs grip. 0: grip does not depend on load.
+  float loadSensitivity = 0;
+  // Slip angle (degrees) at which the tyre gives its full sideways grip; below it
+  // the force grows with the slip, as a tyre's does. Such a tyre keeps its
+  // sideways grip first and drives or brakes with what is left of its friction
+  // ellipse, and slides and scrubs as the two fields below say.
+  // 0: the rigid tyre, which holds its line up to the friction ellipse and past it
+  // loses grip both ways together (slideGrip and slideScrub do not apply).
+  float peakSlipAngle = 0;
+  // Share of the grip a tyre keeps while it slides sideways (back to full grip as
+  // soon as it holds again).
+  float slideGrip = 1.0f;
+  // Share of its grip a sideways-sliding tyre spends scrubbing along its rolling
+  // direction: asking a tyre to turn harder than it can slows the vehicle.
+  float slideScrub = 0;
   float rollingResistance = 0.015f;  // share of the load that resists rolling
   bool steer = false;      // turned by the steering
   bool power = false;      // driven by the engine
@@ -118,6 +138,8 @@ class WheelCollider : public Component {
   float driveImpulse_ = 0, maxImpulse_ = 0, brakeLimit_ = 0;
   float invF_ = 0, invS_ = 0;  // inverse mass at the contact, forward and sideways
   bool saturated_ = false;     // the tyre's force reached its friction ellipse
+  bool sliding_ = false;       // sideways beyond its grip (kept from the last step)
+  float surface_ = 1;          // the ground's surfaceGrip
 };
 
 }  // namespace qm

@@ -1,14 +1,13 @@
 #include "platform/window/sdl_input.h"
 
 #include "platform/core/log.h"
+#include "platform/save/save_file.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace qm {
 
@@ -288,16 +287,19 @@ void SdlInput::loadBindings(const std::filesystem::path& file) {
     setBindings(InputBindings::defaults());
     return;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    log_.warning(file.string() + ": cannot be read; using the default bindings");
+  // Read without blocking and only from a regular file: a pipe in the file's place
+  // would wait for a writer forever.
+  std::string text;
+  try {
+    const std::vector<std::uint8_t> bytes = readWholeFile(file);
+    text.assign(bytes.begin(), bytes.end());
+  } catch (const std::exception& e) {
+    log_.warning(std::string(e.what()) + "; using the default bindings");
     setBindings(InputBindings::defaults());
     return;
   }
   std::string error;
-  InputBindings b = InputBindings::fromJson(text.str(), &error);
+  InputBindings b = InputBindings::fromJson(text, &error);
   if (!error.empty()) log_.warning(file.string() + ": " + error + "; using the default bindings");
   setBindings(std::move(b));
 }

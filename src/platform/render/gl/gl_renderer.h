@@ -1,9 +1,9 @@
 #pragma once
-// The OpenGL 3.3 core renderer: draws the running scene from its components (the
+// The OpenGL 3.3 core renderer: submits the frame's draw list (draw_list.h: the
 // main camera's view with the sun's shadow map, ambient light, fog and sky, the
-// meshes batched and instanced by mesh and material, roads, terrain, particles,
-// skid marks, the minimap) and the interface over it. Needs a current GL context;
-// this header keeps GL to itself.
+// runs of instances by mesh and material, skid marks, particles, the minimap) and
+// draws the interface over it. Needs a current GL context; this header keeps GL
+// to itself.
 
 #include "platform/core/math.h"
 
@@ -33,9 +33,11 @@ class GlRenderer {
   // Draws one frame to the current default framebuffer of `width` x `height`
   // pixels, and writes a pending capture from it.
   void render(int width, int height);
-  // Real seconds since the last render, for the particles (game time is taken
-  // from the engine's clock).
+  // What the last render drew.
   const RenderStats& stats() const;
+  // Whether the last capture written from a frame reached its file (false before
+  // any capture).
+  bool lastCaptureWritten() const;
   // GL_RENDERER and GL_VERSION of the context.
   static std::string describeContext();
 

@@ -1,0 +1,141 @@
+#pragma once
+// What one frame draws, worked out from the running scene without the GPU: the
+// main camera's view and the minimap's, each a list of runs (the instances of one
+// mesh with one material, drawn by one instanced call) culled and sorted for
+// drawing; the sun's shadow map and its casters; the sun and the nearest point and
+// spot lights; the skid-mark strips and the particle billboards. The GL renderer
+// submits it as it stands; headless code and tests build the same list to see
+// what would be drawn.
+//
+// Order within a view: the opaque runs front to back by their nearest object
+// (llvmpipe shades a pixel once when the nearest surface comes first), the
+// ground-sized ones (ground planes, roads, lawns, terrain) after them and the
+// smallest of those first, so that a road shades the pixels it covers and the
+// plane under it does not; then the transparent runs back to front by their
+// farthest object. Runs that tie keep together by shader, material and mesh.
+
+#include "platform/core/math.h"
+#include "platform/render/mesh_library.h"
+#include "platform/render/quality.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qm {
+
+class Camera;
+class Engine;
+class MaterialSystem;
+class Minimap;
+class RenderSettings;
+struct Material;
+
+// The shader features a material asks for itself; the view adds shadows, fog and
+// point lights.
+enum ShaderFeature : int { kShaderTextured = 1, kShaderUnlit = 2 };
+int shaderFeaturesOf(const Material& m);
+
+// A run of instances of one mesh with one material.
+struct DrawRun {
+  int shader = 0;  // ShaderFeature bits of its material
+  const Material* material = nullptr;
+  std::uint32_t materialOrder = 0;  // the material's place among the frame's materials, first seen first
+  MeshId mesh = kNoMesh;
+  bool castsShadows = true;
+  std::uint32_t firstInstance = 0;  // into DrawList::instances
+  std::uint32_t instanceCount = 0;
+  float nearest = 1e30f, farthest = 0;  // distance of its objects' centres from the view (m)
+  float largest = 0;                    // bounding radius of its biggest object (m)
+};
+
+// Runs whose biggest object is wider than this (bounding radius, m) are drawn as
+// ground, after the other opaque runs.
+inline constexpr float kGroundRadius = 40;
+
+// A point or spot light as the mesh shader takes it.
+struct ViewLight {
+  Vec4 position{0, 0, 0, 1};   // w: range (m)
+  Vec4 color{0, 0, 0, 1};      // colour times intensity
+  Vec4 direction{0, 0, 1, -2};  // w: cosine of the spot's half angle; -2 for a point light
+};
+
+struct DrawView {
+  glm::mat4 view{1}, proj{1}, viewProj{1};
+  Vec3 position{0, 0, 0};
+  Vec3 forward{0, 0, 1};
+  const Camera* camera = nullptr;  // none for the minimap, which draws every layer
+  float farClip = 1000;
+  std::vector<DrawRun> runs;  // the opaque runs in drawing order, then the transparent ones
+  std::size_t firstTransparent = 0;
+  std::vector<ViewLight> lights;  // the point and spot lights nearest the view, at most kMostViewLights
+
+  std::span<const DrawRun> opaque() const { return {runs.data(), firstTransparent}; }
+  std::span<const DrawRun> transparent() const {
+    return {runs.data() + firstTransparent, runs.size() - firstTransparent};
+  }
+};
+
+inline constexpr std::size_t kMostViewLights = 8;
+
+struct Sun {
+  Vec3 direction{0, -1, 0};
+  Vec3 color{1, 1, 1};
+  bool shadows = false;
+};
+
+struct ShadowPass {
+  bool on = false;  // the sun casts shadows, the quality has a map and there is a main view
+  bool soft = false;
+  int mapSize = 0;  // texels a side
+  glm::mat4 lightViewProj{1};
+  std::vector<std::size_t> casters;  // opaque runs of the main view, in its order
+};
+
+// One vertex of a skid-mark strip: the mesh vertex layout and a colour.
+struct SkidVertex {
+  Vec3 position{0, 0, 0};
+  Vec3 normal{0, 1, 0};
+  Vec2 uv{0, 0};
+  Vec4 color{0, 0, 0, 0};
+};
+
+struct ParticleBillboard {
+  Vec3 position{0, 0, 0};
+  float size = 0;  // m across
+  Vec4 color{1, 1, 1, 1};
+};
+
+struct DrawList {
+  QualityPreset quality;
+  int width = 0, height = 0;            // pixels of the picture
+  int sceneWidth = 0, sceneHeight = 0;  // pixels of its 3D view (the quality's resolution scale)
+  const RenderSettings* settings = nullptr;
+  Sun sun;
+  bool pointLights = false;  // a point or spot light is shown
+  // Every run's instance transforms, one run after another; the first is the
+  // identity, for one-off geometry.
+  std::vector<glm::mat4> instances;
+  std::optional<DrawView> main;  // none without a camera
+  ShadowPass shadow;
+  const Minimap* minimap = nullptr;  // the shown minimap, drawn into its own picture
+  std::optional<DrawView> minimapView;
+  std::vector<SkidVertex> skidMarks;  // triangles, in the main view
+  std::vector<ParticleBillboard> particles;  // back to front by particle system
+};
+
+// The frame of `width` x `height` pixels as the scene stands now, at the device's
+// quality level. Reuses `out`'s storage.
+void buildDrawList(Engine& engine, int width, int height, DrawList& out);
+
+// The view of the main camera (the first shown one tagged "MainCamera", else the
+// active camera of the highest depth); false without one.
+bool cameraView(const Engine& engine, float aspect, const QualityPreset& q, DrawView& v);
+// Culls and batches the scene's mesh, road and terrain renderers into v.runs and
+// sorts them; `allLayers` skips the camera's per-layer distances.
+void collectRuns(Engine& engine, const QualityPreset& q, bool allLayers, DrawView& v,
+                 std::vector<glm::mat4>& instances);
+
+}  // namespace qm
