@@ -49,6 +49,7 @@ constexpr double kLeaveStartSeconds = 60;  // a truck still this near its start 
 constexpr float kLeaveStartMetres = 10;    // ... never left it
 constexpr float kOffRoadMetres = 3;       // beyond a road's edge ...
 constexpr double kOffRoadSeconds = 5;     // ... for this long is off the road
+constexpr double kRoadCheckSeconds = 0.25;  // how often a driver's place is measured against the roads
 constexpr int kParkingSeeds = 200;        // seeds tried to draw a given parking start
 
 std::string fixed(double v, int digits = 1) {
@@ -153,6 +154,7 @@ class ProofRun {
     std::int32_t passed = -1;
     double since = 0;
     std::optional<double> offRoadSince;
+    double roadCheckAt = 0;  // when its place is next measured against the roads
   };
   std::optional<RoadMap> roads_;
   std::map<const AIDriver*, Progress> drivers_;
@@ -319,16 +321,21 @@ class ProofRun {
       if (car && car->brakeToStop) continue;
       Progress& p = drivers_[d];
       if (!roads_) roads_.emplace(engine_);
-      const auto beyond = roads_->beyondEdge(d->object().position());
-      if (beyond && *beyond > kOffRoadMetres) {
-        if (!p.offRoadSince) p.offRoadSince = now();
-        if (now() - *p.offRoadSince > kOffRoadSeconds) {
-          fail(std::string(car ? "opponent" : "traffic") + " '" + d->object().path() + "' left the road at " +
-               where(d->object()) + " (" + fixed(*beyond) + " m beyond the edge)");
-          return false;
+      // A few times a second is plenty against a 5 s allowance, and on a network
+      // of long roads every measurement costs.
+      if (now() >= p.roadCheckAt) {
+        p.roadCheckAt = now() + kRoadCheckSeconds;
+        const auto beyond = roads_->beyondEdge(d->object().position());
+        if (beyond && *beyond > kOffRoadMetres) {
+          if (!p.offRoadSince) p.offRoadSince = now();
+          if (now() - *p.offRoadSince > kOffRoadSeconds) {
+            fail(std::string(car ? "opponent" : "traffic") + " '" + d->object().path() + "' left the road at " +
+                 where(d->object()) + " (" + fixed(*beyond) + " m beyond the edge)");
+            return false;
+          }
+        } else {
+          p.offRoadSince.reset();
         }
-      } else {
-        p.offRoadSince.reset();
       }
       if (d->passed != p.passed) {
         p.passed = d->passed;

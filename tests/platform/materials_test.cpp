@@ -1,6 +1,7 @@
 // Materials from data/materials/*.json: the fields, defaults, errors that name the
 // file, and the magenta stand-in for unknown names.
 
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/material.h"
 #include "tests/support/fixture.h"
 
@@ -103,6 +104,24 @@ TEST(Materials, EngineResolvesNamesAndWarnsOncePerUnknownName) {
   mats.resolve("gold");
   EXPECT_EQ(engine.log().count(LogLevel::Warning), 2u);
   EXPECT_TRUE(engine.log().contains(LogLevel::Warning, "unknown material 'chrome'"));
+}
+
+// A texture that cannot be read draws white with only a warning in the log: every
+// texture the shipped materials name must be there, as a picture that repeats
+// cleanly (mipmapped, so a side of a power of two).
+TEST(Materials, ShippedTexturesAreReadablePictures) {
+  const MaterialLibrary lib = MaterialLibrary::loadDirectory(contentDir() / "materials");
+  int textured = 0;
+  for (const auto& [name, m] : lib.all()) {
+    if (m.texture.empty()) continue;
+    ++textured;
+    std::vector<unsigned char> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(contentDir() / m.texture, px, w, h)) << name << ": " << m.texture;
+    EXPECT_TRUE(w > 0 && (w & (w - 1)) == 0 && h > 0 && (h & (h - 1)) == 0)
+        << name << ": " << m.texture << " is " << w << " x " << h;
+  }
+  EXPECT_GT(textured, 0);
 }
 
 TEST(RenderData, NamedChoicesRejectUnknownNames) {

@@ -9,30 +9,57 @@ from lib import RENDER, call, comp, mesh, obj, part
 TRUCKS = 5
 
 # --- materials ----------------------------------------------------------------------
+# Textures come from gen.py textures (textures.py). Box-mapped ones repeat every
+# `metres` on each face of the mesh as drawn; a facade's bay is 4 m wide and one
+# floor (3.5 m) high, counted from the ground.
+
+W = "textures/world/"
+T = "textures/truck/"
+
+
+def box_mapped(texture, metres, color=None):
+    m = {"texture": W + texture + ".png", "tiling": [round(1 / metres, 6), round(1 / metres, 6)], "boxMapped": True}
+    if color:
+        m = {"color": color, **m}
+    return m
+
+
+def facade(texture, color, floors=1):
+    return {"color": color, "texture": W + texture + ".png", "tiling": [0.25, round(1 / (3.5 * floors), 6)],
+            "boxMapped": True}
+
+
+def truck_paint(color, texture="paint"):
+    """Painted panels, 2 m to a picture."""
+    return {"color": color, "texture": T + texture + ".png", "tiling": [0.5, 0.5], "boxMapped": True}
+
 
 WORLD_MATERIALS = {
-    "asphalt": {"color": [0.23, 0.23, 0.25, 1]},
-    "asphalt_mountain": {"color": [0.28, 0.27, 0.27, 1]},
+    "asphalt": {"texture": W + "road.png"},
+    "asphalt_mountain": {"color": [1.0, 0.97, 0.94, 1], "texture": W + "road.png"},
     "road_line": {"color": [0.92, 0.9, 0.8, 1]},
-    "sidewalk": {"color": [0.62, 0.6, 0.57, 1]},
-    "grass": {"color": [0.36, 0.55, 0.27, 1]},
-    "grass_summer": {"color": [0.45, 0.6, 0.25, 1]},
-    "dirt": {"color": [0.5, 0.4, 0.3, 1]},
-    "snow": {"color": [0.93, 0.95, 0.98, 1]},
-    "rock": {"color": [0.45, 0.43, 0.42, 1]},
-    "rock_dark": {"color": [0.33, 0.32, 0.33, 1]},
-    "concrete": {"color": [0.7, 0.7, 0.68, 1]},
-    "building_brick": {"color": [0.62, 0.33, 0.25, 1]},
-    "building_cream": {"color": [0.86, 0.8, 0.66, 1]},
-    "building_blue": {"color": [0.45, 0.55, 0.68, 1]},
-    "building_grey": {"color": [0.55, 0.56, 0.6, 1]},
-    "building_white": {"color": [0.9, 0.9, 0.88, 1]},
-    "roof": {"color": [0.3, 0.28, 0.3, 1]},
+    "sidewalk": box_mapped("sidewalk", 2),
+    "grass": box_mapped("grass", 6),
+    "grass_summer": box_mapped("grass", 6, [1.1, 1.05, 0.9, 1]),
+    "dirt": box_mapped("dirt", 5),
+    "gravel": box_mapped("gravel", 3),
+    "kerb": box_mapped("kerb", 1),
+    "crossing": {"texture": W + "crossing.png"},
+    "snow": box_mapped("snow", 8),
+    "rock": box_mapped("rock", 4, [1.0, 0.98, 0.96, 1]),
+    "rock_dark": box_mapped("rock", 4, [0.72, 0.71, 0.74, 1]),
+    "concrete": box_mapped("concrete", 4, [1.05, 1.05, 1.03, 1]),
+    "building_brick": facade("facade_brick", [1, 1, 1, 1]),
+    "building_cream": facade("facade_shop", [0.95, 0.88, 0.72, 1], floors=2),
+    "building_blue": facade("facade_office", [0.85, 0.92, 1.0, 1]),
+    "building_grey": facade("facade_plaster", [0.66, 0.67, 0.7, 1]),
+    "building_white": facade("facade_plaster", [0.97, 0.96, 0.93, 1]),
+    "roof": box_mapped("roof", 3, [0.5, 0.42, 0.42, 1]),
     "window": {"color": [0.35, 0.5, 0.65, 1], "emissive": [0.05, 0.08, 0.12]},
-    "wood": {"color": [0.5, 0.35, 0.2, 1]},
-    "leaves": {"color": [0.2, 0.45, 0.18, 1]},
-    "pine": {"color": [0.12, 0.32, 0.2, 1]},
-    "pine_snow": {"color": [0.75, 0.82, 0.8, 1]},
+    "wood": box_mapped("bark", 1.5),
+    "leaves": box_mapped("leaves", 3, [0.3, 0.55, 0.26, 1]),
+    "pine": box_mapped("leaves", 2.5, [0.17, 0.4, 0.25, 1]),
+    "pine_snow": box_mapped("leaves", 2.5, [0.85, 0.92, 0.9, 1]),
     "water": {"color": [0.15, 0.35, 0.55, 0.8], "transparent": True},
     "ice": {"color": [0.7, 0.85, 0.95, 0.85], "transparent": True},
     "metal": {"color": [0.55, 0.57, 0.6, 1]},
@@ -59,11 +86,11 @@ WORLD_MATERIALS = {
     "finish_flag": {"color": [0.1, 0.1, 0.1, 1]},
     "skin": {"color": [0.85, 0.65, 0.5, 1]},
     "vest": {"color": [1.0, 0.55, 0.05, 1], "emissive": [0.2, 0.1, 0.0]},
-    "car_red": {"color": [0.75, 0.1, 0.1, 1]},
-    "car_blue": {"color": [0.1, 0.25, 0.7, 1]},
-    "car_yellow": {"color": [0.9, 0.75, 0.1, 1]},
-    "car_white": {"color": [0.92, 0.92, 0.92, 1]},
-    "car_black": {"color": [0.1, 0.1, 0.12, 1]},
+    "car_red": truck_paint([0.75, 0.1, 0.1, 1]),
+    "car_blue": truck_paint([0.1, 0.25, 0.7, 1]),
+    "car_yellow": truck_paint([0.9, 0.75, 0.1, 1]),
+    "car_white": truck_paint([0.92, 0.92, 0.92, 1]),
+    "car_black": truck_paint([0.1, 0.1, 0.12, 1]),
 }
 
 TRUCK_PAINT = {
@@ -74,8 +101,8 @@ TRUCK_PAINT = {
     5: ([0.5, 0.55, 0.3, 1], [0.3, 0.32, 0.25, 1]),
 }
 
-TRUCK_MATERIALS = {"tyre": {"color": [0.08, 0.08, 0.08, 1]},
-                   "rim": {"color": [0.7, 0.7, 0.72, 1]},
+TRUCK_MATERIALS = {"tyre": {"texture": T + "tyre.png"},
+                   "rim": {"texture": T + "rim.png"},
                    "glass": {"color": [0.2, 0.3, 0.4, 0.7], "transparent": True},
                    "chrome": {"color": [0.8, 0.82, 0.85, 1]},
                    "arm_steel": {"color": [0.4, 0.42, 0.45, 1]},
@@ -87,8 +114,8 @@ TRUCK_MATERIALS = {"tyre": {"color": [0.08, 0.08, 0.08, 1]},
                    "interior": {"color": [0.15, 0.15, 0.17, 1]},
                    "dashboard": {"color": [0.1, 0.1, 0.1, 1], "emissive": [0.0, 0.1, 0.15]}}
 for _n, (_a, _b) in TRUCK_PAINT.items():
-    TRUCK_MATERIALS[f"truck{_n}_paint"] = {"color": _a}
-    TRUCK_MATERIALS[f"truck{_n}_body"] = {"color": _b}
+    TRUCK_MATERIALS[f"truck{_n}_paint"] = truck_paint(_a)
+    TRUCK_MATERIALS[f"truck{_n}_body"] = truck_paint(_b, "decal")
 
 
 def other_material_names():
@@ -533,7 +560,9 @@ def gameplay_template():
              size=30, shown=False, color=[1, 0.7, 0.4, 1]),
         obj("MiniMap", comps=ui("MiniMap", *at(0, 0, 20, 180, 220, 380)) + [
             comp("Image", color=[0.1, 0.15, 0.1, 0.6]), comp("Minimap", root=f"{hud}/MiniMap", range=150,
-                                                               rotateWithTarget=True)]),
+                                                               rotateWithTarget=True)], children=[
+            # The map turns with the truck, so the truck is an arrow up at its centre.
+            image("Truck", at(0.5, 0.5, -9, -12, 9, 12), color=[1, 1, 1, 1], sprite="textures/ui/map_truck.png")]),
         button("PauseButton", at(1, 0, -80, 200, -20, 260), "II",
                [call(f"{G}/Session", "PlayerVehicleSpawner.PauseGame")], color=(0.1, 0.1, 0.1, 0.6)),
         button("ResetButton", at(1, 0, -150, 200, -90, 260), "R",

@@ -97,8 +97,8 @@ def asphalt_base(size, seed):
     def shade(x, y):
         g = 0.19 + 0.09 * fine.at(x, y) + 0.06 * broad.at(x, y)
         # bright stones in the tar
-        if _hash(x, y, seed + 7) > 0.985:
-            g += 0.12
+        if _hash(x, y, seed + 7) > 0.996:
+            g += 0.06
         return [g, g, g * 1.04]
     return shade
 
@@ -109,7 +109,7 @@ def asphalt(size=128):
 
 def road(size=128):
     """One road width across (u) and one width along (v): white edge lines and a
-    dashed centre line over half of the length."""
+    dashed centre line over a third of the length."""
     base = asphalt_base(size, 12)
     wear = Noise(size, 16, 13, 2)
 
@@ -118,9 +118,9 @@ def road(size=128):
         u = (x + 0.5) / size
         v = (y + 0.5) / size
         paint = 0.0
-        if 0.035 <= u <= 0.065 or 0.935 <= u <= 0.965:
+        if 0.04 <= u <= 0.06 or 0.94 <= u <= 0.96:
             paint = 1.0
-        if 0.488 <= u <= 0.512 and 0.1 <= v < 0.6:
+        if 0.492 <= u <= 0.508 and 0.1 <= v < 0.45:
             paint = 1.0
         if paint:
             t = 0.85 * _smooth(0.25, 0.5, wear.at(x, y) + 0.2)

@@ -148,6 +148,10 @@ def icons():
         "promo3": [(box(0, 0, 0.95, 0.95, 0.2), (0.85, 0.55, 0.1, 1)), (box(0, 0, 0.72, 0.34, 0.08), WHITE),
                    (box(-0.2, -0.08, 0.42, 0.12), (0.3, 0.55, 0.8, 1)), (circle(-0.42, 0.38, 0.14), DARK),
                    (circle(0.42, 0.38, 0.14), DARK)],
+        # The minimap's player marker: an arrow pointing up (the truck's heading),
+        # outlined so that it shows on light and dark ground.
+        "map_truck": [(polygon([(0, -0.95), (0.72, 0.85), (0, 0.45), (-0.72, 0.85)]), DARK),
+                      (polygon([(0, -0.7), (0.5, 0.6), (0, 0.3), (-0.5, 0.6)]), ORANGE)],
     }
     out.update(steering_icons())
     return out

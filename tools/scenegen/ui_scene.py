@@ -238,8 +238,9 @@ def level_screen():
                 obj("Icon", [at(0.5, 0.5, 0, -8, 56, 56), image(WHITE, "textures/ui/video.png", raycast=False)]),
                 label("Free", "FREE", at(0.5, 1, 0, -16, 100, 28), size=20, bold=True, color=GOLD),
             ], shown=False),
-            obj("Lock", [fill(), image([0.03, 0.04, 0.06, 0.92], raycast=False)], [
-                obj("Icon", [at(0.5, 0.5, 0, 0, 56, 56), image(WHITE, "textures/ui/lock.png", raycast=False)]),
+            # Opaque, so that the number under it does not show through.
+            obj("Lock", [fill(), image([0.1, 0.13, 0.19, 1], raycast=False)], [
+                obj("Icon", [at(0.5, 0.5, 0, 0, 64, 64), image(WHITE, "textures/ui/lock.png", raycast=False)]),
             ], shown=False),
         ]))
     envs = []

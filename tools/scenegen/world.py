@@ -33,13 +33,8 @@ def road(name, points, width, material="asphalt", lift=0.0):
 
 
 def building(name, x, z, w, d, h, material, yaw=0.0):
+    # The walls' material is a facade texture with the windows, doors and shop fronts.
     kids = [part("Roof", "box", "roof", (0, h / 2 + 0.3, 0), (w + 0.4, 0.6, d + 0.4))]
-    floors = max(1, int(h // 3.5))
-    # window bands on the two long faces
-    for f in range(1, floors):
-        y = -h / 2 + f * 3.5 - 1.2
-        kids.append(part(f"WinF{f}", "box", "window", (0, y, d / 2 + 0.03), (w * 0.86, 1.3, 0.05)))
-        kids.append(part(f"WinB{f}", "box", "window", (0, y, -d / 2 - 0.03), (w * 0.86, 1.3, 0.05)))
     return obj(name, pos=(x, h / 2, z), rot=(0, yaw, 0), comps=[
         comp("BoxCollider", size=[w, h, d]), mesh("box", material, (w, h, d))] if RENDER else [
         comp("BoxCollider", size=[w, h, d])], children=kids if RENDER else [])

@@ -171,7 +171,7 @@ void collectParticles(const Engine& engine, Vec3 eye, std::vector<ParticleBillbo
 }  // namespace
 
 int shaderFeaturesOf(const Material& m) {
-  return (m.texture.empty() ? 0 : kShaderTextured) | (m.unlit ? kShaderUnlit : 0);
+  return (m.texture.empty() ? 0 : kShaderTextured | (m.boxMapped ? kShaderBoxMapped : 0)) | (m.unlit ? kShaderUnlit : 0);
 }
 
 bool cameraView(const Engine& engine, float aspect, const QualityPreset& q, DrawView& v) {

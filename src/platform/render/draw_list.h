@@ -35,7 +35,7 @@ struct Material;
 
 // The shader features a material asks for itself; the view adds shadows, fog and
 // point lights.
-enum ShaderFeature : int { kShaderTextured = 1, kShaderUnlit = 2 };
+enum ShaderFeature : int { kShaderTextured = 1, kShaderUnlit = 2, kShaderBoxMapped = 4 };
 int shaderFeaturesOf(const Material& m);
 
 // A run of instances of one mesh with one material.

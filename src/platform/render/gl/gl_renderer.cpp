@@ -42,7 +42,7 @@ struct GlRenderer::Impl {
   RenderStats stats;
   Program shadow, sky, particle, ui;
   // Mesh shader variants by feature bits, built on first use.
-  enum : int { kTex = 1, kUnlit = 2, kShadows = 4, kSoft = 8, kFog = 16, kVertexColor = 32, kPointLights = 64 };
+  enum : int { kTex = 1, kUnlit = 2, kShadows = 4, kSoft = 8, kFog = 16, kVertexColor = 32, kPointLights = 64, kBoxUv = 128 };
   std::map<int, Program> meshPrograms;
   Program* mesh = nullptr;  // the variant in use
   int meshKey = -1;
@@ -232,6 +232,7 @@ struct GlRenderer::Impl {
       if (it == meshPrograms.end()) {
         std::string defines = "#version 330 core\n";
         if (key & kTex) defines += "#define HAS_TEX 1\n";
+        if (key & kBoxUv) defines += "#define BOX_UV 1\n";
         if (key & kUnlit) defines += "#define UNLIT 1\n";
         if (key & kShadows) defines += "#define SHADOWS 1\n";
         if (key & kSoft) defines += "#define SOFT 1\n";
@@ -269,7 +270,7 @@ struct GlRenderer::Impl {
 
   void bindMaterial(const Material& m, int extra = 0) {
     const Texture* t = m.texture.empty() ? nullptr : textureNamed(m.texture);
-    const int tex = t && t != &white ? kTex : 0;
+    const int tex = t && t != &white ? (m.boxMapped ? kTex | kBoxUv : kTex) : 0;
     useMesh((m.unlit ? kUnlit : frameFeatures) | tex | extra);
     mesh->set("uColor", m.color);
     mesh->set("uEmissive", m.emissive);

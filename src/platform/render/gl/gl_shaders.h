@@ -47,7 +47,16 @@ void main() {
   vec3 n = normalize(cof * aNormal);
   vNormal = n;
 #ifdef HAS_TEX
+#ifdef BOX_UV
+  // Metres from the mesh's lowest corner along the face's main axes, as drawn. The
+  // picture's v runs down, so its bottom edge lies at the mesh's bottom.
+  vec3 p = (aPos + 0.5) * vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz));
+  vec3 an = abs(aNormal);
+  vec2 f = an.y >= max(an.x, an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
+  vUv = vec2(f.x, -f.y) * uTiling;
+#else
   vUv = aUv * uTiling;
+#endif
 #endif
 #ifdef SHADOWS
   vLight = uLightViewProj * w;
@@ -78,7 +87,7 @@ void main() {
 }
 )";
 
-// Built in variants (HAS_TEX, UNLIT, SHADOWS, SOFT, FOG defined or not): llvmpipe
+// Built in variants (HAS_TEX, BOX_UV, UNLIT, SHADOWS, SOFT, FOG defined or not): llvmpipe
 // runs both sides of a branch under a mask, so a feature a draw does not use must
 // not be in its shader at all.
 inline constexpr const char* kMeshFS = R"(
