@@ -63,12 +63,12 @@ TEST(GameScreenshot, ExitsNonZeroWhenTheFileIsNotWrittenEvenIfAnOldOneIsThere) {
     // Only the game runs under the limit; its output goes through a pipe. In the
     // sanitizer build the leak check stays off for it: the GL driver, unloaded at
     // exit, leaves a few bytes behind that no suppression can name.
-    const ProcessResult r = runProcess({"bash", "-c",
-                                        std::string("set -o pipefail; export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"; (") +
-                                            c.limit + "; exec \"$0\" \"$@\") 2>&1 | cat",
-                                        QM_GAME_EXE, "--data-dir", (dir / "data").string(), "--screenshot",
-                                        shot.string()},
-                                       dir / "log.txt");
+    const ProcessResult r =
+        runProcess({"bash", "-c",
+                    std::string("set -o pipefail; export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"; (") + c.limit +
+                        "; exec \"$0\" \"$@\") 2>&1 | cat",
+                    QM_GAME_EXE, "--data-dir", (dir / "data").string(), "--screenshot", shot.string()},
+                   dir / "log.txt");
     EXPECT_EQ(r.status, c.status) << r.output;
     std::ifstream in(shot, std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});

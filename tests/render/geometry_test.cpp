@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 
 namespace qm {
 namespace {
@@ -304,6 +305,120 @@ TEST(TextLayout, WrapsBetweenWordsToTheWidth) {
   EXPECT_THAT(font.wrap("one\ntwo", 20, 0), ::testing::ElementsAre("one", "two"));
   EXPECT_THAT(font.wrap("unbreakableword", 20, 5), ::testing::ElementsAre("unbreakableword"));
   EXPECT_NEAR(font.measure("ab", 40), 2 * font.measure("ab", 20), 1e-3f) << "scales with the size";
+}
+
+// The shipped font's bytes, and its tables' places by tag.
+std::string shippedFont() {
+  std::ifstream in(findFont(QM_TEST_DATA_DIR, "DejaVuSans.ttf"), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+std::uint32_t bigEndian(const std::string& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+void putBigEndian(std::string& b, std::size_t at, int bytes, std::uint32_t v) {
+  for (int i = bytes - 1; i >= 0; --i, v >>= 8) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v & 0xff);
+}
+std::size_t tableAt(const std::string& font, const char* tag) {
+  const std::uint32_t count = bigEndian(font, 4, 2);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t record = 12 + 16 * std::size_t{i};
+    if (font.compare(record, 4, tag) == 0) return bigEndian(font, record + 8, 4);
+  }
+  ADD_FAILURE() << "no table " << tag;
+  return 0;
+}
+
+std::string loadFontBytes(const std::string& bytes) {
+  const std::filesystem::path file = test::freshDataDir() / "font.ttf";
+  std::ofstream(file, std::ios::binary) << bytes;
+  FontAtlas font;
+  const std::string error = font.load(file);
+  EXPECT_EQ(font.loaded(), error.empty());
+  return error;
+}
+
+// A damaged font is refused with a reason before the loader reads it (which trusts
+// every offset in the file), as an empty file is: random bytes, a cut file, and
+// fields that would send the loader out of its tables or into an assertion.
+TEST(TextLayout, ADamagedFontIsRefusedBeforeItIsRead) {
+  const std::string good = shippedFont();
+  ASSERT_GT(good.size(), 100000u);
+  ASSERT_EQ(loadFontBytes(good), "");
+  std::mt19937 random(17);
+  std::string noise(100000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::string behindAHeader = noise;
+  behindAHeader.replace(0, 4, std::string("\0\1\0\0", 4));
+  struct Case {
+    const char* name;
+    std::function<std::string()> bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"nothing", [] { return std::string(); }, "not a TrueType font"},
+      {"100 kB of random bytes", [&] { return noise; }, "not a TrueType font"},
+      {"random bytes behind a font's first bytes", [&] { return behindAHeader; }, "past the end"},
+      {"cut to 20,000 bytes", [&] { return good.substr(0, 20000); }, "past the end of the file"},
+      {"cut inside its table directory", [&] { return good.substr(0, 40); }, "table directory"},
+      {"cut to 11 bytes", [&] { return good.substr(0, 11); }, "too short"},
+      {"a character map of a format the loader cannot read",
+       [&] {
+         std::string b = good;
+         const std::size_t cmap = tableAt(b, "cmap");
+         for (std::uint32_t i = 0; i < bigEndian(b, cmap + 2, 2); ++i)
+           putBigEndian(b, cmap + bigEndian(b, cmap + 4 + 8 * i + 4, 4), 2, 2);
+         return b;
+       },
+       "format 2"},
+      {"glyphs placed past the end of their table",
+       [&] {
+         std::string b = good;
+         for (std::uint32_t i = 0; i < bigEndian(b, 4, 2); ++i) {
+           if (b.compare(12 + 16 * i, 4, "glyf") == 0) putBigEndian(b, 12 + 16 * i + 12, 4, 1000);
+         }
+         return b;
+       },
+       "past the end of its table"},
+      {"no long horizontal metrics",
+       [&] {
+         std::string b = good;
+         putBigEndian(b, tableAt(b, "hhea") + 34, 2, 0);
+         return b;
+       },
+       "no horizontal metrics"},
+      {"a descent above the ascent",
+       [&] {
+         std::string b = good;
+         putBigEndian(b, tableAt(b, "hhea") + 6, 2, 0x7fff);
+         return b;
+       },
+       "ascent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(loadFontBytes(c.bytes()), ::testing::HasSubstr(c.says));
+  }
+}
+
+// Bytes changed at random anywhere in the font either load or are refused; none
+// may crash the loader (the sanitizer build checks every read).
+TEST(TextLayout, AFontWithBytesChangedAtRandomLoadsOrIsRefused) {
+  const std::string good = shippedFont();
+  std::mt19937 random(5);
+  int refused = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string b = good;
+    // Most rounds hit the tables the loader reads first; some anywhere.
+    const std::size_t span = round % 4 == 0 ? b.size() : std::min<std::size_t>(b.size(), 4096);
+    for (int k = 0; k < 8; ++k) b[random() % span] = static_cast<char>(random());
+    if (!loadFontBytes(b).empty()) ++refused;
+  }
+  // Both outcomes happen: the changes reach what the check looks at, and a change
+  // the loader copes with does not refuse the font.
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(refused, 40);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // few pixels beyond a small difference. QM_UPDATE_GOLDEN=1 rewrites the PNGs; a
 // mismatch leaves the drawn image beside the build's test data for a look.
 
+#include "platform/render/font.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/quality.h"
 #include "platform/ui/ui_system.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace qm::test {
 namespace {
@@ -196,6 +198,33 @@ TEST_F(Golden, CaptureWritesTheNextFrameAtTheAskedSize) {
   frames(1);
   EXPECT_FALSE(renderer->lastCaptureWritten());
   EXPECT_TRUE(engine->log().contains(LogLevel::Error, "screenshot could not be written"));
+}
+
+// A damaged font in the content directory (here the real one cut short) gives the
+// empty file's treatment: one warning, and the interface without text.
+TEST_F(Golden, ADamagedFontGivesOneWarningAndNoText) {
+  const std::filesystem::path content = freshDataDir();
+  std::filesystem::create_directories(content / "fonts");
+  std::filesystem::create_directories(content / "scenes");
+  std::string bytes;
+  {
+    std::ifstream in(findFont(QM_TEST_DATA_DIR, "DejaVuSans.ttf"), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 20000u);
+  std::ofstream(content / "fonts" / "DejaVuSans.ttf", std::ios::binary) << bytes.substr(0, 20000);
+  EngineConfig cfg;
+  cfg.contentDir = content;
+  cfg.dataDir = freshDataDir();
+  Engine damaged(cfg);
+  GlRenderer drawing(damaged);
+  EXPECT_EQ(damaged.log().count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(damaged.log().contains(LogLevel::Warning, "interface text is not drawn"));
+  EXPECT_TRUE(damaged.log().contains(LogLevel::Warning, "DejaVuSans.ttf"));
+  loadScene(damaged, R"({"objects": [{"name": "Canvas", "components": [{"type": "UICanvas"}], "children": [
+    {"name": "Label", "components": [{"type": "UILayout"}, {"type": "Text", "text": "Quillmoor"}]}]}]})");
+  damaged.frame(1.0 / 60);
+  drawing.render(kWidth, kHeight);
 }
 
 // A model that cannot be read (here a node that is its own child) draws as a box,

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace qm {
 
@@ -23,6 +27,286 @@ constexpr std::array<Range, 5> kRanges = {{
     {0x20AC, 1},    // euro
     {0x2190, 4},    // arrows
 }};
+
+// The font is read by a loader that trusts every offset in the file, so it is
+// checked first: every byte the loader will read for the characters baked here
+// must lie inside the table it belongs to (and so inside the file), and nothing may
+// lead it into an assertion, a loop without end or a recursion without bottom.
+// The checks follow the loader's own reading order and arithmetic.
+class FontCheck {
+ public:
+  explicit FontCheck(const std::vector<unsigned char>& data) : d_(data) {}
+
+  // Empty when the font is safe to bake, else what is wrong with it.
+  std::string run() {
+    try {
+      check();
+      return {};
+    } catch (const Bad& b) {
+      return b.what;
+    }
+  }
+
+ private:
+  struct Bad {
+    std::string what;
+  };
+  struct Table {
+    std::uint64_t start = 0, end = 0;
+    explicit operator bool() const { return start != 0; }
+  };
+  // The most work the loader may do for one glyph: glyphs it expands (a compound
+  // glyph expands its parts again at every use) and outline points.
+  static constexpr std::uint64_t kMostExpandedGlyphs = 4096;
+  static constexpr std::uint64_t kMostPoints = 1u << 20;
+  static constexpr std::size_t kMostDepth = 16;
+  static constexpr std::size_t kMostBytes = std::size_t{256} << 20;
+
+  [[noreturn]] static void fail(const std::string& what) { throw Bad{what}; }
+
+  std::uint32_t read(std::uint64_t at, int bytes, const Table& in, const char* what) const {
+    if (at < in.start || at + static_cast<std::uint64_t>(bytes) > in.end)
+      fail(std::string("its ") + what + " runs past the end of its table");
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | d_[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)];
+    return v;
+  }
+  std::uint32_t u8(std::uint64_t at, const Table& in, const char* what) const { return read(at, 1, in, what); }
+  std::uint32_t u16(std::uint64_t at, const Table& in, const char* what) const { return read(at, 2, in, what); }
+  std::int32_t s16(std::uint64_t at, const Table& in, const char* what) const {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(read(at, 2, in, what)));
+  }
+  std::uint32_t u32(std::uint64_t at, const Table& in, const char* what) const { return read(at, 4, in, what); }
+  bool tagAt(std::uint64_t at, const char* tag) const { return std::memcmp(d_.data() + at, tag, 4) == 0; }
+
+  Table table(const char* tag) const {
+    const Table file{0, d_.size()};
+    const std::uint32_t count = u16(fontStart_ + 4, file, "table directory");
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint64_t record = fontStart_ + 12 + 16 * std::uint64_t{i};
+      if (!tagAt(record, tag)) continue;  // the directory was checked to lie in the file
+      const std::uint64_t at = u32(record + 8, file, "table directory");
+      const std::uint64_t length = u32(record + 12, file, "table directory");
+      if (at + length > d_.size()) fail(std::string("its '") + tag + "' table runs past the end of the file");
+      return {at, at + length};
+    }
+    return {};
+  }
+
+  void check() {
+    const Table file{0, d_.size()};
+    if (d_.size() < 12) fail("it is too short for a font");
+    // Offsets stay far from the loader's 32-bit signed arithmetic.
+    if (d_.size() > kMostBytes) fail("it is larger than any font the game draws with");
+    static constexpr unsigned char kTrueType1[] = {'1', 0, 0, 0}, kOpenType1[] = {0, 1, 0, 0};
+    const bool single = std::memcmp(d_.data(), kTrueType1, 4) == 0 || tagAt(0, "typ1") || tagAt(0, "OTTO") ||
+                        std::memcmp(d_.data(), kOpenType1, 4) == 0 || tagAt(0, "true");
+    if (single) {
+      fontStart_ = 0;
+    } else if (tagAt(0, "ttcf")) {
+      const std::uint32_t version = u32(4, file, "collection header");
+      if ((version != 0x10000 && version != 0x20000) ||
+          static_cast<std::int32_t>(u32(8, file, "collection header")) < 1)
+        fail("it is not a font collection the loader reads");
+      fontStart_ = u32(12, file, "collection header");
+      if (static_cast<std::int32_t>(fontStart_) < 0) fail("its first font lies past the end of the file");
+    } else {
+      fail("it is not a TrueType font");
+    }
+    const std::uint64_t directoryEnd =
+        fontStart_ + 12 + 16 * std::uint64_t{u16(fontStart_ + 4, file, "table directory")};
+    if (directoryEnd > d_.size()) fail("its table directory runs past the end of the file");
+
+    const Table cmap = table("cmap"), head = table("head"), hhea = table("hhea"), hmtx = table("hmtx");
+    glyf_ = table("glyf");
+    loca_ = table("loca");
+    if (!cmap || !head || !hhea || !hmtx) fail("it lacks one of the tables cmap, head, hhea and hmtx");
+    if (!glyf_ || !loca_) fail("it has no TrueType outlines (glyf and loca tables)");
+    const Table maxp = table("maxp");
+    numGlyphs_ = maxp ? u16(maxp.start + 4, maxp, "glyph count") : 0xffff;
+    locFormat_ = u16(head.start + 50, head, "header");
+    const std::int32_t height = s16(hhea.start + 4, hhea, "metrics") - s16(hhea.start + 6, hhea, "metrics");
+    if (height <= 0) fail("its ascent is not above its descent");
+    const std::uint32_t longMetrics = u16(hhea.start + 34, hhea, "metrics");
+
+    // The character map the loader picks: the last Unicode one.
+    const std::uint32_t maps = u16(cmap.start + 2, cmap, "character map");
+    std::uint32_t map = 0;
+    for (std::uint32_t i = 0; i < maps; ++i) {
+      const std::uint64_t record = cmap.start + 4 + 8 * std::uint64_t{i};
+      const std::uint32_t platform = u16(record, cmap, "character map"),
+                          encoding = u16(record + 2, cmap, "character map");
+      if ((platform == 3 && (encoding == 1 || encoding == 10)) || platform == 0)
+        map = static_cast<std::uint32_t>(cmap.start) + u32(record + 4, cmap, "character map");
+    }
+    if (map == 0) fail("it has no Unicode character map");
+    const std::uint32_t format = u16(map, cmap, "character map");
+    if (format != 0 && format != 4 && format != 6 && format != 12 && format != 13)
+      fail("its character map has format " + std::to_string(format) + ", which the loader does not read");
+
+    std::vector<std::uint32_t> glyphs;
+    const auto use = [&](char32_t c) { glyphs.push_back(glyphOf(static_cast<std::uint32_t>(c), map, format, cmap)); };
+    for (const Range& r : kRanges) {
+      for (int i = 0; i < r.count; ++i) use(r.first + static_cast<char32_t>(i));
+    }
+    use(U'?');
+    std::sort(glyphs.begin(), glyphs.end());
+    glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+    for (const std::uint32_t g : glyphs) {
+      if (g > 0x7fffffff) fail("its character map names a glyph past any glyph count");
+      // Horizontal metrics.
+      if (g < longMetrics) {
+        u32(hmtx.start + 4 * std::uint64_t{g}, hmtx, "horizontal metrics");
+      } else {
+        if (longMetrics == 0) fail("it has no horizontal metrics");
+        u16(hmtx.start + 4 * std::uint64_t{longMetrics - 1}, hmtx, "horizontal metrics");
+        u16(hmtx.start + 4 * std::uint64_t{longMetrics} + 2 * std::uint64_t{g - longMetrics}, hmtx,
+            "horizontal metrics");
+      }
+      std::vector<std::uint32_t> path;
+      std::uint64_t expanded = 0, points = 0;
+      checkGlyph(g, path, expanded, points);
+    }
+  }
+
+  // The glyph the loader finds for `c`, by its own steps (binary searches included).
+  std::uint32_t glyphOf(std::uint32_t c, std::uint32_t map, std::uint32_t format, const Table& cmap) const {
+    const char* what = "character map";
+    if (format == 0) {
+      const std::int32_t bytes = static_cast<std::int32_t>(u16(map + 2, cmap, what));
+      return static_cast<std::int32_t>(c) < bytes - 6 ? u8(std::uint64_t{map} + 6 + c, cmap, what) : 0;
+    }
+    if (format == 6) {
+      const std::uint32_t first = u16(map + 6, cmap, what), count = u16(map + 8, cmap, what);
+      return c >= first && c < first + count ? u16(std::uint64_t{map} + 10 + (c - first) * 2, cmap, what) : 0;
+    }
+    if (format == 4) {
+      const std::uint16_t segments = static_cast<std::uint16_t>(u16(map + 6, cmap, what) >> 1);
+      std::uint16_t searchRange = static_cast<std::uint16_t>(u16(map + 8, cmap, what) >> 1);
+      std::uint16_t entrySelector = static_cast<std::uint16_t>(u16(map + 10, cmap, what));
+      const std::uint16_t rangeShift = static_cast<std::uint16_t>(u16(map + 12, cmap, what) >> 1);
+      const std::uint32_t endCount = map + 14;
+      std::uint32_t search = endCount;
+      if (c > 0xffff) return 0;
+      if (c >= u16(std::uint64_t{search} + rangeShift * 2u, cmap, what)) search += rangeShift * 2u;
+      search -= 2;
+      while (entrySelector) {
+        searchRange = static_cast<std::uint16_t>(searchRange >> 1);
+        if (c > u16(std::uint64_t{search} + searchRange * 2u, cmap, what)) search += searchRange * 2u;
+        --entrySelector;
+      }
+      search += 2;
+      const auto item = static_cast<std::uint16_t>((search - endCount) >> 1);
+      const std::uint64_t base = std::uint64_t{map} + 14;
+      const std::uint32_t start = u16(base + segments * 2u + 2 + 2u * item, cmap, what);
+      const std::uint32_t last = u16(std::uint64_t{endCount} + 2u * item, cmap, what);
+      if (c < start || c > last) return 0;
+      const std::uint32_t offset = u16(base + segments * 6u + 2 + 2u * item, cmap, what);
+      if (offset == 0)
+        return static_cast<std::uint16_t>(
+            c + static_cast<std::uint32_t>(s16(base + segments * 4u + 2 + 2u * item, cmap, what)));
+      return u16(std::uint64_t{offset} + (c - start) * 2 + base + segments * 6u + 2 + 2u * item, cmap, what);
+    }
+    // Formats 12 and 13: groups of 12 bytes, searched in halves.
+    const std::uint32_t groups = u32(map + 12, cmap, what);
+    if (std::uint64_t{map} + 16 + 12 * std::uint64_t{groups} > cmap.end)
+      fail("its character map runs past the end of its table");
+    std::uint32_t low = 0, high = groups;
+    while (low < high) {
+      const std::uint32_t mid = low + ((high - low) >> 1);
+      const std::uint64_t group = std::uint64_t{map} + 16 + 12 * std::uint64_t{mid};
+      const std::uint32_t first = u32(group, cmap, what), last = u32(group + 4, cmap, what);
+      if (c < first) {
+        high = mid;
+      } else if (c > last) {
+        low = mid + 1;
+      } else {
+        const std::uint32_t glyph = u32(group + 8, cmap, what);
+        return format == 12 ? glyph + c - first : glyph;
+      }
+    }
+    return 0;
+  }
+
+  // The outline of glyph `g` as the loader reads it, parts of compound glyphs too.
+  void checkGlyph(std::uint32_t g, std::vector<std::uint32_t>& path, std::uint64_t& expanded,
+                  std::uint64_t& points) const {
+    if (++expanded > kMostExpandedGlyphs) fail("its compound glyphs expand too far");
+    if (g >= numGlyphs_ || locFormat_ >= 2) return;  // drawn empty
+    const char* what = "glyph locations";
+    std::uint32_t g1 = 0, g2 = 0;
+    const auto glyf = static_cast<std::uint32_t>(glyf_.start);
+    if (locFormat_ == 0) {
+      g1 = glyf + u16(loca_.start + std::uint64_t{g} * 2, loca_, what) * 2;
+      g2 = glyf + u16(loca_.start + std::uint64_t{g} * 2 + 2, loca_, what) * 2;
+    } else {
+      g1 = glyf + u32(loca_.start + std::uint64_t{g} * 4, loca_, what);
+      g2 = glyf + u32(loca_.start + std::uint64_t{g} * 4 + 4, loca_, what);
+    }
+    if (g1 == g2 || static_cast<std::int32_t>(g1) < 0) return;  // no outline
+    what = "glyph data";
+    const std::uint64_t at = g1;
+    const std::int32_t contours = s16(at, glyf_, what);
+    if (s16(at + 2, glyf_, what) > s16(at + 6, glyf_, what) || s16(at + 4, glyf_, what) > s16(at + 8, glyf_, what))
+      fail("a glyph's box is upside down");
+    if (contours > 0) {
+      const std::uint64_t ends = at + 10;
+      const std::uint32_t instructions = u16(ends + 2 * std::uint64_t(contours), glyf_, what);
+      std::uint64_t p = ends + 2 * std::uint64_t(contours) + 2 + instructions;
+      const std::uint32_t n = 1 + u16(ends + 2 * std::uint64_t(contours) - 2, glyf_, what);
+      points += n + 2 * std::uint64_t(contours);
+      if (points > kMostPoints) fail("its glyphs have too many points");
+      std::vector<std::uint8_t> flags(n);
+      std::uint32_t flag = 0, repeat = 0;
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (repeat == 0) {
+          flag = u8(p++, glyf_, what);
+          if (flag & 8) repeat = u8(p++, glyf_, what);
+        } else {
+          --repeat;
+        }
+        flags[i] = static_cast<std::uint8_t>(flag);
+      }
+      for (const std::uint8_t f : flags) p += (f & 2) ? 1 : (f & 16) ? 0 : 2;
+      for (const std::uint8_t f : flags) p += (f & 4) ? 1 : (f & 32) ? 0 : 2;
+      if (p > glyf_.end) fail("a glyph's points run past the end of its table");
+      // Where contours start: one starting off the curve looks at the next point.
+      std::uint32_t nextStart = 0, contour = 0;
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (nextStart != i) continue;
+        if (!(flags[i] & 1)) {
+          if (i + 1 >= n) fail("a glyph's last contour starts on its last point, off the curve");
+          if (flags[i + 1] & 1) ++i;
+        }
+        if (contour >= static_cast<std::uint32_t>(contours)) fail("a glyph's contours do not add up");
+        nextStart = 1 + u16(ends + 2 * std::uint64_t{contour}, glyf_, what);
+        ++contour;
+      }
+    } else if (contours < 0) {
+      if (path.size() >= kMostDepth) fail("its compound glyphs nest too deep");
+      if (std::find(path.begin(), path.end(), g) != path.end()) fail("a compound glyph contains itself");
+      path.push_back(g);
+      std::uint64_t p = at + 10;
+      for (bool more = true; more;) {
+        const std::uint32_t f = u16(p, glyf_, what);
+        const std::uint32_t part = u16(p + 2, glyf_, what);
+        p += 4;
+        if (!(f & 2)) fail("a compound glyph places a part by matching points");
+        p += (f & 1) ? 4 : 2;
+        p += (f & 8) ? 2 : (f & 64) ? 4 : (f & 128) ? 8 : 0;
+        if (p > glyf_.end) fail("a compound glyph runs past the end of its table");
+        checkGlyph(part, path, expanded, points);
+        more = (f & 32) != 0;
+      }
+      path.pop_back();
+    }
+  }
+
+  const std::vector<unsigned char>& d_;
+  std::uint64_t fontStart_ = 0;
+  Table glyf_, loca_;
+  std::uint32_t numGlyphs_ = 0, locFormat_ = 0;
+};
 
 }  // namespace
 
@@ -57,7 +341,10 @@ std::string FontAtlas::load(const std::filesystem::path& ttf) {
   std::ifstream in(ttf, std::ios::binary);
   if (!in) return "cannot read font '" + ttf.string() + "'";
   b->ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (b->ttf.empty() || !stbtt_InitFont(&b->info, b->ttf.data(), stbtt_GetFontOffsetForIndex(b->ttf.data(), 0)))
+  if (b->ttf.empty()) return "'" + ttf.string() + "' is not a TrueType font";
+  if (const std::string bad = FontCheck(b->ttf).run(); !bad.empty())
+    return "'" + ttf.string() + "' is not a usable TrueType font: " + bad;
+  if (!stbtt_InitFont(&b->info, b->ttf.data(), stbtt_GetFontOffsetForIndex(b->ttf.data(), 0)))
     return "'" + ttf.string() + "' is not a TrueType font";
   std::vector<unsigned char> pixels(static_cast<std::size_t>(kAtlasSize) * kAtlasSize);
   stbtt_pack_context pc;

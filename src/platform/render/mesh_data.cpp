@@ -281,8 +281,8 @@ constexpr std::size_t kMostModelFileBytes = std::size_t{512} << 20;
 
 // Whether `p` lies inside `root`, by their names (as mesh paths are checked).
 bool within(const std::filesystem::path& p, const std::filesystem::path& root) {
-  const std::filesystem::path rel =
-      std::filesystem::absolute(p).lexically_normal().lexically_relative(std::filesystem::absolute(root).lexically_normal());
+  const std::filesystem::path rel = std::filesystem::absolute(p).lexically_normal().lexically_relative(
+      std::filesystem::absolute(root).lexically_normal());
   return !rel.empty() && *rel.begin() != ".." && rel != ".";
 }
 
@@ -364,9 +364,9 @@ MeshData loadGltfMesh(const std::filesystem::path& file, const std::filesystem::
     if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
       fail("buffer view " + std::to_string(a.bufferView) + " reaches past the end of its buffer");
     const int byteStride = a.ByteStride(view);
-    const std::size_t element = static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(
-                                    static_cast<std::uint32_t>(a.componentType))) *
-                                static_cast<std::size_t>(tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type)));
+    const std::size_t element =
+        static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType))) *
+        static_cast<std::size_t>(tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type)));
     if (byteStride <= 0) fail(name + " has a byte stride that does not fit its type");
     stride = static_cast<std::size_t>(byteStride);
     count = a.count;
@@ -380,7 +380,8 @@ MeshData loadGltfMesh(const std::filesystem::path& file, const std::filesystem::
   auto addNode = [&](const tinygltf::Node& node, const glm::mat4& world) {
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world)));
     if (node.mesh < 0) return;
-    if (!in(node.mesh, model.meshes.size())) fail("a node names mesh " + std::to_string(node.mesh) + ", which is not there");
+    if (!in(node.mesh, model.meshes.size()))
+      fail("a node names mesh " + std::to_string(node.mesh) + ", which is not there");
     for (const tinygltf::Primitive& prim : model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
       if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
       auto pos = prim.attributes.find("POSITION");
@@ -443,7 +444,8 @@ MeshData loadGltfMesh(const std::filesystem::path& file, const std::filesystem::
   auto localMatrix = [](const tinygltf::Node& node) {
     glm::mat4 local(1);
     if (node.matrix.size() == 16) {
-      for (int i = 0; i < 16; ++i) glm::value_ptr(local)[i] = static_cast<float>(node.matrix[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 16; ++i)
+        glm::value_ptr(local)[i] = static_cast<float>(node.matrix[static_cast<std::size_t>(i)]);
     } else {
       if (node.translation.size() == 3)
         local = glm::translate(local, Vec3(node.translation[0], node.translation[1], node.translation[2]));
