@@ -22,6 +22,9 @@ PACKAGES=(
     libgl1-mesa-dri
     libegl-mesa0
     libegl-dev
+    # the Debian package and its test (dpkg-shlibdeps; appstreamcli checks the metainfo)
+    dpkg-dev
+    appstream
     # tools/scenegen, the generator of the gameplay scenes
     python3
     # the save-file oracle: the runtime's binary formatter

@@ -28,12 +28,6 @@
 
 namespace {
 
-#ifdef QM_VERSION
-constexpr const char* kVersion = QM_VERSION;
-#else
-constexpr const char* kVersion = "0.1.0-dev";
-#endif
-
 using qm::usageError;
 
 // The command line of a run that plays: what it plays, and what it prints instead.
@@ -67,6 +61,8 @@ constexpr OptionHelp kOptions[] = {
     {"--level", "N", "level number --scene starts at (1 to 15)"},
     {"--ads", "SETTINGS", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
+    {"--record", "FILE", "record the run (window, demo or script) into a replay file"},
+    {"--replay", "FILE", "play a replay in the window; with --headless, run it again and print its outcome"},
     {"--list-types", "", "print every component type and static class with its fields and operations, and exit"},
     {"--markdown", "", "with --list-types, print the reference as Markdown (docs/components.md)"},
     {"--help", "", "show this help and exit"},
@@ -76,7 +72,8 @@ constexpr OptionHelp kOptions[] = {
 void printHelp() {
   std::printf("Usage: quillmoor [options]\n       quillmoor save show FILE | save write JSON_FILE OUT_FILE\n");
   std::printf("       quillmoor validate [--content-dir DIR] [SCENE...]\n");
-  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N|all] [CASE...]\n\n");
+  std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N|all] [--replays DIR] [CASE...]\n");
+  std::printf("       quillmoor replay verify [--content-dir DIR] [--jobs N] FILE|DIR...\n\n");
   std::printf("Plays Quillmoor in a 1280x720 window (F11 fullscreen). Without a display, or with\n");
   std::printf("--headless, it runs a headless demo of a scene and prints what happens. With --script\n");
   std::printf("it runs an automation script instead.\n\n");
@@ -88,7 +85,12 @@ void printHelp() {
   std::printf("\nContent directory: %s\n", qm::defaultContentDir().string().c_str());
   std::printf("\nvalidate checks gameplay scenes (all five by default) and prints one line per problem.\n");
   std::printf("prove plays every level, free roam and every parking start with the truck's autopilot\n");
-  std::printf("and prints a table; CASE picks cases by label (\"city\", \"snow-4\", \"parking\").\n");
+  std::printf("and prints a table; CASE picks cases by label (\"city\", \"snow-4\", \"parking\"); --replays\n");
+  std::printf("writes one replay of each case into DIR.\n");
+  std::printf("replay verify plays replays again headless and names the first step where a run parted.\n");
+  std::printf("\nA replay in the window: Space pauses, Right steps a frame while paused, Up and Down\n");
+  std::printf("change the speed (0.25x to 4x), C goes through the scene's cameras, F flies a free\n");
+  std::printf("camera (W A S D, Q E, drag to look), Escape ends.\n");
   std::printf("\nExit status: 0 success, 1 the game or a script expectation failed (or a problem was\n");
   std::printf("found, or a level was not finished), 2 bad usage or script.\n");
 }
@@ -193,6 +195,10 @@ Options parseOptions(int argc, char** argv) {
       p.ads = value;
     } else if (arg == "--verbose") {
       p.verbose = true;
+    } else if (arg == "--record") {
+      p.record = value;
+    } else if (arg == "--replay") {
+      p.replay = value;
     } else if (arg == "--list-types") {
       o.listTypes = true;
     } else if (arg == "--markdown") {
@@ -217,6 +223,7 @@ constexpr Command kCommands[] = {
     {"save", [](const std::vector<std::string>& args) { return qm::saveToolMain(args, std::cout, std::cerr); }},
     {"validate", qm::validateCommand},
     {"prove", qm::proveCommand},
+    {"replay", qm::replayCommand},
 };
 
 int run(int argc, char** argv) {
@@ -230,7 +237,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (o.version) {
-    std::printf("quillmoor %s\n", kVersion);
+    std::printf("quillmoor %s\n", qm::gameVersion());
     return 0;
   }
 

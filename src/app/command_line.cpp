@@ -5,6 +5,14 @@
 
 namespace qm {
 
+const char* gameVersion() {
+#ifdef QM_VERSION
+  return QM_VERSION;
+#else
+  return "0.1.0-dev";
+#endif
+}
+
 void usageError(const std::string& message) {
   std::fprintf(stderr, "quillmoor: %s\nTry 'quillmoor --help' for the options.\n", message.c_str());
   throw UsageError{};

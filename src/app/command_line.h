@@ -16,6 +16,9 @@ struct UsageError {};
 // Prints "quillmoor: MESSAGE" and a pointer to --help, and throws UsageError.
 [[noreturn]] void usageError(const std::string& message);
 
+// The game's version ("0.1.0-dev"), as --version prints it and replays record it.
+const char* gameVersion();
+
 // The installed game's content lies beside its binary (<prefix>/bin/quillmoor ->
 // <prefix>/share/quillmoor); a build runs on the source tree's data/.
 std::filesystem::path defaultContentDir();

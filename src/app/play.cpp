@@ -1,9 +1,13 @@
 #include "app/play.h"
 
+#include "app/replay_setup.h"
+#include "app/replay_view.h"
+
 #include "platform/ads/ad_simulator.h"
 #include "platform/automation/console.h"
 #include "platform/core/engine.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/replay/replay.h"
 #include "platform/window/desktop_devices.h"
 #include "platform/window/window.h"
 
@@ -50,10 +54,16 @@ std::size_t printNewLog(Engine& engine) {
   return errors;
 }
 
+// The first scene of a run; a recording does the load again before its first frame.
+std::string loadFirstScene(Engine& engine, const std::string& scene) {
+  if (ReplayRecorder* r = ReplayRecorder::of(engine)) r->noteAction({ReplayAction::Kind::LoadScene, "", "", scene, ""});
+  return engine.loadSceneNow(scene);
+}
+
 int runDemo(Engine& engine, const PlayOptions& o) {
   std::printf("Quillmoor \u2014 headless demo of scene %s\n", o.scene.c_str());
   std::fflush(stdout);
-  if (const std::string error = engine.loadSceneNow(o.scene); !error.empty()) {
+  if (const std::string error = loadFirstScene(engine, o.scene); !error.empty()) {
     printNewLog(engine);
     std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", o.scene.c_str(), error.c_str());
     return 1;
@@ -96,7 +106,7 @@ int runWindow(Engine& engine, Window& window, const PlayOptions& o) {
   engine.log().info("video driver " + window.videoDriver() + ": " + GlRenderer::describeContext());
   // The keyboard, mouse, touch screen and game controllers, and the sound.
   DesktopDevices devices(engine, window);
-  if (const std::string error = engine.loadSceneNow(scene); !error.empty()) {
+  if (const std::string error = loadFirstScene(engine, scene); !error.empty()) {
     printNewLog(engine);
     std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", scene.c_str(), error.c_str());
     return 1;
@@ -128,7 +138,7 @@ int runScript(Engine& engine, const PlayOptions& o) {
   console.setErrorStream(std::cerr);
   console.setFrameDuration(o.frameDt);
   if (o.sceneGiven) {
-    if (const std::string error = engine.loadSceneNow(o.scene); !error.empty()) {
+    if (const std::string error = loadFirstScene(engine, o.scene); !error.empty()) {
       std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", o.scene.c_str(), error.c_str());
       return 1;
     }
@@ -147,12 +157,96 @@ int runScript(Engine& engine, const PlayOptions& o) {
   return console.run(in);
 }
 
+// The end of a recorded run as the game sees it.
+std::string sessionOutcome(const Engine& engine) {
+  std::string out = "scene " + engine.sceneName();
+  if (MConstants::isGameOver) out += MConstants::isPlayerWin ? ", level won" : ", level lost";
+  return out;
+}
+
+// Whether a replay can be written at `file`: its folder exists and takes a file.
+std::string recordFolderProblem(const std::filesystem::path& file) {
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return "the folder '" + dir.string() + "' does not exist";
+  const std::filesystem::path probe = file.string() + ".part";
+  std::FILE* f = std::fopen(probe.c_str(), "wb");
+  if (!f) return std::error_code(errno, std::generic_category()).message();
+  std::fclose(f);
+  std::filesystem::remove(probe, ec);
+  return "";
+}
+
+// Plays a replay: in the window, or headless (runs it again and prints the outcome).
+int runReplay(const PlayOptions& o) {
+  ReplayFile file;
+  try {
+    file = readReplayFile(*o.replay);
+  } catch (const ReplayError& e) {
+    std::fprintf(stderr, "quillmoor: %s\n", e.what());
+    return 1;
+  }
+  if (const std::string diff = replayOriginDifference(file, o.contentDir); !diff.empty())
+    std::fprintf(stderr, "quillmoor: warning: the replay was %s; it may part from its recording\n", diff.c_str());
+  // A data directory of its own: a replay never touches the player's saved files.
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("quillmoor-replay-" + std::to_string(getpid()));
+  std::error_code ec;
+  std::filesystem::create_directories(scratch, ec);
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  } cleanup{scratch};
+  EngineConfig config;
+  config.contentDir = o.contentDir;
+  config.dataDir = scratch;
+  config.deterministicLoads = true;
+  std::unique_ptr<Window> window;
+  if (!o.headless) {
+    std::string why;
+    window = Window::open(WindowOptions{}, why);
+    if (!window) std::printf("quillmoor: %s; running the replay headless\n", why.c_str());
+  }
+  Engine engine(config);
+  try {
+    if (window) return viewReplay(engine, *window, file);
+    const ReplayCheck check = rerunReplay(engine, file);
+    std::printf("replay of %s (%s level %d): %zu frames, %llu physics steps, %.1f s of game time\n",
+                file.scene.c_str(), file.mode.c_str(), file.level, file.frames.size(),
+                static_cast<unsigned long long>(check.steps), engine.time() - file.clock.clock.time);
+    std::printf("outcome: %s\n", file.outcome.empty() ? "-" : file.outcome.c_str());
+    std::printf("final digest %s (recorded %s)\n", hexDigest(check.digest).c_str(), hexDigest(file.finalDigest).c_str());
+    if (check.same) {
+      std::printf("the run is the recorded one\n");
+      return 0;
+    }
+    if (!check.error.empty()) std::printf("%s\n", check.error.c_str());
+    std::printf("the run parted from the recording at step %llu (frame %zu, %.2f s of game time)\n",
+                static_cast<unsigned long long>(check.partedAtStep), check.partedAtFrame, check.partedAtTime);
+    return 1;
+  } catch (const ReplayError& e) {
+    std::fprintf(stderr, "quillmoor: %s\n", e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int play(const PlayOptions& o) {
   std::error_code ec;
   if (!std::filesystem::is_directory(o.contentDir, ec))
     usageError("--content-dir: '" + o.contentDir.string() + "' is not a directory");
+  if (o.replay) {
+    if (o.record || o.script || o.screenshot) usageError("--replay plays a replay; it goes with --headless and --content-dir only");
+    return runReplay(o);
+  }
+  if (o.record) {
+    if (const std::string why = recordFolderProblem(*o.record); !why.empty())
+      usageError("--record: cannot write '" + o.record->string() + "': " + why);
+  }
   const std::filesystem::path dataDir = o.dataDir ? *o.dataDir : defaultDataDir();
   std::filesystem::create_directories(dataDir, ec);
   if (ec || !std::filesystem::is_directory(dataDir)) {
@@ -188,7 +282,8 @@ int play(const PlayOptions& o) {
   config.contentDir = o.contentDir;
   config.dataDir = dataDir;
   config.seed = o.seed;
-  config.deterministicLoads = headless;
+  // A recorded run takes background loads at a set frame, so that it replays.
+  config.deterministicLoads = headless || o.record.has_value();
   config.launchBrowser = !headless && !scripted;
   Engine engine(config);
   if (o.quality) engine.device().qualityLevel = *o.quality;
@@ -198,8 +293,20 @@ int play(const PlayOptions& o) {
   if (o.mode) MConstants::CurrentGameMode = *o.mode;
   if (o.level) MConstants::CurrentLevelNumber = *o.level;
 
-  if (scripted) return runScript(engine, o);
-  return window ? runWindow(engine, *window, o) : runDemo(engine, o);
+  std::unique_ptr<ReplayRecorder> recorder;
+  if (o.record) recorder = std::make_unique<ReplayRecorder>(engine, gameReplayStart(engine, o.ads.value_or(""), !headless));
+  const int status = scripted ? runScript(engine, o) : window ? runWindow(engine, *window, o) : runDemo(engine, o);
+  if (!recorder) return status;
+  const ReplayFile file = recorder->finish(sessionOutcome(engine));
+  try {
+    writeReplayFile(*o.record, file);
+  } catch (const ReplayError& e) {
+    std::fprintf(stderr, "quillmoor: %s (the game itself was not affected)\n", e.what());
+    return status != 0 ? status : 1;
+  }
+  std::fprintf(stderr, "quillmoor: recorded %zu frames (%llu physics steps) into '%s'\n", file.frames.size(),
+               static_cast<unsigned long long>(file.steps()), o.record->string().c_str());
+  return status;
 }
 
 }  // namespace qm

@@ -30,6 +30,8 @@ struct PlayOptions {
   std::optional<MConstants::GAME_MODES> mode;  // the session a --scene starts in
   std::optional<int> level;
   bool verbose = false;
+  std::optional<std::filesystem::path> record;  // write the run into this replay file
+  std::optional<std::filesystem::path> replay;  // play this replay instead of the game
 };
 
 // Runs the game as the options say, with the types registered; the exit status.

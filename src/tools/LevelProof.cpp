@@ -17,6 +17,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/replay/replay.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -130,6 +132,7 @@ class ProofRun {
   ProofResult run() {
     const auto began = std::chrono::steady_clock::now();
     play();
+    if (recorder_) saveReplay();
     result_.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return result_;
   }
@@ -148,6 +151,41 @@ class ProofRun {
   double start_ = 0;
   std::optional<double> gameOverAt_;  // play time at which the level stopped (the timer stops)
   std::string firstError_;
+  std::unique_ptr<ReplayRecorder> recorder_;
+
+  bool recording() const { return asPlayed_ && !options_.replayFile.empty(); }
+
+  // Starts the recording afresh (each try at drawing a parking start begins anew).
+  void startRecording() {
+    if (!recording()) return;
+    recorder_.reset();
+    ReplayStart start;
+    start.gameVersion = options_.gameVersion;
+    start.contentDir = engine_.config().contentDir;
+    if (PlayerDataController::Instance) start.keptTemplates.push_back(options_.profileOwner);
+    start.dataFiles = {"GameState.Gd"};
+    start.mode = enumInfo(typeid(Mode)).nameOf(static_cast<std::int64_t>(case_.mode));
+    start.level = case_.number;
+    recorder_ = std::make_unique<ReplayRecorder>(engine_, start);
+  }
+
+  void saveReplay() {
+    ReplayFile file = recorder_->finish(result_.passed ? result_.result : "FAIL: " + result_.result, result_.timeUsed);
+    recorder_.reset();
+    try {
+      writeReplayFile(options_.replayFile, file);
+    } catch (const ReplayError& e) {
+      if (result_.passed) fail(e.what());
+      else result_.result += "; " + std::string(e.what());
+    }
+  }
+
+  // Does what a player's hand would (a click, the autopilot's route) so that a
+  // recording can do it again.
+  Value act(ReplayAction::Kind kind, const SceneObject* object, std::string type, std::string name, std::string value) {
+    return performReplayAction(engine_, ReplayAction{kind, object ? placeOf(*object) : std::string(), std::move(type),
+                                                     std::move(name), std::move(value)});
+  }
 
   // Traffic and opponents: the last progress of every other active driver.
   struct Progress {
@@ -223,8 +261,11 @@ class ProofRun {
       if (case_.mode == Mode::LEVEL || case_.mode == Mode::MOUNTAIN_LEVELS) MConstants::CurrentLevelNumber = case_.number;
       engine_.random().reseed(static_cast<std::uint64_t>(seed));
       engine_.log().clear();
-      if (const std::string error = engine_.loadSceneNow(case_.scene); !error.empty()) {
-        fail("scene not loaded: " + error);
+      startRecording();
+      try {
+        act(ReplayAction::Kind::LoadScene, nullptr, "", case_.scene, "");
+      } catch (const DataError& e) {
+        fail(std::string("scene not loaded: ") + e.what());
         return false;
       }
       if (!step()) return false;  // the starts: the truck is placed
@@ -302,7 +343,8 @@ class ProofRun {
       fail("the mission panel '" + ready->MissionInfo->path() + "' has no button that calls ReadyToGO.StartGame");
       return false;
     }
-    if (!button->click()) {
+    const Value taken = act(ReplayAction::Kind::Call, &button->object(), "Button", "click", "[]");
+    if (taken.isBool() && !taken.asBool()) {
       fail("the start button '" + button->object().path() + "' did not take the click");
       return false;
     }
@@ -367,7 +409,9 @@ class ProofRun {
     if (!asPlayed_) return raceOpponents();
     if (!startLevel()) return;
     start_ = engine_.time() - 1e-9;
-    autopilot_->followRoute(Ref<SceneObject>(*route_));
+    act(ReplayAction::Kind::Call, &autopilot_->object(), "AIDriver", "FollowRoute",
+        Value(Value::Array{Value("#" + placeOf(*route_))}).toJson());
+    if (recorder_) recorder_->follow(*truck_);
 
     switch (case_.mode) {
       case Mode::LEVEL:

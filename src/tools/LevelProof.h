@@ -19,6 +19,7 @@
 #include "session/MConstants.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct ProofOptions {
   double untimedLimit = 900;   // game seconds an untimed case may take
   double requiredMargin = 0.1;  // share of a time limit that must be left
   std::string profileOwner = "PlayerDataController";  // template of the profile owner; empty: none
+  // When set, the run as played is recorded into this replay file (the game version
+  // goes into it); a replay that cannot be written fails the case.
+  std::filesystem::path replayFile;
+  std::string gameVersion;
 };
 
 // The cases of a content directory: the 15 campaign levels, the 15 mountain levels

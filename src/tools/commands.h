@@ -15,4 +15,8 @@ int validateCommand(const std::vector<std::string>& args);
 // and prints the table of results.
 int proveCommand(const std::vector<std::string>& args);
 
+// "replay verify FILE...": plays each replay again headless and says whether the
+// run is the recorded one, or the first step where it parted.
+int replayCommand(const std::vector<std::string>& args);
+
 }  // namespace qm

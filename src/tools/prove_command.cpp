@@ -1,4 +1,4 @@
-// quillmoor prove [--content-dir DIR] [--jobs N] [--truck N|all] [CASE...]
+// quillmoor prove [--content-dir DIR] [--jobs N] [--truck N|all] [--replays DIR] [CASE...]
 
 #include "platform/platform_types.h"
 #include "session/game_types.h"
@@ -26,6 +26,18 @@ bool caseMatches(const std::string& label, const std::string& word) {
   std::replace(w.begin(), w.end(), '-', ' ');
   std::replace(w.begin(), w.end(), '_', ' ');
   return label == w || label.rfind(w + " ", 0) == 0;
+}
+
+// "city 3 / truck 2" -> "city-3-truck-2.qmr"
+std::string replayFileName(const std::string& label) {
+  std::string name;
+  for (char c : label) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain) name += c;
+    else if (!name.empty() && name.back() != '-') name += '-';
+  }
+  while (!name.empty() && name.back() == '-') name.pop_back();
+  return name + ".qmr";
 }
 
 }  // namespace
@@ -87,7 +99,12 @@ int proveCommand(const std::vector<std::string>& args) {
           std::error_code ec;
           std::filesystem::create_directories(dir, ec);
           auto engine = toolEngine(o, dir);
-          const std::string line = encodeProofResult(runProof(*engine, cases[next])) + "\n";
+          ProofOptions options;
+          if (o.replays) {
+            options.replayFile = *o.replays / replayFileName(cases[next].label);
+            options.gameVersion = gameVersion();
+          }
+          const std::string line = encodeProofResult(runProof(*engine, cases[next], options)) + "\n";
           for (std::size_t off = 0; off < line.size();) {
             const ssize_t n = write(fds[1], line.data() + off, line.size() - off);
             if (n <= 0) break;

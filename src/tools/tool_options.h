@@ -6,7 +6,9 @@
 #include "platform/core/engine.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ struct ToolOptions {
   std::filesystem::path contentDir = defaultContentDir();
   int jobs = 0;  // 0: one per processor
   int truck = 1;  // 0: every truck of the garage in turn
+  std::optional<std::filesystem::path> replays;  // prove: a folder for one replay per case
   std::vector<std::string> words;
 };
 
@@ -31,6 +34,13 @@ struct ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 };
+
+// Runs work(i) for i in 0..count-1, each in a process of its own (the session state
+// is per process), at most `jobs` at once; done(i, text, status) gets the text the
+// work returned (empty when the process died) and a description of how it ended
+// when it did not end well.
+void runInChildren(std::size_t count, std::size_t jobs, const std::function<std::string(std::size_t)>& work,
+                   const std::function<void(std::size_t, const std::string&, const std::string&)>& done);
 
 // A deterministic headless engine on the options' content and `dataDir`.
 std::unique_ptr<Engine> toolEngine(const ToolOptions& o, const std::filesystem::path& dataDir);

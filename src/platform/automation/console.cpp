@@ -8,6 +8,7 @@
 #include "platform/core/type_reference.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/quality.h"
+#include "platform/replay/replay.h"
 
 #include <algorithm>
 #include <cctype>
@@ -544,12 +545,21 @@ struct Console::Impl {
     return {};
   }
 
+  // What the console does to the game between frames goes into a running recording.
+  static void note(Console& con, ReplayAction::Kind kind, const SceneObject* o, std::string type, std::string name,
+                   std::string value) {
+    if (ReplayRecorder* r = ReplayRecorder::of(con.engine_))
+      r->noteAction({kind, o ? placeOf(*o) : std::string(), std::move(type), std::move(name), std::move(value)});
+  }
+  static std::string argsJson(const std::vector<Value>& args) { return Value(Value::Array(args)).toJson(); }
+
   static Value cmdTimeScale(Console& con, const Words& a) {
     const double scale = parseNonNegative(a[0], "the time scale");
     if (scale > Engine::kMostTimeScale)
       scriptError("the time scale must be from 0 to " + std::to_string(static_cast<int>(Engine::kMostTimeScale)) +
                   ", found " + a[0].text);
     con.engine_.setTimeScale(scale);
+    note(con, ReplayAction::Kind::TimeScale, nullptr, "", "", Value(scale).toJson());
     return {};
   }
 
@@ -687,8 +697,12 @@ struct Console::Impl {
     if (args.size() != op.arity)
       scriptError(what + " takes " + std::to_string(op.arity) + " argument(s), given " + std::to_string(args.size()));
     ConsoleBindContext ctx(con.engine_);
+    // Taken before the call: the operation may take the component away.
+    ReplayAction action{ReplayAction::Kind::Call, placeOf(c.object()), c.type().name, op.name, argsJson(args)};
     try {
-      return op.call(c, args, ctx);
+      Value result = op.call(c, args, ctx);
+      if (ReplayRecorder* r = ReplayRecorder::of(con.engine_)) r->noteAction(std::move(action));
+      return result;
     } catch (const DataError& e) {
       scriptError(what + " on " + quotedName(c.object().path()) + ": " + e.what());
     } catch (const std::exception& e) {
@@ -743,7 +757,9 @@ struct Console::Impl {
                       std::to_string(args.size()));
         ConsoleBindContext ctx(con.engine_);
         try {
-          return op->call(args, ctx);
+          Value result = op->call(args, ctx);
+          note(con, ReplayAction::Kind::Call, nullptr, info->name, opName, argsJson(args));
+          return result;
         } catch (const DataError& e) {
           scriptError(a[0].text + ": " + e.what());
         } catch (const std::exception& e) {
@@ -791,7 +807,10 @@ struct Console::Impl {
     if (a.size() == 2) {
       const auto [cls, name] = splitMember(a[0], "field");
       const StaticField& f = staticFieldOf(staticNamed(cls), name);
-      loadWord([&](const Value& v) { f.load(v, ctx); }, a[1], a[0].text);
+      loadWord([&](const Value& v) {
+        f.load(v, ctx);
+        note(con, ReplayAction::Kind::Set, nullptr, std::string(cls), std::string(name), v.toJson());
+      }, a[1], a[0].text);
       return {};
     }
     SceneObject& o = objectAt(con, a[0]);
@@ -799,17 +818,26 @@ struct Console::Impl {
     const std::string what = a[1].text + " of " + quotedName(o.path());
     if (typeName == kTransform) {
       const TransformField& t = transformField(o, name);
-      loadWord([&](const Value& v) { t.set(o, v); }, a[2], what);
+      loadWord([&](const Value& v) {
+        t.set(o, v);
+        note(con, ReplayAction::Kind::Set, &o, std::string(kTransform), std::string(name), v.toJson());
+      }, a[2], what);
       return {};
     }
     const TypeInfo& type = typeNamed(typeName);
     Component& c = componentOf(o, type);
     if (name == "enabled" && !type.field(name)) {
-      loadWord([&](const Value& v) { c.setEnabled(v.asBool()); }, a[2], what);
+      loadWord([&](const Value& v) {
+        c.setEnabled(v.asBool());
+        note(con, ReplayAction::Kind::Set, &o, type.name, "enabled", v.toJson());
+      }, a[2], what);
       return {};
     }
     const FieldInfo& f = fieldOf(type, name);
-    loadWord([&](const Value& v) { f.load(c, v, ctx); }, a[2], what);
+    loadWord([&](const Value& v) {
+      f.load(c, v, ctx);
+      note(con, ReplayAction::Kind::Set, &o, type.name, std::string(name), v.toJson());
+    }, a[2], what);
     return {};
   }
 
@@ -858,11 +886,15 @@ struct Console::Impl {
 
   static Value cmdShown(Console& con, const Words& a) { return Value(objectAt(con, a[0]).shown()); }
   static Value cmdShow(Console& con, const Words& a) {
-    objectAt(con, a[0]).setShown(true);
+    SceneObject& o = objectAt(con, a[0]);
+    o.setShown(true);
+    note(con, ReplayAction::Kind::Show, &o, "", "", "true");
     return {};
   }
   static Value cmdHide(Console& con, const Words& a) {
-    objectAt(con, a[0]).setShown(false);
+    SceneObject& o = objectAt(con, a[0]);
+    o.setShown(false);
+    note(con, ReplayAction::Kind::Show, &o, "", "", "false");
     return {};
   }
 
@@ -1102,6 +1134,7 @@ struct Console::Impl {
   // ---- the rest ------------------------------------------------------------------------
 
   static Value cmdLoad(Console& con, const Words& a) {
+    note(con, ReplayAction::Kind::LoadScene, nullptr, "", a[0].text, "");
     const std::string error = con.engine_.loadSceneNow(a[0].text);
     if (!error.empty()) gameFailure("scene " + quotedName(a[0].text) + " was not loaded: " + error);
     return {};

@@ -393,6 +393,7 @@ void Engine::runHook(HookList& list, int slot, unsigned bit, float dt) {
 // ---- the frame ------------------------------------------------------------------------
 
 void Engine::frame(double realSeconds) {
+  if (observer_) observer_->frameStarting(realSeconds);
   const double real = std::isfinite(realSeconds) && realSeconds > 0 ? realSeconds : 0.0;
   inFrame_ = true;
   ++clock_.frameCount;
@@ -418,6 +419,7 @@ void Engine::frame(double realSeconds) {
     runHook(fixedList_, 0, kHookFixedUpdate, static_cast<float>(step));
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(step);
     flushStarts();
+    if (observer_) observer_->stepDone();
   }
   clock_.time = gameTime_;
   clock_.deltaTime = dt;

@@ -64,6 +64,25 @@ struct Clock {
   std::uint64_t frameCount = 0;
 };
 
+// Watches the frame loop from outside (the replay recorder and player): told when
+// a frame starts, with its real seconds, before anything of it runs, and after
+// each physics step (its systems and the starts it caused).
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  virtual void frameStarting(double /*realSeconds*/) {}
+  virtual void stepDone() {}
+};
+
+// The clocks with the engine's own accumulators: what a replay restores to start
+// where a recording started.
+struct ClockState {
+  Clock clock;
+  double gameTime = 0;
+  double fixedTime = 0;
+  double fixedAccumulator = 0;
+};
+
 // Device-level services the game calls; all of them are recorded for tests.
 struct Device {
   std::vector<std::string> openedUrls;
@@ -107,6 +126,17 @@ class Engine {
   void setTimeScale(double scale);
   static constexpr double kMostTimeScale = 100;
   double timeScale() const { return clock_.timeScale; }
+  ClockState clockState() const { return {clock_, gameTime_, fixedTime_, fixedAccumulator_}; }
+  void restoreClock(const ClockState& s) {
+    clock_ = s.clock;
+    gameTime_ = s.gameTime;
+    fixedTime_ = s.fixedTime;
+    fixedAccumulator_ = s.fixedAccumulator;
+  }
+
+  // One observer of the frame loop at a time; nullptr removes it.
+  void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
+  FrameObserver* frameObserver() const { return observer_; }
 
   // --- services ----------------------------------------------------------------------
   Random& random() { return random_; }
@@ -294,6 +324,7 @@ class Engine {
   std::string backgroundName_;
   std::uint64_t backgroundRequestFrame_ = 0;
 
+  FrameObserver* observer_ = nullptr;
   double gameTime_ = 0;
   double fixedTime_ = 0;
   double fixedAccumulator_ = 0;

@@ -50,6 +50,35 @@ float Input::axis(std::string_view name) const {
   return 0.0f;
 }
 
+InputSnapshot Input::snapshot() const {
+  static_assert(static_cast<std::size_t>(Key::Count) <= 64, "a snapshot keeps one bit per key");
+  InputSnapshot s;
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (keys_[i].down) s.down |= bit;
+    if (keys_[i].wentDown) s.wentDown |= bit;
+    if (keys_[i].wentUp) s.wentUp |= bit;
+  }
+  s.axes.assign(axes_.begin(), axes_.end());
+  std::sort(s.axes.begin(), s.axes.end());
+  s.touches = touches_;
+  s.pointer = pointer_;
+  s.pointerDown = pointerDown_;
+  return s;
+}
+
+void Input::restore(const InputSnapshot& s) {
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    keys_[i] = KeyState{(s.down & bit) != 0, (s.wentDown & bit) != 0, (s.wentUp & bit) != 0};
+  }
+  axes_.clear();
+  for (const auto& [name, value] : s.axes) axes_[name] = value;
+  touches_ = s.touches;
+  pointer_ = s.pointer;
+  pointerDown_ = s.pointerDown;
+}
+
 void Input::endFrame() {
   for (KeyState& s : keys_) {
     s.wentDown = false;

@@ -6,6 +6,8 @@
 #include "platform/core/math.h"
 
 #include <array>
+#include <cstdint>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,16 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
+// Everything Input holds at one moment (what a replay stores per frame). Axes are
+// in name order.
+struct InputSnapshot {
+  std::uint64_t down = 0, wentDown = 0, wentUp = 0;  // one bit per Key
+  std::vector<std::pair<std::string, float>> axes;
+  std::vector<Touch> touches;
+  Vec2 pointer{0, 0};
+  bool pointerDown = false;
+};
+
 class Input {
  public:
   // Writers (window, console, tests).
@@ -59,6 +71,9 @@ class Input {
   const std::vector<Touch>& touches() const { return touches_; }
   Vec2 pointer() const { return pointer_; }
   bool pointerDown() const { return pointerDown_; }
+
+  InputSnapshot snapshot() const;
+  void restore(const InputSnapshot& s);
 
   // Called by the engine at the end of every frame: edges are cleared, touches that
   // ended are dropped and the rest become stationary, one-frame axes (the scroll

@@ -20,6 +20,18 @@ class Random {
   // Uniform float in [0, 1].
   float value();
 
+  // The whole generator state, for a replay to start where a recording started.
+  struct State {
+    std::uint64_t seed = 1;
+    std::uint32_t s[4] = {};
+  };
+  State state() const { return State{seed_, {s_[0], s_[1], s_[2], s_[3]}}; }
+  void restore(const State& st) {
+    seed_ = st.seed;
+    for (int i = 0; i < 4; ++i) s_[i] = st.s[i];
+    if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
+  }
+
  private:
   std::uint64_t seed_ = 1;
   std::uint32_t s_[4] = {};

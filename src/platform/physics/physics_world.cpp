@@ -4,6 +4,8 @@
 
 #include "platform/physics/physics_world_impl.h"
 
+#include "platform/core/digest.h"
+
 namespace qm {
 
 void PhysicsWorld::Impl::destroyWorld() {
@@ -217,6 +219,20 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::fixedStep(double dt) { impl_->step(dt); }
+
+void PhysicsWorld::addStateTo(Digest& digest) const {
+  for (const auto& [serial, entry] : impl_->bodies) {
+    // Not the serial: a replay that starts in a fresh engine numbers from 1 again.
+    if (!entry->rb || !entry->inWorld) continue;
+    const btRigidBody& rb = *entry->rb;
+    const btTransform& t = rb.getWorldTransform();
+    const btQuaternion q = t.getRotation();
+    const btScalar values[] = {t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z(), q.x(), q.y(), q.z(), q.w(),
+                               rb.getLinearVelocity().x(), rb.getLinearVelocity().y(), rb.getLinearVelocity().z(),
+                               rb.getAngularVelocity().x(), rb.getAngularVelocity().y(), rb.getAngularVelocity().z()};
+    digest.add(values);
+  }
+}
 
 void PhysicsWorld::endFrame() { impl_->deliver(); }
 

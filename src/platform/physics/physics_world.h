@@ -31,6 +31,8 @@
 
 namespace qm {
 
+class Digest;
+
 class Collider;
 class RigidBody;
 
@@ -179,6 +181,9 @@ class PhysicsWorld : public EngineSystem {
   Vec3 gravity() const;
   void setGravity(Vec3 g);
   PhysicsStats stats() const;
+  // Adds every simulated body's pose and velocities, in the order the bodies were
+  // made, to `digest` (replays compare runs with it).
+  void addStateTo(Digest& digest) const;
 
  private:
   friend class BodyPush;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 namespace qm {
@@ -120,7 +121,8 @@ int Window::run(Engine& engine, GlRenderer& renderer, const RunOptions& options)
     if (options.frames > 0 && frames >= options.frames) break;
     double dt = options.frameDt;
     const auto now = Clock::now();
-    if (dt <= 0) dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.25);
+    // Measured frames are whole microseconds, which a replay keeps in a few bytes.
+    if (dt <= 0) dt = std::round(std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.25) * 1e6) / 1e6;
     last = now;
     engine.frame(dt);
     for (auto& l : frameListeners_) l(dt);

@@ -1,0 +1,16 @@
+#pragma once
+// A replay in the window: pause, speeds from 0.25x to 4x, single frames, the
+// scene's cameras and a free camera. The run itself is never touched: the views
+// only borrow the main camera's place while a frame is drawn.
+
+#include "platform/core/engine.h"
+#include "platform/replay/replay_file.h"
+#include "platform/window/window.h"
+
+namespace qm {
+
+// Plays `file` in `engine` (fresh, on a data directory of its own) until the window
+// closes or Escape; 0 when the run was the recorded one as far as it went.
+int viewReplay(Engine& engine, Window& window, const ReplayFile& file);
+
+}  // namespace qm
