@@ -2,6 +2,7 @@
 
 #include "app/replay_setup.h"
 #include "app/replay_view.h"
+#include "level/LevelRuns.h"
 
 #include "platform/ads/ad_simulator.h"
 #include "platform/automation/console.h"
@@ -293,6 +294,8 @@ int play(const PlayOptions& o) {
   if (o.mode) MConstants::CurrentGameMode = *o.mode;
   if (o.level) MConstants::CurrentLevelNumber = *o.level;
 
+  // A normal game keeps the player's runs of the numbered levels (ghosts, best times).
+  LevelRuns::setKeeping(window && !scripted && !o.record, gameVersion());
   std::unique_ptr<ReplayRecorder> recorder;
   if (o.record) recorder = std::make_unique<ReplayRecorder>(engine, gameReplayStart(engine, o.ads.value_or(""), !headless));
   const int status = scripted ? runScript(engine, o) : window ? runWindow(engine, *window, o) : runDemo(engine, o);

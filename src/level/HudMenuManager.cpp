@@ -1,5 +1,6 @@
 #include "level/HudMenuManager.h"
 
+#include "level/LevelRuns.h"
 #include "level/LevelsManager.h"
 #include "missions/CheckPointController.h"
 #include "missions/ParkingPoints.h"
@@ -68,11 +69,13 @@ void HudMenuManager::onCreate() {
 
 void HudMenuManager::onDestroy() {
   if (instance == this) instance = nullptr;
+  LevelRuns::sceneEnded();
 }
 
 void HudMenuManager::onUpdate(float dt) {
   // The settings' orbit sensitivity reaches the vehicle camera's horizontal drag.
   if (VehicleCamera* camera = engine().system<VehicleKit>().camera()) camera->orbitSensitivity = sensitivity;
+  LevelRuns::frame(engine());
   if (MConstants::CurrentGameMode != Mode::TRUCK_PARKING || !MConstants::isGameStarted) return;
   if (FuelImage) {
     // A full gauge lasts 200 s of driving.
@@ -125,6 +128,7 @@ void HudMenuManager::LoseLevel() {
 
 void HudMenuManager::GameOver() {
   MConstants::isGameOver = true;
+  LevelRuns::levelEnded(engine());
   disableLevelAudio();
   if (VehicleController* truck = engine().system<VehicleKit>().lastVehicle()) truck->killEngine();
   // Showing a screen that is already shown runs nothing again.

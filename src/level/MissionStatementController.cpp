@@ -1,6 +1,8 @@
 #include "level/MissionStatementController.h"
 
+#include "level/LevelRuns.h"
 #include "level/LevelsManager.h"
+#include "level/Timer.h"
 
 namespace qm {
 
@@ -14,8 +16,14 @@ void MissionStatementController::reflect(TypeBuilder<MissionStatementController>
 void MissionStatementController::SetMissionText() {
   Level* level = LevelsManager::Current();
   if (!level) return;
+  std::string text = level->MissionInfo;
+  // The player's best time of the level, when one is kept (a normal game).
+  if (LevelRuns::keeping()) {
+    if (const auto best = LevelRuns::bestTime(engine(), MConstants::CurrentGameMode, MConstants::CurrentLevelNumber))
+      text += "\nBest time " + Timer::Format(static_cast<float>(*best));
+  }
   for (auto& label : missionText) {
-    if (label) label->text = level->MissionInfo;
+    if (label) label->text = text;
   }
 }
 

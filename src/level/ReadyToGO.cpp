@@ -1,5 +1,6 @@
 #include "level/ReadyToGO.h"
 
+#include "level/LevelRuns.h"
 #include "level/LevelsManager.h"
 #include "platform/vehicle/driving_controls.h"
 
@@ -35,6 +36,7 @@ void ReadyToGO::onStart() {
 
 void ReadyToGO::StartGame() {
   MConstants::isGameStarted = true;
+  LevelRuns::levelStarted(engine());
   if (MissionInfo) MissionInfo->setShown(false);
   readyToGo();
 }

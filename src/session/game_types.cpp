@@ -27,6 +27,7 @@
 #include "level/DirectionalArrow.h"
 #include "level/GameOverMenuManager.h"
 #include "level/HudMenuManager.h"
+#include "level/LevelRuns.h"
 #include "level/IndicatorController.h"
 #include "level/LevelsManager.h"
 #include "level/MissionStatementController.h"
@@ -121,6 +122,7 @@ void registerGameTypes() {
   r.add<PauseMenuManager>();
   r.addStatic("GameOverMenuManager").op("FloatToTime", &GameOverMenuManager::FloatToTime);
   HudMenuManager::Register();
+  LevelRuns::Register();
   ReadyToGO::Register();
 
   // missions/

@@ -2,7 +2,9 @@
 
 #include "platform/render/mesh_data.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace qm::gl {
 
@@ -94,6 +96,23 @@ void instanceAttribs(std::size_t offset) {
                           reinterpret_cast<const void*>(offset + i * sizeof(glm::vec4)));
 }
 
+namespace {
+
+// Anisotropic filtering keeps roads and walls seen at a grazing angle sharp. A
+// software rasteriser pays for every extra sample on every pixel, so it only
+// applies on hardware.
+float anisotropy() {
+  if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) return 1;
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos) return 1;
+  GLfloat most = 1;
+  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+  return std::min(most, 4.0f);
+}
+
+}  // namespace
+
 Texture makeTexture(const unsigned char* px, int w, int h, GLenum format, bool mipmaps) {
   Texture t;
   glGenTextures(1, &t.id);
@@ -104,7 +123,10 @@ Texture makeTexture(const unsigned char* px, int w, int h, GLenum format, bool m
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    if (const float a = anisotropy(); a > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
+  }
   t.size = {static_cast<float>(w), static_cast<float>(h)};
   return t;
 }

@@ -1,0 +1,139 @@
+// The player's kept runs of the numbered levels: the last and the best run land
+// beside the profile, the best one drives a ghost through the level played again,
+// and a folder that cannot take them costs a warning, not the game.
+
+#include "level/HudMenuManager.h"
+#include "level/LevelRuns.h"
+#include "level/PlayerVehicleSpawner.h"
+#include "level/ReadyToGO.h"
+#include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/replay/replay.h"
+#include "tests/support/fixture.h"
+#include "tools/LevelProof.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qm::test {
+namespace {
+
+using Mode = MConstants::GAME_MODES;
+
+class LevelRunsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LevelRuns::setKeeping(true, "test");
+    dataDir = freshDataDir();
+  }
+  void TearDown() override {
+    LevelRuns::setKeeping(false);
+    LevelRuns::sceneEnded();
+    MConstants::ResetToStartValues();
+  }
+  ProofResult play(std::int32_t level) {
+    auto engine = makeEngineOn(dataDir);
+    ProofOptions options;
+    options.profileOwner = "TestProfileOwner";
+    ProofResult r = runProof(*engine, ProofCase{Mode::LEVEL, "ProofLevels", level, "case"}, options);
+    log = engine->log().entries().empty() ? "" : engine->log().entries().back().text;
+    return r;
+  }
+  std::filesystem::path file(std::int32_t level, bool best) const {
+    return dataDir / "replays" / ("LEVEL-" + std::to_string(level) + (best ? "-best.qmr" : "-last.qmr"));
+  }
+  std::filesystem::path dataDir;
+  std::string log;
+};
+
+TEST_F(LevelRunsTest, AWonLevelKeepsItsLastAndBestRunAndALostOneOnlyItsLast) {
+  const ProofResult won = play(1);
+  ASSERT_TRUE(won.passed) << won.result;
+  const ReplayFile last = readReplayFile(file(1, false));
+  EXPECT_EQ(last.outcome, "won");
+  EXPECT_EQ(last.scene, "ProofLevels");
+  EXPECT_EQ(last.level, 1);
+  EXPECT_NEAR(last.playSeconds, won.timeUsed, 0.5);
+  EXPECT_GT(last.track.size(), 100u);
+  EXPECT_TRUE(std::filesystem::exists(file(1, true)));
+
+  const ProofResult lost = play(2);  // TIME OVER
+  EXPECT_FALSE(lost.passed);
+  EXPECT_EQ(readReplayFile(file(2, false)).outcome, "lost");
+  EXPECT_FALSE(std::filesystem::exists(file(2, true)));
+}
+
+// Level 1 of the proof's test levels, started as the mission panel starts it; the
+// test truck gets a body shape to look like.
+std::unique_ptr<Engine> startLevelOne(const std::filesystem::path& dataDir) {
+  auto engine = makeEngineOn(dataDir);
+  engine->keepAcrossLoads(engine->instantiate(engine->templateAsset("TestProfileOwner")));
+  MConstants::CurrentGameMode = Mode::LEVEL;
+  MConstants::CurrentLevelNumber = 1;
+  EXPECT_EQ(engine->loadSceneNow("ProofLevels"), "");
+  engine->frame(1.0 / 60);
+  SceneObject* truck = PlayerVehicleSpawner::instance ? PlayerVehicleSpawner::instance->player.get() : nullptr;
+  EXPECT_NE(truck, nullptr);
+  if (truck) truck->addComponent<MeshRenderer>().mesh = "box";
+  engine->findObjectOfType<ReadyToGO>(true)->StartGame();
+  return engine;
+}
+
+TEST_F(LevelRunsTest, TheBestRunDrivesAGhostAlongItsPathUnlessGhostsAreOff) {
+  ASSERT_TRUE(play(1).passed);
+  const ReplayFile best = readReplayFile(file(1, true));
+  for (const bool shown : {true, false}) {
+    {
+      auto setting = makeEngineOn(dataDir);
+      LevelRuns::setGhostsShown(*setting, shown);
+    }
+    auto engine = startLevelOne(dataDir);
+    SceneObject* ghost = engine->find("Ghost");
+    ASSERT_EQ(ghost != nullptr, shown);
+    if (!ghost) continue;
+    // Looks only: meshes in the ghost's material, nothing that collides.
+    const auto meshes = ghost->getComponentsInChildren<MeshRenderer>();
+    ASSERT_FALSE(meshes.empty());
+    for (const MeshRenderer* m : meshes) EXPECT_EQ(m->material, "ghost");
+    EXPECT_TRUE(ghost->getComponentsInChildren<Collider>(true).empty());
+    // Three seconds in, it stands where the best run's truck was then.
+    runSeconds(*engine, 3.0);
+    const std::size_t sample = static_cast<std::size_t>(3.0 / 0.1) - 1;
+    EXPECT_LT(glm::length(ghost->position() - best.track[sample].position), 0.5f);
+    EXPECT_GT(glm::length(best.track[sample].position - best.track[0].position), 1.0f);  // it did move
+  }
+}
+
+TEST_F(LevelRunsTest, AFolderThatCannotTakeTheRunsIsAWarning) {
+  std::ofstream(dataDir / "replays") << "a file where the folder should be";
+  auto engine = startLevelOne(dataDir);
+  runSeconds(*engine, 1.0);
+  MConstants::isPlayerWin = true;
+  HudMenuManager::instance->GameOver();
+  EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "the run was not kept: cannot write the replay"));
+  EXPECT_TRUE(engine->find("LevelEnd")->shown());  // the level end goes on as ever
+  std::ifstream in(dataDir / "replays");
+  std::string first;
+  in >> first;
+  EXPECT_EQ(first, "a");
+}
+
+TEST(LevelRunsPrune, TheOldestGoFirst) {
+  const std::filesystem::path dir = freshDataDir();
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (int i = 0; i < 5; ++i) {
+    const std::filesystem::path p = dir / ("run-" + std::to_string(i) + ".qmr");
+    std::ofstream(p) << i;
+    std::filesystem::last_write_time(p, now - std::chrono::hours(10 - i));
+  }
+  std::ofstream(dir / "ghosts") << "on";  // not a replay: never counted or removed
+  LevelRuns::prune(dir, 3);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(std::filesystem::exists(dir / ("run-" + std::to_string(i) + ".qmr")), i >= 2) << i;
+  EXPECT_TRUE(std::filesystem::exists(dir / "ghosts"));
+}
+
+}  // namespace
+}  // namespace qm::test
