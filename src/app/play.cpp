@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/replay/replay.h"
+#include "platform/vehicle/vehicle_kit.h"
 #include "platform/window/desktop_devices.h"
 #include "platform/window/window.h"
 
@@ -107,6 +108,9 @@ int runWindow(Engine& engine, Window& window, const PlayOptions& o) {
   engine.log().info("video driver " + window.videoDriver() + ": " + GlRenderer::describeContext());
   // The keyboard, mouse, touch screen and game controllers, and the sound.
   DesktopDevices devices(engine, window);
+  // Played by hand, the on-screen driving controls wait for a finger. Runs of a
+  // fixed number of frames (screenshots) keep showing them.
+  if (o.frames == 0) DrivingSettings::touchControlsAfterTouch = true;
   if (const std::string error = loadFirstScene(engine, scene); !error.empty()) {
     printNewLog(engine);
     std::fprintf(stderr, "quillmoor: scene '%s' was not loaded: %s\n", scene.c_str(), error.c_str());

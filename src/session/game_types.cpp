@@ -26,6 +26,7 @@
 #include "level/DepotDemo.h"
 #include "level/DirectionalArrow.h"
 #include "level/GameOverMenuManager.h"
+#include "level/DriveReadout.h"
 #include "level/HudMenuManager.h"
 #include "level/LevelRuns.h"
 #include "level/IndicatorController.h"
@@ -115,6 +116,7 @@ void registerGameTypes() {
   r.add<MissionStatementController>();
   r.add<PlayerVehicleSpawner>();
   r.add<HudMenuManager>();
+  r.add<DriveReadout>();
   r.add<Timer>();
   r.add<DirectionalArrow>();
   r.add<IndicatorController>();

@@ -1,6 +1,7 @@
 // Checkpoint routes and lap races with the real truck: who a checkpoint reacts
 // to, the pick point that stays, and the finish area's rules on the game clock.
 
+#include "level/DriveReadout.h"
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
 #include "missions/CheckPoint.h"
@@ -14,11 +15,15 @@
 #include "platform/ui/text.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/ai_opponent.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
 #include "tests/support/gameplay_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 namespace qm::test {
 namespace {
@@ -53,6 +58,38 @@ TEST_F(Route, OnlyThePlayersColliderCountsAndAnAIFinishPointIgnoresThePlayer) {
   EXPECT_NEAR(glm::distance(objectAt(*engine, "Levels/Route/P2/Marker").position(),
                             objectAt(*engine, "Levels/Route/P2/Spot").position()),
               0.0f, 1e-4f);
+}
+
+TEST_F(Route, TheHudCountsThePointsPassedOutOfTheRouteAndShowsSpeedAndGear) {
+  start(1);
+  SceneObject& hud = engine->createObject("Readout");
+  auto label = [&](const char* name) -> Text& { return engine->createObject(name, &hud).addComponent<Text>(); };
+  Text& speed = label("Speed");
+  Text& gear = label("Gear");
+  Text& count = label("Count");
+  auto& readout = hud.addComponent<DriveReadout>();
+  readout.speedText = Ref<Text>(speed);
+  readout.gearText = Ref<Text>(gear);
+  readout.checkpointText = Ref<Text>(count);
+  readout.checkpoints = Ref<SceneObject>(hud);
+  engine->frame(1.0 / 60.0);
+  // P1, the pick point P2 and the finish; the AI's finish point is not the player's.
+  EXPECT_EQ(readout.totalPoints(), 3);
+  EXPECT_EQ(count.text, "0 / 3");
+  EXPECT_TRUE(hud.shown());
+  driveTo({"Levels/Route/P1"});
+  EXPECT_TRUE(runUntil(*engine, 20, [&] { return !objectAt(*engine, "Levels/Route/P1").shown(); }));
+  engine->frame(1.0 / 60.0);
+  EXPECT_EQ(count.text, "1 / 3");
+  const VehicleController& v = *truck().getComponent<VehicleController>();
+  EXPECT_EQ(speed.text, std::to_string(static_cast<int>(std::lround(std::abs(v.speed())))) + " km/h");
+  EXPECT_EQ(gear.text, "D" + std::to_string(v.currentGear + 1));
+  // Without a level route the panel goes.
+  for (CheckPoint* p : engine->find("Levels")->getComponentsInChildren<CheckPoint>(true)) engine->destroy(p->object());
+  engine->frame(1.0 / 60.0);
+  engine->frame(1.0 / 60.0);
+  EXPECT_EQ(readout.totalPoints(), 0);
+  EXPECT_FALSE(hud.shownSelf());
 }
 
 TEST_F(Route, APickPointStaysAndHandsTheTargetOnAgainWhenEnteredAgain) {

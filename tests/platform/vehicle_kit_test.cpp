@@ -35,6 +35,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -559,6 +560,64 @@ TEST_F(Controls, HiddenButtonsAndSwitchedOffControlsDriveNothing) {
   engine->input().press(Key::W);
   steps(5);
   EXPECT_EQ(v->throttleInput(), 0);
+}
+
+TEST_F(Controls, WaitForAFingerAndGiveWayToKeysAndGamepads) {
+  DrivingSettings::touchControlsAfterTouch = true;
+  controls().enableControls();
+  steps(1);
+  EXPECT_TRUE(shownControls().empty());  // nothing has touched the screen yet
+  const auto finger = [&](int id) {
+    engine->input().setTouches({Touch{id, {100, 100}, {0, 0}, TouchPhase::Began}});
+    steps(1);
+    engine->input().setTouches({});
+  };
+  finger(0);  // the mouse is no finger
+  EXPECT_TRUE(shownControls().empty());
+  finger(1);
+  EXPECT_THAT(shownControls(), ::testing::ElementsAre("Gas", "Brake", "Left", "Right", "Gear"));
+  // What the game shows meanwhile is kept for the next touch.
+  struct Device {
+    const char* what;
+    std::function<void(bool)> use;
+  };
+  const Device devices[] = {
+      {"key", [&](bool on) { on ? engine->input().press(Key::W) : engine->input().release(Key::W); }},
+      {"gamepad", [&](bool on) { engine->input().setAxis("Steering", on ? -0.6f : 0.0f); }},
+  };
+  for (const Device& d : devices) {
+    d.use(true);
+    steps(1);
+    EXPECT_TRUE(shownControls().empty()) << d.what;
+    controls().disableControls();
+    controls().enableControls();
+    EXPECT_TRUE(shownControls().empty()) << d.what;
+    d.use(false);
+    steps(1);
+    EXPECT_TRUE(shownControls().empty()) << d.what;  // still hidden until a finger comes back
+    finger(2);
+    EXPECT_THAT(shownControls(), ::testing::ElementsAre("Gas", "Brake", "Left", "Right")) << d.what;
+  }
+}
+
+TEST_F(Controls, KeysWindTheSteeringInAndCentreItAgainWhileAnAxisSteersAtOnce) {
+  VehicleController& v = *truck().getComponent<VehicleController>();
+  controls().enableControls();
+  engine->input().press(Key::D);
+  steps(1);
+  EXPECT_GT(v.steerInput(), 0.0f);
+  EXPECT_LT(v.steerInput(), 0.2f);
+  steps(25);
+  EXPECT_FLOAT_EQ(v.steerInput(), 1.0f);
+  engine->input().release(Key::D);
+  steps(5);
+  EXPECT_GT(v.steerInput(), 0.0f);
+  EXPECT_LT(v.steerInput(), 0.7f);
+  steps(10);
+  EXPECT_FLOAT_EQ(v.steerInput(), 0.0f);
+  engine->input().setAxis("Steering", -0.8f);
+  steps(1);
+  EXPECT_FLOAT_EQ(v.steerInput(), -0.8f);
 }
 
 TEST_F(Controls, HandbrakeOnGameOverHoldsTheTruckWhateverIsPressed) {

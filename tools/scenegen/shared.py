@@ -528,7 +528,15 @@ def gameplay_template():
         comp("Timer", timerLabel=f"{hud}/Clock/Time"),
         comp("GarbageInfo", pickGarbageText=f"{hud}/PickHint", throwGarbageText=f"{hud}/ThrowHint"),
         comp("GarbageAmount", garbageAmount=f"{hud}/Garbage/Load", filler=f"{hud}/Garbage/Bar/Fill",
-             garbage=f"{hud}/Garbage")], children=[
+             garbage=f"{hud}/Garbage"),
+        comp("DriveReadout", speedText=f"{hud}/Drive/Speed", gearText=f"{hud}/Drive/Gear",
+             checkpointText=f"{hud}/Route/Count", checkpoints=f"{hud}/Route")], children=[
+        image("Drive", at(0.5, 1, -130, -100, 130, -20), color=[0, 0, 0, 0.45], children=[
+            text("Speed", "0 km/h", at(0, 0, 10, 5, 180, 75), size=34, bold=True),
+            text("Gear", "D1", at(0, 0, 185, 5, 250, 75), size=30, bold=True, color=[1, 0.85, 0.2, 1])]),
+        image("Route", at(0.5, 0, -110, 68, 110, 108), color=[0, 0, 0, 0.45], shown=False, children=[
+            text("Label", "CHECKPOINTS", at(0, 0, 6, 0, 150, 40), size=18, bold=True),
+            text("Count", "0 / 0", at(0, 0, 150, 0, 216, 40), size=24, bold=True)]),
         image("Clock", at(0.5, 0, -110, 12, 110, 62), color=[0, 0, 0, 0.5], children=[
             text("Time", "00 : 00", None, size=34, bold=True)]),
         text("LapBanner", "LAP COMPLETE", at(0.5, 0.3, -300, -40, 300, 40), size=56, bold=True, shown=False,

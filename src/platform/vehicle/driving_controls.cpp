@@ -31,6 +31,7 @@ DrivingInput keyboardDrivingInput(const Input& in) {
   const float keys = key(in, Key::D, Key::Right) - key(in, Key::A, Key::Left);
   const float axis = signedUnit(in.axis("Steering"));
   d.steer = std::abs(axis) > std::abs(keys) ? axis : keys;
+  d.digitalSteer = std::abs(axis) <= std::abs(keys);
   d.handbrake = std::max(in.isDown(Key::Space) ? 1.0f : 0.0f, unit(in.axis("Handbrake")));
   d.nitro = std::max(in.isDown(Key::LeftShift) ? 1.0f : 0.0f, unit(in.axis("Nitro")));
   return d;
@@ -52,31 +53,59 @@ int DrivingControls::scheme() const {
   return 0;
 }
 
+std::array<Ref<SceneObject>*, DrivingControls::kControlCount> DrivingControls::controls() {
+  return {&gasButton, &brakeButton, &leftButton, &rightButton, &steeringWheel, &handbrakeButton, &nitroButton, &gearButton};
+}
+
+void DrivingControls::showControl(Ref<SceneObject>& control, bool on) {
+  if (!touchHidden_) {
+    show(control, on);
+    return;
+  }
+  const auto all = controls();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == &control) keptShown_[i] = on;
+  }
+}
+
+void DrivingControls::setTouchHidden(bool hidden) {
+  if (hidden == touchHidden_) return;
+  const auto all = controls();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Ref<SceneObject>& c = *all[i];
+    if (!c) continue;
+    if (hidden) {
+      keptShown_[i] = c->shownSelf();
+      c->setShown(false);
+    } else {
+      c->setShown(keptShown_[i]);
+    }
+  }
+  touchHidden_ = hidden;
+}
+
 void DrivingControls::applyScheme() {
   const int s = scheme();
-  show(leftButton, s == 0);
-  show(rightButton, s == 0);
-  show(steeringWheel, s == 2);
+  showControl(leftButton, s == 0);
+  showControl(rightButton, s == 0);
+  showControl(steeringWheel, s == 2);
   shownScheme_ = s;
 }
 
 void DrivingControls::disableControls() {
-  for (const Ref<SceneObject>* o : {&gasButton, &brakeButton, &leftButton, &rightButton, &steeringWheel,
-                                    &handbrakeButton, &nitroButton, &gearButton}) {
-    show(*o, false);
-  }
+  for (Ref<SceneObject>* o : controls()) showControl(*o, false);
   enabled_ = false;
   shownScheme_ = -1;
 }
 
 void DrivingControls::enableControls() {
-  show(gasButton, true);
-  show(brakeButton, true);
+  showControl(gasButton, true);
+  showControl(brakeButton, true);
   applyScheme();
-  show(nitroButton, false);
+  showControl(nitroButton, false);
   enabled_ = true;
   if (parkingMode) {
-    show(gearButton, true);
+    showControl(gearButton, true);
     for (const Ref<VehicleController>& v : vehicles_) {
       if (v) v->changeGear(0);
     }
@@ -119,7 +148,10 @@ DrivingInput DrivingControls::input() const {
         }
         break;
     }
-    d.steer = std::clamp(std::abs(screen) > std::abs(d.steer) ? screen : d.steer, -1.0f, 1.0f);
+    if (std::abs(screen) > std::abs(d.steer)) {
+      d.steer = std::clamp(screen, -1.0f, 1.0f);
+      d.digitalSteer = scheme() == 0;  // the left and right buttons
+    }
   }
   if (handbrakeOnGameOver) d.handbrake = 1;
   return d;
@@ -143,6 +175,19 @@ void DrivingControls::onUpdate(float dt) {
   }
   if (in.wentDown(Key::G)) toggleGear();
   if (enabled_ && shownScheme_ != scheme()) applyScheme();
+  if (DrivingSettings::touchControlsAfterTouch) {
+    // A finger (touch ids from 1; 0 is the mouse) brings the controls; driving
+    // with keys or a gamepad sends them away.
+    for (const Touch& t : in.touches()) {
+      if (t.id > 0 && t.phase == TouchPhase::Began) DrivingSettings::touchInUse = true;
+    }
+    const DrivingInput keys = keyboardDrivingInput(in);
+    if (keys.throttle > 0 || keys.brake > 0 || keys.steer != 0 || keys.handbrake > 0 || keys.nitro > 0)
+      DrivingSettings::touchInUse = false;
+    setTouchHidden(!DrivingSettings::touchInUse);
+  } else {
+    setTouchHidden(false);
+  }
 }
 
 void DrivingControls::reflect(TypeBuilder<DrivingControls>& t) {

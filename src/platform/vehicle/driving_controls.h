@@ -12,10 +12,16 @@
 // tilt, the on-screen wheel, or the left and right buttons. Hidden buttons give
 // no input; while the DrivingControls component is inactive the player drives
 // nothing (only the handbrake-on-game-over flag still holds the vehicles).
+//
+// With DrivingSettings::touchControlsAfterTouch set (the desktop window sets it)
+// the on-screen controls show only once a finger has touched the screen, hide
+// again as soon as a driving key or gamepad is used, and come back with the next
+// touch. Meanwhile what the game shows and hides is kept and put back.
 
 #include "platform/core/component.h"
 #include "platform/vehicle/vehicle_controller.h"
 
+#include <array>
 #include <vector>
 
 namespace qm {
@@ -67,6 +73,13 @@ class DrivingControls : public Component {
  private:
   void applyScheme();
   int scheme() const;  // 0 buttons, 1 tilt, 2 wheel
+  static constexpr int kControlCount = 8;
+  std::array<Ref<SceneObject>*, kControlCount> controls();
+  void showControl(Ref<SceneObject>& control, bool on);
+  // Hides the controls (keeping what they should show) or puts them back.
+  void setTouchHidden(bool hidden);
+  bool touchHidden_ = false;
+  std::array<bool, kControlCount> keptShown_{};
   bool enabled_ = true;
   int shownScheme_ = -1;
   float emulatedTilt_ = 0;

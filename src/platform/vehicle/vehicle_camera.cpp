@@ -1,5 +1,8 @@
 #include "platform/vehicle/vehicle_camera.h"
 
+#include "platform/physics/collision.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/hood_view_handler.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -125,8 +128,13 @@ void VehicleCamera::place(float dt) {
 
   switch (view_) {
     case CameraView::Chase: {
-      const float dist = v->cameraDistance > 0 ? v->cameraDistance : distance;
-      const float h = v->cameraHeight > 0 ? v->cameraHeight : height;
+      // Farther back and higher with speed, in proportion, so the vehicle keeps
+      // its place in the picture and more of the road ahead shows.
+      const float base = v->cameraDistance > 0 ? v->cameraDistance : distance;
+      const float wantedPull = 1.0f + std::max(speedPullBack, 0.0f) * std::max(v->speed(), 0.0f) / 10.0f / std::max(base, 1.0f);
+      pullBack_ = snap_ ? wantedPull : pullBack_ + (wantedPull - pullBack_) * blend(pullBackDamping, dt);
+      const float dist = base * pullBack_;
+      const float h = (v->cameraHeight > 0 ? v->cameraHeight : height) * pullBack_;
       const float wantedHeading = headingOf(tr * kForward) + yaw_;
       const float wantedHeight = tp.y + h;
       if (snap_) {
@@ -139,7 +147,12 @@ void VehicleCamera::place(float dt) {
       const Quat hq = glm::angleAxis(glm::radians(heading_), kUp);
       pos = tp - hq * kForward * dist;
       pos.y = height_;
-      rot = lookRotation(tp + kUp * lookHeight - pos);
+      // The road ahead: a point along the view's heading (the vehicle's while
+      // nobody drags), following the vehicle's slope.
+      Vec3 ahead = hq * kForward;
+      ahead.y = (tr * kForward).y;
+      rot = lookRotation(tp + ahead * lookAhead + kUp * lookHeight - pos);
+      pos = keepOutOfWalls(tp + kUp * lookHeight, pos);
       break;
     }
     case CameraView::FirstPerson: {
@@ -153,13 +166,16 @@ void VehicleCamera::place(float dt) {
       break;
     }
     case CameraView::Orbit: {
-      const Quat q = glm::angleAxis(glm::radians(yaw_), kUp) * glm::angleAxis(glm::radians(pitch_), kRight);
+      // Around the vehicle's heading: the view turns with the vehicle.
+      const float around = headingOf(tr * kForward) + yaw_;
+      const Quat q = glm::angleAxis(glm::radians(around), kUp) * glm::angleAxis(glm::radians(pitch_), kRight);
       pos = tp + kUp * lookHeight - q * kForward * orbitDistance;
       rot = lookRotation(tp + kUp * lookHeight - pos);
+      pos = keepOutOfWalls(tp + kUp * lookHeight, pos);
       break;
     }
     case CameraView::Top: {
-      pos = tp + Vec3(0, topHeight, 0);
+      pos = keepOutOfWalls(tp + kUp * lookHeight, tp + Vec3(0, topHeight, 0));
       rot = glm::angleAxis(glm::radians(headingOf(tr * kForward)), kUp) * glm::angleAxis(glm::radians(90.0f), kRight);
       break;
     }
@@ -172,12 +188,39 @@ void VehicleCamera::place(float dt) {
   self.setPositionAndRotation(pos, rot);
 }
 
+Vec3 VehicleCamera::keepOutOfWalls(const Vec3& from, const Vec3& wanted) const {
+  const Vec3 span = wanted - from;
+  const float length = glm::length(span);
+  if (length < 1e-3f) return wanted;
+  const Vec3 dir = span / length;
+  QueryFilter filter;
+  filter.ignoreBody = target ? target->rigidBody() : nullptr;
+  // Bodies (other vehicles, props) are seen through: cast on past them, a few at most.
+  Vec3 origin = from;
+  float travelled = 0;
+  for (int i = 0; i < 4 && travelled < length; ++i) {
+    RaycastHit hit;
+    if (!raycast(engine(), origin, dir, length - travelled, &hit, filter)) return wanted;
+    if (!hit.rigidbody) {
+      const float reach = std::max(travelled + hit.distance - wallMargin, 0.0f);
+      return from + dir * reach;
+    }
+    travelled += hit.distance + 0.05f;
+    origin = from + dir * travelled;
+  }
+  return wanted;
+}
+
 void VehicleCamera::reflect(TypeBuilder<VehicleCamera>& t) {
   t.field("target", &VehicleCamera::target)
       .field("camera", &VehicleCamera::camera)
       .field("distance", &VehicleCamera::distance)
       .field("height", &VehicleCamera::height)
       .field("lookHeight", &VehicleCamera::lookHeight)
+      .field("lookAhead", &VehicleCamera::lookAhead)
+      .field("speedPullBack", &VehicleCamera::speedPullBack)
+      .field("pullBackDamping", &VehicleCamera::pullBackDamping)
+      .field("wallMargin", &VehicleCamera::wallMargin)
       .field("heightDamping", &VehicleCamera::heightDamping)
       .field("rotationDamping", &VehicleCamera::rotationDamping)
       .field("hoodOffset", &VehicleCamera::hoodOffset)

@@ -1,11 +1,18 @@
 #pragma once
 // The vehicle camera: follows one vehicle in one of four views, in this order:
-//   0 chase         behind and above the vehicle, turning after it; drag orbits
-//                   it for a while, then it swings back behind
-//   1 first person  at the vehicle's hood camera point, looking ahead (skipped
-//                   while allowFirstPerson is off, as in the parking mode)
-//   2 orbit         around the vehicle at a fixed distance, turned by dragging
+//   0 chase         behind and above the vehicle, turning after it, looking at
+//                   the road ahead of it (the vehicle sits in the lower third of
+//                   the picture, below the horizon) and pulling back with speed;
+//                   drag orbits it for a while, then it swings back behind
+//   1 first person  at the vehicle's hood camera point (the driver's eyes),
+//                   looking ahead (skipped while allowFirstPerson is off, as in
+//                   the parking mode)
+//   2 orbit         around the vehicle at a fixed distance, turning with it and
+//                   turned further by dragging
 //   3 top           high above, looking down
+// No view but the first person one sits inside a static collider (a building, a
+// hill): the camera casts from the vehicle to where it would be and moves in in
+// front of what it meets.
 // Horizontal drag (touch, or the mouse with its button down) is multiplied by
 // orbitSensitivity, a plain setting the game writes. Key C steps to the next view.
 //
@@ -37,6 +44,10 @@ class VehicleCamera : public Component {
   float distance = 9;
   float height = 3.5f;
   float lookHeight = 1.6f;
+  float lookAhead = 50;       // m ahead of the vehicle, along it, the chase view looks
+  float speedPullBack = 0.6f;  // m farther back (and proportionally higher) per 10 km/h
+  float pullBackDamping = 1.5f;
+  float wallMargin = 0.4f;    // m kept in front of a static collider the view would be in
   float heightDamping = 3;
   float rotationDamping = 4;
   // First person: used when the vehicle has no hood camera point (vehicle space).
@@ -83,11 +94,15 @@ class VehicleCamera : public Component {
   void changeView(CameraView v);
   void tellHood(VehicleController* v, bool firstPerson);
   void place(float dt);
+  // `wanted` moved in towards `from` in front of the first static collider
+  // between them (other bodies and the vehicle itself are seen through).
+  Vec3 keepOutOfWalls(const Vec3& from, const Vec3& wanted) const;
 
   CameraView view_ = CameraView::Chase;
   float yaw_ = 0, pitch_ = 15;
   float sinceDrag_ = 1e9f;
   float heading_ = 0, height_ = 0;
+  float pullBack_ = 1;  // the chase view's distance factor now
   float shake_ = 0;
   bool snap_ = true;
 };

@@ -212,7 +212,15 @@ void VehicleController::onFixedUpdate(float dt) {
 
   const DrivingInput in = gatherInput(dt);
   runGearbox(dt, in, speedMs);
-  steer_ = std::clamp(in.steer, -1.0f, 1.0f);
+  const float wanted = std::clamp(in.steer, -1.0f, 1.0f);
+  if (in.digitalSteer) {
+    // Winding in towards a held key (faster back through the centre), centring
+    // when let go.
+    const bool centring = wanted == 0 || wanted * steer_ < 0;
+    steer_ = towards(steer_, wanted, (centring ? keyCentreRate : keySteerRate) * dt);
+  } else {
+    steer_ = wanted;
+  }
   handbrake_ = std::clamp(in.handbrake, 0.0f, 1.0f);
   engine().system<VehicleKit>().runStepRules(*this, dt);
 
@@ -411,6 +419,8 @@ void VehicleController::reflect(TypeBuilder<VehicleController>& t) {
       .field("highSpeedSteerAngle", &VehicleController::highSpeedSteerAngle)
       .field("steerSpeed", &VehicleController::steerSpeed)
       .field("steerLimitG", &VehicleController::steerLimitG)
+      .field("keySteerRate", &VehicleController::keySteerRate)
+      .field("keyCentreRate", &VehicleController::keyCentreRate)
       .field("antiRoll", &VehicleController::antiRoll)
       .field("payload", &VehicleController::payload)
       .field("canControl", &VehicleController::canControl)

@@ -42,6 +42,9 @@ struct DrivingInput {
   float steer = 0;
   float handbrake = 0;
   float nitro = 0;
+  // The steering comes from keys or buttons (full lock or nothing): the
+  // controller then turns the wheel in and back gradually.
+  bool digitalSteer = false;
 };
 
 class VehicleController : public Component {
@@ -74,6 +77,10 @@ class VehicleController : public Component {
   float maxSteerAngle = 35;     // degrees at a standstill
   float highSpeedSteerAngle = 8;  // degrees at top speed
   float steerSpeed = 120;       // degrees per second the wheels turn
+  // Key and button steering, in shares of full lock per second: how fast a held
+  // key winds the steering in, and how fast it centres again once let go.
+  float keySteerRate = 2.5f;
+  float keyCentreRate = 4.0f;
   // Speed-dependent lock: when set, full lock at speed turns the wheels as far as
   // a path of this sideways acceleration (g) needs, between highSpeedSteerAngle
   // and maxSteerAngle; past the tyres' grip that is understeer. 0: the lock falls

@@ -28,7 +28,10 @@ void DrivingSettings::registerStatic() {
       .addStatic("DrivingSettings")
       .field("useAccelerometer", &DrivingSettings::useAccelerometer)
       .field("useSteeringWheel", &DrivingSettings::useSteeringWheel)
-      .reset([] { DrivingSettings::useAccelerometer = DrivingSettings::useSteeringWheel = false; });
+      .reset([] {
+        DrivingSettings::useAccelerometer = DrivingSettings::useSteeringWheel = false;
+        DrivingSettings::touchControlsAfterTouch = DrivingSettings::touchInUse = false;
+      });
 }
 
 int VehicleKit::addTriggerRule(VehicleTriggerRule rule) {

@@ -38,6 +38,10 @@ class VehicleController;
 struct DrivingSettings {
   static inline bool useAccelerometer = false;
   static inline bool useSteeringWheel = false;
+  // The on-screen controls wait for a touch and give way to keys and gamepads
+  // (off: always shown as the game says). touchInUse: a finger drives now.
+  static inline bool touchControlsAfterTouch = false;
+  static inline bool touchInUse = false;
   static void registerStatic();
 };
 
