@@ -3,6 +3,7 @@
 #include "frontend/OutOfCashMenu.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
+#include "monetisation/PromoClickController.h"
 #include "monetisation/PromoController.h"
 #include "monetisation/PromoDataController.h"
 #include "platform/audio/audio_source.h"
@@ -32,7 +33,6 @@ void MainMenuManager::reflect(TypeBuilder<MainMenuManager>& t) {
       .field("menusStack", &MainMenuManager::menusStack)
       .field("promoIcon", &MainMenuManager::promoIcon)
       .field("promoSpriteList", &MainMenuManager::promoSpriteList)
-      .field("promo", &MainMenuManager::promo)
       .field("promoImage", &MainMenuManager::promoImage)
       .field("isSubMenuVisible", &MainMenuManager::isSubMenuVisible)
       .field("exitMenu", &MainMenuManager::exitMenu)
@@ -68,6 +68,7 @@ void MainMenuManager::reflect(TypeBuilder<MainMenuManager>& t) {
       .op("shareText", &MainMenuManager::shareText)
       .op("refreshPromoData", &MainMenuManager::refreshPromoData)
       .op("PromoteGame", &MainMenuManager::PromoteGame)
+      .op("promoId", &MainMenuManager::promoId)
       .op("HideExitMenu", &MainMenuManager::HideExitMenu);
 }
 
@@ -383,48 +384,26 @@ void MainMenuManager::shareText() {
 }
 
 void MainMenuManager::refreshPromoData() {
-  promo = 0;
-  PromoDataController* owner = PromoDataController::Instance.get();
-  const std::size_t n = owner ? owner->playerData.PromoListList.size() : 0;
-  for (std::size_t tries = 0; tries < 4 * n; ++tries) {
-    const auto i = static_cast<std::size_t>(engine().random().range(0, static_cast<std::int32_t>(n)));
-    const PromoDataSerializeableScript& entry = owner->playerData.PromoListList[i];
-    if (entry.isPromoClicked) continue;
-    promo = entry.Id;
-    if (promoImage) {
-      promoImage->object().setShown(true);
-      if (entry.Id >= 1 && static_cast<std::size_t>(entry.Id) <= promoSpriteList.size()) {
-        promoImage->sprite = promoSpriteList[static_cast<std::size_t>(entry.Id - 1)];
-      } else {
-        engine().log().error(describeComponent(*this) + ": promoSpriteList has no picture for promoted game " +
-                             std::to_string(entry.Id));
-      }
-    }
-    return;
+  promo = drawUnclickedPromotion(engine());
+  if (!promoImage) return;
+  promoImage->object().setShown(promo != nullptr);
+  if (!promo) return;
+  if (promo->Id >= 1 && static_cast<std::size_t>(promo->Id) <= promoSpriteList.size()) {
+    promoImage->sprite = promoSpriteList[static_cast<std::size_t>(promo->Id - 1)];
+  } else {
+    engine().log().error(describeComponent(*this) + ": promoSpriteList has no picture for promoted game " +
+                         std::to_string(promo->Id));
   }
-  if (promoImage) promoImage->object().setShown(false);
 }
 
 void MainMenuManager::PromoteGame() {
-  PromoDataController* owner = PromoDataController::Instance.get();
-  if (owner && promo != 0) {
-    std::string link;
-    for (PromoDataSerializeableScript& e : owner->playerData.PromoListList) {
-      if (e.Id != promo) continue;
-      e.isPromoClicked = true;
-      if (link.empty() && e.gameLink) link = *e.gameLink;
-    }
-    owner->Save();
-    // The link comes from the promotion file: only a web address goes to the browser.
-    if (PromoController::IsWebAddress(link)) {
-      engine().openUrl(link);
-    } else {
-      engine().log().warning(describeComponent(*this) + ": promoted game " + std::to_string(promo) + " has the link '" +
-                             link + "', which is not an http or https address; not opened");
-    }
-  }
+  // The entry drawn, not the first of the list with its Id: entries may share one.
+  if (const std::shared_ptr<PromoDataSerializeableScript> shown = promo; shown && PromoDataController::Instance)
+    markAndOpenPromotion(engine(), *shown, describeComponent(*this));
   refreshPromoData();
   AnalyticsScript::Send("PromoClicked");
 }
+
+std::int32_t MainMenuManager::promoId() const { return promo ? promo->Id : 0; }
 
 }  // namespace qm

@@ -17,12 +17,14 @@
 #include "platform/ui/text.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qm {
 
 struct PlayerDataSerializeable;
+struct PromoDataSerializeableScript;
 
 class MainMenuManager : public Component {
   QM_COMPONENT(MainMenuManager, Component)
@@ -47,7 +49,7 @@ class MainMenuManager : public Component {
 
   Ref<SceneObject> promoIcon;              // hidden while the profile's isPromoClicked is set
   std::vector<std::string> promoSpriteList;  // the icon's picture per promoted game, by Id - 1
-  std::int32_t promo = 0;                  // Id of the promotion record on show, 0 for none
+  std::shared_ptr<PromoDataSerializeableScript> promo;  // the promotion record on show, or none
   Ref<Image> promoImage;
   bool isSubMenuVisible = false;
   Ref<SceneObject> exitMenu;  // the exit confirmation, outside subMenusList
@@ -87,6 +89,8 @@ class MainMenuManager : public Component {
   void shareText();
   void refreshPromoData();
   void PromoteGame();
+  // The Id of the promoted game on show, 0 for none (for the console).
+  std::int32_t promoId() const;
   // The exit confirmation's cancel button.
   void HideExitMenu();
 

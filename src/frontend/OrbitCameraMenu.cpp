@@ -70,9 +70,11 @@ void OrbitCameraMenu::onLateUpdate(float dt) {
   }
   const auto& touches = engine().input().touches();
   if (!touches.empty()) {
+    // Touch positions grow downward on screen; the swing counts an upward drag as
+    // positive, which lowers the pitch towards yMinLimit.
     const Vec2 d = touches.front().deltaPosition;
     velocityX += speed * (xSpeed * d.x) * 0.02f;
-    velocityY += ySpeed * d.y * 0.02f;
+    velocityY += ySpeed * -d.y * 0.02f;
   }
   rotationYAxis += velocityX;
   rotationXAxis -= velocityY;

@@ -1,7 +1,9 @@
 #include "level/PlayerVehicleSpawner.h"
 
 #include "level/DirectionalArrow.h"
+#include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
+#include "level/PauseMenuManager.h"
 #include "missions/CheckPointController.h"
 #include "missions/FreeModeSpawnpoint.h"
 #include "missions/GarbageAmount.h"
@@ -168,6 +170,24 @@ void PlayerVehicleSpawner::ResetCar() {
 
 void PlayerVehicleSpawner::PauseGame() {
   if (PauseMenu) PauseMenu->setShown(true);
+}
+
+void PlayerVehicleSpawner::onUpdate(float) {
+  // The back key works the pause menu: it opens it during the level and resumes
+  // from it, as its resume button does. Once the level has ended, or while the
+  // next scene loads behind the loading cover, it does nothing here.
+  if (!PauseMenu || !engine().input().wentDown(Key::Escape)) return;
+  const HudMenuManager* hud = HudMenuManager::instance.get();
+  if (hud && hud->loading && hud->loading->shown()) return;
+  if (PauseMenu->shown()) {
+    if (auto* menu = PauseMenu->getComponent<PauseMenuManager>()) {
+      menu->Resume();
+    } else {
+      PauseMenu->setShown(false);
+    }
+    return;
+  }
+  if (!MConstants::isGameOver) PauseGame();
 }
 
 }  // namespace qm

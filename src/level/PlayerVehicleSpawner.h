@@ -2,7 +2,8 @@
 // A gameplay scene's truck spawner. It places the selected truck at the level's start (a random free-roam
 // start, or a random parking start) and hands it to the camera, the on-screen
 // controls, the minimap and the follower; it also resets the truck to the last
-// reset point and opens the pause menu. The start sequence is ReadyToGO.
+// reset point and opens the pause menu, by its button or the back key (which also
+// closes it again). The start sequence is ReadyToGO.
 
 #include "platform/core/component.h"
 
@@ -37,6 +38,7 @@ class PlayerVehicleSpawner : public Component {
 
   void onCreate() override { instance = this; }
   void onStart() override;
+  void onUpdate(float dt) override;
   void onFixedUpdate(float dt) override;
   void onDestroy() override {
     if (instance == this) instance = nullptr;

@@ -27,6 +27,8 @@ void ReadyToGO::onStart() {
   MConstants::isGameStarted = false;
   if (MissionInfo && MConstants::CurrentGameMode != Mode::TRUCK_PARKING) MissionInfo->setShown(true);
   if (rcMobileButton) {
+    // Parking is driven forwards and backwards: the controls add the gear button.
+    rcMobileButton->parkingMode = MConstants::CurrentGameMode == Mode::TRUCK_PARKING;
     rcMobileButton->disableControls();
     rcMobileButton->setEnabled(false);
   }

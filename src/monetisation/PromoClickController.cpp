@@ -19,45 +19,56 @@ void PromoClickController::showIcon(bool shown) {
   if (promoImage && promoImage->object().shownSelf() != shown) promoImage->object().setShown(shown);
 }
 
-void PromoClickController::refreshPromoData() {
-  promo.reset();
+std::shared_ptr<PromoDataSerializeableScript> drawUnclickedPromotion(Engine& engine) {
   PromoDataController* owner = PromoDataController::Instance.get();
   const std::size_t n = owner ? owner->playerData.PromoListList.size() : 0;
   for (std::size_t draw = 0; draw < 4 * n; ++draw) {
-    const auto i = static_cast<std::size_t>(engine().random().range(0, static_cast<std::int32_t>(n)));
-    auto entry = std::static_pointer_cast<PromoDataSerializeableScript>(owner->playerData.PromoListList.sharedEntry(i));
+    const auto i = static_cast<std::size_t>(engine.random().range(0, static_cast<std::int32_t>(n)));
+    std::shared_ptr<PromoDataSerializeableScript> entry = owner->playerData.PromoListList.entry(i);
     if (!entry) break;
-    promo = entry;
-    if (!entry->isPromoClicked) {
-      showIcon(true);
-      const std::int64_t picture = std::int64_t{entry->Id} - 1;
-      if (promoImage && picture >= 0 && picture < static_cast<std::int64_t>(promoSpriteList.size())) {
-        promoImage->sprite = promoSpriteList[static_cast<std::size_t>(picture)];
-      } else if (promoImage) {
-        engine().log().warning("promotion icon: no picture for game " + std::to_string(entry->Id) + " (" +
-                               std::to_string(promoSpriteList.size()) + " pictures)");
-      }
-      return;
-    }
+    if (!entry->isPromoClicked) return entry;
   }
-  showIcon(false);
+  return nullptr;
+}
+
+void markAndOpenPromotion(Engine& engine, const PromoDataSerializeableScript& game, const std::string& who) {
+  // Copied first: marking may write through `game` itself.
+  const std::int32_t id = game.Id;
+  const std::string link = game.gameLink.value_or("");
+  if (PromoDataController* owner = PromoDataController::Instance.get()) {
+    for (PromoDataSerializeableScript& s : owner->playerData.PromoListList)
+      if (s.Id == id) s.isPromoClicked = true;
+    owner->Save();
+  }
+  // The link comes from the promotion file: only a web address goes to the browser.
+  if (PromoController::IsWebAddress(link)) {
+    engine.openUrl(link);
+  } else {
+    engine.log().warning(who + ": promoted game " + std::to_string(id) + " has the link '" + link +
+                         "', which is not an http or https address; not opened");
+  }
+}
+
+void PromoClickController::refreshPromoData() {
+  promo = drawUnclickedPromotion(engine());
+  if (!promo) {
+    showIcon(false);
+    return;
+  }
+  showIcon(true);
+  const std::int64_t picture = std::int64_t{promo->Id} - 1;
+  if (promoImage && picture >= 0 && picture < static_cast<std::int64_t>(promoSpriteList.size())) {
+    promoImage->sprite = promoSpriteList[static_cast<std::size_t>(picture)];
+  } else if (promoImage) {
+    engine().log().warning("promotion icon: no picture for game " + std::to_string(promo->Id) + " (" +
+                           std::to_string(promoSpriteList.size()) + " pictures)");
+  }
 }
 
 void PromoClickController::PromoteGame() {
   if (!promo) return;
   const std::shared_ptr<PromoDataSerializeableScript> clicked = promo;
-  if (PromoDataController* owner = PromoDataController::Instance.get()) {
-    for (PromoDataSerializeableScript& s : owner->playerData.PromoListList)
-      if (s.Id == clicked->Id) s.isPromoClicked = true;
-    owner->Save();
-  }
-  const std::string link = clicked->gameLink.value_or("");
-  if (PromoController::IsWebAddress(link)) {
-    engine().openUrl(link);
-  } else {
-    engine().log().warning("promotion icon: game " + std::to_string(clicked->Id) + " has the link '" + link +
-                           "', which is not an http or https address; not opened");
-  }
+  markAndOpenPromotion(engine(), *clicked, "promotion icon");
   refreshPromoData();
   AnalyticsScript::Send("PromoClicked");
 }

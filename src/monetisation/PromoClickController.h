@@ -16,6 +16,16 @@
 
 namespace qm {
 
+// What both promotion icons (this one and the main menu's) do. The draw: up to
+// 4 x N entries of the promotion list, with replacement, for the first game not
+// clicked yet; none when every draw hit a clicked game, a null entry was drawn, or
+// there is no list.
+std::shared_ptr<PromoDataSerializeableScript> drawUnclickedPromotion(Engine& engine);
+// The click on the icon showing `game` (an entry of the list): every entry with its
+// Id is marked clicked, the list is saved, and the game's own link is opened when
+// it is a web address (else a warning that starts with `who`).
+void markAndOpenPromotion(Engine& engine, const PromoDataSerializeableScript& game, const std::string& who);
+
 class PromoClickController : public Component {
   QM_COMPONENT(PromoClickController, Component)
 

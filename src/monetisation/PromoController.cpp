@@ -2,6 +2,8 @@
 
 #include "platform/core/engine.h"
 
+#include <string_view>
+
 namespace qm {
 
 void PromoController::reflect(TypeBuilder<PromoController>& t) { t.field("adsList", &PromoController::adsList); }
@@ -11,7 +13,16 @@ std::string PromoController::StorePage(const std::string& bundleId) {
 }
 
 bool PromoController::IsWebAddress(const std::string& address) {
-  return address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0;
+  // Schemes are case-insensitive: "HTTPS://" is as good as "https://".
+  auto startsWith = [&address](std::string_view scheme) {
+    if (address.size() < scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+      const char c = address[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != scheme[i]) return false;
+    }
+    return true;
+  };
+  return startsWith("https://") || startsWith("http://");
 }
 
 const std::vector<Ref<AdsList>>& PromoController::Catalogue() {

@@ -24,7 +24,7 @@ class PromoController : public Component {
   // The store page of a game: the store's app-details address (build setting
   // QM_STORE_DETAILS_URL) with "?id=" and the bundle id appended unchanged.
   static std::string StorePage(const std::string& bundleId);
-  // An address the game may open: http:// or https://.
+  // An address the game may open: http:// or https://, the scheme in any case.
   static bool IsWebAddress(const std::string& address);
   // The catalogue of the current owner; empty without one.
   static const std::vector<Ref<AdsList>>& Catalogue();

@@ -14,7 +14,8 @@ const nrbf::RecordType<PromoDataSerializeableScript>& PromoDataSerializeableScri
 const nrbf::RecordType<PromoDataSrialized>& PromoDataSrialized::recordType() {
   static const auto type =
       nrbf::RecordType<PromoDataSrialized>("PromoDataSrialized", kRecordLibrary)
-          .field("PromoListList", &PromoDataSrialized::PromoListList, PromoDataSerializeableScript::recordType());
+          .field("PromoListList", &PromoDataSrialized::PromoListList, PromoDataSerializeableScript::recordType(),
+                 nrbf::NullEntries::Kept);
   return type;
 }
 

@@ -19,6 +19,7 @@ struct PromoDataSerializeableScript {
 };
 
 struct PromoDataSrialized {
+  // May hold null entries, as the runtime's list does; drawing one hides the icon.
   nrbf::RecordList<PromoDataSerializeableScript> PromoListList;
 
   bool operator==(const PromoDataSrialized&) const = default;

@@ -263,7 +263,7 @@ TEST_F(FrontMenuTest, PromotionIconShowsUnclickedGamesUntilNoneIsLeft) {
   std::set<int> opened;
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(shown("Canvas/MainMenu/Promo/Icon"));
-    const int id = menu().promo;
+    const int id = menu().promoId();
     ASSERT_TRUE(id == 1 || id == 3) << id;  // game 2 was clicked already
     EXPECT_EQ(at("Canvas/MainMenu/Promo/Icon").getComponent<Image>()->sprite,
               "textures/ui/promo" + std::to_string(id) + ".png");
@@ -284,7 +284,7 @@ TEST_F(FrontMenuTest, PromotionIconShowsUnclickedGamesUntilNoneIsLeft) {
   PromoDataSrialized& reloaded = PromoDataController::Instance->playerData;
   reloaded.PromoListList[0].isPromoClicked = false;
   reloaded.PromoListList[0].gameLink = std::string("file:///etc/passwd");
-  menu().promo = 1;
+  menu().promo = reloaded.PromoListList.entry(0);
   engine->device().openedUrls.clear();
   menu().PromoteGame();
   EXPECT_THAT(engine->device().openedUrls, IsEmpty());
@@ -297,13 +297,31 @@ TEST_F(FrontMenuTest, APromotionLinkThatIsNoWebAddressIsMarkedButNeverOpened) {
   for (PromoDataSerializeableScript& e : PromoDataController::Instance->playerData.PromoListList)
     e.gameLink = "file:///etc/passwd";
   ASSERT_TRUE(shown("Canvas/MainMenu/Promo/Icon"));
-  const int id = menu().promo;
+  const int id = menu().promoId();
   engine->device().openedUrls.clear();
   click("Canvas/MainMenu/Promo/Icon");
   EXPECT_THAT(engine->device().openedUrls, IsEmpty());
   EXPECT_TRUE(engine->log().contains(LogLevel::Warning, "not an http or https address"));
   EXPECT_TRUE(PromoDataController::Instance->playerData.PromoListList[static_cast<std::size_t>(id - 1)].isPromoClicked);
   EXPECT_EQ(events().back(), "PromoClicked");
+}
+
+TEST_F(FrontMenuTest, APromotionClickOpensTheEntryDrawnEvenWhenAnotherSharesItsId) {
+  // Two entries with Id 2: the first clicked, the second not. Only the second can be
+  // drawn, and its link is the one opened; the scheme's case does not matter.
+  enter();
+  PromoDataSrialized& list = PromoDataController::Instance->playerData;
+  list.PromoListList.clear();
+  list.PromoListList.add(PromoDataSerializeableScript{2, "https://example.com/clicked", true});
+  list.PromoListList.add(PromoDataSerializeableScript{2, "HTTPS://example.com/Drawn", false});
+  menu().refreshPromoData();
+  ASSERT_EQ(menu().promo, list.PromoListList.entry(1));
+  engine->device().openedUrls.clear();
+  click("Canvas/MainMenu/Promo/Icon");
+  EXPECT_THAT(engine->device().openedUrls, ElementsAre("HTTPS://example.com/Drawn"));
+  EXPECT_TRUE(list.PromoListList[0].isPromoClicked);
+  EXPECT_TRUE(list.PromoListList[1].isPromoClicked);
+  EXPECT_FALSE(shown("Canvas/MainMenu/Promo/Icon"));
 }
 
 TEST_F(FrontMenuTest, ShareSendsThePlainTextIntentAndFillsTheClipboard) {

@@ -53,9 +53,14 @@ TEST_F(Orbit, AFiftyPixelDragTurnsOneDegreeAndTheSwingDecays) {
 }
 
 TEST_F(Orbit, PitchStopsAtItsLimitsAndTheWheelAtTheDistanceLimit) {
-  for (int i = 0; i < 60; ++i) frameWithDrag({0, 500});
-  EXPECT_FLOAT_EQ(cam->rotationXAxis, -20.0f);
+  // Screen y grows downward: an upward drag lowers the pitch to its minimum, a
+  // downward one raises it to its maximum.
+  const float pitch = cam->rotationXAxis;
+  frameWithDrag({0, -50});
+  EXPECT_LT(cam->rotationXAxis, pitch) << "a small upward drag already lowers the pitch";
   for (int i = 0; i < 60; ++i) frameWithDrag({0, -500});
+  EXPECT_FLOAT_EQ(cam->rotationXAxis, -20.0f);
+  for (int i = 0; i < 60; ++i) frameWithDrag({0, 500});
   EXPECT_FLOAT_EQ(cam->rotationXAxis, 80.0f);
   engine->input().setAxis("Mouse ScrollWheel", -1);
   engine->frame(1.0 / 60.0);

@@ -137,6 +137,72 @@ TEST_F(TruckLevel, TheStartButtonHandsTheControlsOverInTheSameFrame) {
   EXPECT_FALSE(objectAt(*engine, "HUD/Fade").shownSelf());
 }
 
+TEST_F(TruckLevel, HandedOverControlsShowTheGearButtonInParkingOnly) {
+  // Parking has no start button: its intro ends with the same hand-over (Counter).
+  struct Case {
+    Mode mode;
+    bool gear;
+  };
+  for (const Case c : {Case{Mode::TRUCK_PARKING, true}, Case{Mode::LEVEL, false}, Case{Mode::FREE, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    start(c.mode, 1);
+    EXPECT_FALSE(objectAt(*engine, "Controls/Gear").shownSelf());
+    vehicle().changeGear(1);
+    const std::int32_t before = vehicle().currentGear;
+    ASSERT_NE(before, 0);
+    objectAt(*engine, "Session").getComponent<ReadyToGO>()->Counter();
+    ASSERT_TRUE(controls().enabled());
+    EXPECT_EQ(objectAt(*engine, "Controls/Gear").shownSelf(), c.gear);
+    EXPECT_EQ(vehicle().currentGear, c.gear ? 0 : before) << "parking starts in first gear";
+    if (!c.gear) continue;
+    // The gear button is how a mouse or touch player reverses.
+    controls().toggleGear();
+    EXPECT_EQ(vehicle().currentGear, -1);
+  }
+}
+
+// Asks for a scene change in its first frame, as the menu's play button does.
+class SceneSwitch : public Component {
+  QM_COMPONENT(SceneSwitch, Component)
+  std::string scene;
+  bool background = false;
+  void onUpdate(float) override {
+    if (asked_) return;
+    asked_ = true;
+    if (background) {
+      engine().loadSceneInBackground(scene);
+    } else {
+      engine().loadScene(scene);
+    }
+  }
+
+ private:
+  bool asked_ = false;
+};
+void SceneSwitch::reflect(TypeBuilder<SceneSwitch>& t) {
+  t.field("scene", &SceneSwitch::scene).field("background", &SceneSwitch::background);
+}
+
+TEST_F(TruckLevel, TheFrameThatPutsTheSceneInPlaceEndsWithItsStartsDone) {
+  // The picture drawn after that frame is what the start sequence set up: the
+  // mission panel and no driving control, not every control the scene file shows.
+  Registry::global().add<SceneSwitch>();
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "loaded in the background" : "loaded at the end of the frame");
+    resetStatics();
+    MConstants::CurrentGameMode = Mode::LEVEL;
+    MConstants::CurrentLevelNumber = 1;
+    engine = makeEngine();
+    loadScene(*engine, std::string(R"({"objects": [{"name": "Menu", "components": [{"type": "SceneSwitch",
+      "scene": "TestTruckLevel", "background": )") + (background ? "true" : "false") + "}]}]}");
+    for (int i = 0; i < 10 && engine->sceneName() != "TestTruckLevel"; ++i) engine->frame(1.0 / 60.0);
+    ASSERT_EQ(engine->sceneName(), "TestTruckLevel");
+    for (const char* c : {"Gas", "Brake", "Left", "Right", "Wheel", "Handbrake", "Nitro", "Gear"})
+      EXPECT_FALSE(shown(std::string("Controls/") + c)) << c;
+    EXPECT_TRUE(shown("MissionPanel"));
+  }
+}
+
 TEST_F(TruckLevel, IntroShotsPlayTwoRealSecondsEachUntilTheFourth) {
   start(Mode::LEVEL, 1);
   engine->setTimeScale(0.001);  // the intro waits in real time

@@ -58,6 +58,25 @@ TEST(PromoData, ClickedGamesStayClickedAfterARestart) {
   EXPECT_TRUE(engine->log().contains(LogLevel::Info, "Path " + (dir / "Promodata.Gd").string()));
 }
 
+TEST(PromoData, AListWithNullEntriesLoadsAsItIsAndKeepsItsClicks) {
+  // The runtime's list may hold nulls; such a file is no damaged one.
+  const fs::path dir = freshDataDir();
+  PromoDataSrialized written;
+  written.PromoListList.add(PromoDataSerializeableScript{1, "https://example.com/one", true});
+  written.PromoListList.append(nullptr);
+  written.PromoListList.add(PromoDataSerializeableScript{3, "https://example.com/three", true});
+  writeFileAtomically(dir / "Promodata.Gd", nrbf::encode(PromoDataSrialized::recordType(), written));
+  auto engine = makeEngineOn(dir);
+  PromoDataController& owner = createOwner(*engine);
+  EXPECT_EQ(owner.playerData, written);
+  EXPECT_EQ(clicked(owner.playerData), (std::vector<bool>{true, true})) << "not the defaults' false, true, false";
+  EXPECT_EQ(engine->log().count(LogLevel::Warning), 0u);
+  owner.Save();
+  EXPECT_EQ(readPromo(dir / "Promodata.Gd"), written) << "the null entry is written back";
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
+}
+
 TEST(PromoData, AForeignFileIsKeptAsideAndTheDefaultsAreUsed) {
   const fs::path dir = freshDataDir();
   const std::vector<std::uint8_t> profile = readWholeFile(testDataDir() / "saves/profile-typical.Gd");

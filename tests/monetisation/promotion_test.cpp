@@ -104,6 +104,52 @@ TEST_F(Promotion, TheIconDrawsAtMostFourTimesTheListForAnUnclickedGame) {
   }
 }
 
+TEST_F(Promotion, DrawingANullEntryHidesTheIconAndAClickSkipsNullEntries) {
+  // Games 1 and 3 unclicked, entry 1 null. The icon shows the first unclicked game
+  // drawn unless a draw hits the null entry first.
+  int hidden = 0;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    start({false, false, false}, seed);
+    PromoDataSrialized& list = PromoDataController::Instance->playerData;
+    PromoDataSrialized withNull;
+    withNull.PromoListList.add(list.PromoListList.entry(0));
+    withNull.PromoListList.append(nullptr);
+    withNull.PromoListList.add(list.PromoListList.entry(2));
+    list = withNull;
+    // Every game is unclicked, so the first draw decides.
+    Random r = engine->random();
+    const std::int32_t first = r.range(0, 3);
+    const std::int32_t expected = first == 1 ? 0 : first + 1;
+    icon->refreshPromoData();
+    EXPECT_EQ(iconShown(), expected != 0);
+    EXPECT_EQ(icon->promoId(), expected);
+    if (!expected) {
+      ++hidden;
+      continue;
+    }
+    icon->PromoteGame();
+    EXPECT_TRUE(list.PromoListList[static_cast<std::size_t>(expected - 1)].isPromoClicked);
+    EXPECT_TRUE(list.PromoListList.isNull(1));
+    EXPECT_EQ(saved(), list);
+  }
+  EXPECT_GT(hidden, 0) << "no seed drew the null entry";
+  EXPECT_LT(hidden, 40) << "no seed drew a game";
+}
+
+TEST(PromotionLinks, OnlyWebAddressesMayBeOpenedWhateverTheSchemesCase) {
+  struct Case {
+    const char* address;
+    bool web;
+  };
+  for (const Case c : {Case{"https://example.com", true}, Case{"HTTPS://example.com", true},
+                       Case{"Http://example.com", true}, Case{"hTtP://x", true}, Case{"file:///etc/passwd", false},
+                       Case{"FILE:///etc/passwd", false}, Case{"https:/example.com", false}, Case{"HTTPS", false},
+                       Case{"", false}, Case{" https://example.com", false}, Case{"javascript:alert(1)", false}}) {
+    EXPECT_EQ(PromoController::IsWebAddress(c.address), c.web) << c.address;
+  }
+}
+
 TEST_F(Promotion, AClickMarksSavesOpensMovesOnAndReports) {
   start({false, false, false}, 5);
   ASSERT_TRUE(iconShown());

@@ -116,6 +116,18 @@ public static class Oracle {
     return p;
   }
 
+  // Null entries inside the list: a run of two in the middle, and one at the end
+  // that the formatter writes together with the free slots.
+  static PromoDataSrialized WithNulls() {
+    var p = new PromoDataSrialized();
+    p.PromoListList.Add(Promo(1, "https://example.com/one", true));
+    p.PromoListList.Add(null);
+    p.PromoListList.Add(null);
+    p.PromoListList.Add(Promo(4, "https://example.com/four", false));
+    p.PromoListList.Add(null);
+    return p;
+  }
+
   static void Write(string dir, string name, object graph, FormatterTypeStyle style) {
     var formatter = new BinaryFormatter();
     formatter.TypeFormat = style;
@@ -134,6 +146,8 @@ public static class Oracle {
     Write(dir, "promo-untyped", Unicode(), untyped);
     Write(dir, "promo-three", ThreeGames(), typed);
     Write(dir, "promo-empty", new PromoDataSrialized(), typed);
+    Write(dir, "promo-nulls", WithNulls(), typed);
+    Write(dir, "promo-nulls-untyped", WithNulls(), untyped);
   }
 
   // ---- reading back ----------------------------------------------------------
@@ -168,7 +182,7 @@ public static class Oracle {
 
   static string Json<T>(List<T> list, Func<T, string> entry) {
     var parts = new List<string>();
-    foreach (T t in list) parts.Add(entry(t));
+    foreach (T t in list) parts.Add(t == null ? "null" : entry(t));
     return "[" + string.Join(",", parts) + "]";
   }
 

@@ -128,6 +128,8 @@ TEST(Oracle, FilesTheRuntimeWroteReadAsMeantAndWriteBackAsItWritesThem) {
       {"promo-untyped", false, {6, 8, 6}},
       {"promo-three", true, {3, 4, 3}},
       {"promo-empty", true, {0, 0, 0}},
+      {"promo-nulls", true, {5, 8, 5}},
+      {"promo-nulls-untyped", false, {5, 8, 5}},
   };
   for (const PromoCase& c : promos) {
     SCOPED_TRACE(c.file);
@@ -163,6 +165,12 @@ TEST(Oracle, FilesTheRuntimeWroteReadAsMeantAndWriteBackAsItWritesThem) {
   EXPECT_FALSE(unicode.PromoListList[1].gameLink.has_value());
   EXPECT_EQ(unicode.PromoListList[2].gameLink, "");
   EXPECT_EQ(unicode.PromoListList[5].gameLink->size(), 18000u);
+  // Null entries stay null, in their places.
+  const PromoDataSrialized nulls = nrbf::decode(readWholeFile(dir / "promo-nulls.Gd"), PromoDataSrialized::recordType());
+  std::vector<bool> isNull;
+  for (std::size_t i = 0; i < nulls.PromoListList.size(); ++i) isNull.push_back(nulls.PromoListList.isNull(i));
+  EXPECT_EQ(isNull, (std::vector<bool>{false, true, true, false, true}));
+  EXPECT_TRUE(nulls.PromoListList[0].isPromoClicked);
 }
 
 template <class T>
@@ -203,6 +211,7 @@ TEST(Oracle, TheRuntimeReadsOurFilesAndWritesThemBackUnchanged) {
   links.PromoListList.add(PromoDataSerializeableScript{3, std::string(300, 'w'), false});
   links.PromoListList.add(PromoDataSerializeableScript{4, "", true});
   links.PromoListList.add(PromoDataSerializeableScript{-5, "https://example.com/five", false});
+  links.PromoListList.append(nullptr);
   writeRecord(dir / "links-promo.Gd", PromoDataSrialized::recordType(), links);
 
   runOracle("check", dir);

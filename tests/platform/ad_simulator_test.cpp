@@ -240,6 +240,63 @@ TEST(AdSimulator, TheOverlayCoversTheGamesInterfaceAndTakesThePointer) {
   EXPECT_EQ(&control->object(), engine->find("AdOverlay/Close"));
 }
 
+// Counts the back key as a screen under the ad would see it.
+class BackCounter : public Component {
+  QM_COMPONENT(BackCounter, Component)
+  int presses = 0;
+  void onUpdate(float) override {
+    if (engine().input().wentDown(Key::Escape)) ++presses;
+  }
+};
+void BackCounter::reflect(TypeBuilder<BackCounter>&) {}
+
+TEST(AdSimulator, TheBackKeyActsOnTheAdOnScreenAndNeverOnWhatItCovers) {
+  // An interstitial closes on the back key once its close button shows; before
+  // that, and on a video (which has none), the key does nothing at all.
+  Registry::global().add<BackCounter>();
+  struct Case {
+    const char* what;
+    bool video;
+    double secondsUp;
+    const char* showingAfter;
+  };
+  for (const Case c : {Case{"interstitial with its close button", false, 1.5, "none"},
+                       Case{"interstitial before its close button", false, 0.5, "interstitial"},
+                       Case{"video", true, 1.5, "rewardedVideo"}}) {
+    SCOPED_TRACE(c.what);
+    auto engine = makeEngine();
+    AdSimulator& sim = simulator(*engine, 1);
+    sim.setInteractive(true);
+    BackCounter& screen = engine->createObject("Screen").addComponent<BackCounter>();
+    std::shared_ptr<InterstitialAd> ad;
+    if (c.video) {
+      sim.videoAds().initialize("g", false);
+      runFrames(*engine, 1);
+      sim.videoAds().show("rewardedVideo", ShowOptions{});
+    } else {
+      ad = sim.mobileAds().createInterstitial("u");
+      ad->loadAd(AdRequest{});
+      runFrames(*engine, 1);
+      ad->show();
+    }
+    runSeconds(*engine, c.secondsUp);
+    ASSERT_NE(sim.showing(), "none");
+    engine->input().press(Key::Escape);
+    runFrames(*engine, 1);
+    engine->input().release(Key::Escape);
+    runFrames(*engine, 1);
+    EXPECT_EQ(sim.showing(), c.showingAfter);
+    EXPECT_EQ(screen.presses, 0) << "the screen under the ad saw the back key";
+  }
+  // With no ad up the key goes through.
+  auto engine = makeEngine();
+  simulator(*engine, 1);
+  BackCounter& screen = engine->createObject("Screen").addComponent<BackCounter>();
+  engine->input().press(Key::Escape);
+  runFrames(*engine, 1);
+  EXPECT_EQ(screen.presses, 1);
+}
+
 TEST(AdSimulator, AShowWaitsForTheOneOnScreen) {
   auto engine = makeEngine();
   AdSimulator& sim = simulator(*engine, 1);

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -415,6 +416,13 @@ TEST_F(SdlInputTest, FingersAreTouchesInWindowPixels) {
 // A controller plugged in while playing, through SDL itself: a virtual one is
 // attached, moved and pulled out again.
 TEST_F(SdlInputTest, AControllerPluggedInWhilePlayingDrivesAndIsLetGoWhenPulledOut) {
+  // SDL holds back controller input while the application has windows and none of
+  // them has the focus, which is how the drawing tests' hidden window stays. The
+  // player's window has the focus; here it stands in for that, for this test only.
+  struct FocusStandIn {
+    FocusStandIn() { SDL_SetHintWithPriority(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1", SDL_HINT_OVERRIDE); }
+    ~FocusStandIn() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
+  } focus;
   ASSERT_TRUE(sdl.openControllers());
   auto pump = [&] {
     SDL_Event e;

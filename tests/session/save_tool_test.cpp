@@ -78,7 +78,7 @@ TEST(SaveTool, ShowsAProfileWithItsMembersInFileOrderAndOnlyTheListsEntries) {
 }
 
 TEST(SaveTool, WhatShowPrintsWritesTheSameFileBack) {
-  for (const char* name : {"profile-typical.Gd", "promo-three.Gd"}) {
+  for (const char* name : {"profile-typical.Gd", "promo-three.Gd", "promo-nulls.Gd"}) {
     SCOPED_TRACE(name);
     const fs::path dir = freshDataDir();
     const ToolRun shown = saveTool({"show", (saves() / name).string()});

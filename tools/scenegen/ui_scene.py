@@ -328,18 +328,28 @@ def garage_screen():
     ], shown=False)
 
 
+# The menu's banner ad: a strip this wide at the top centre of the screen, as tall
+# as the top bar (the ad simulator places it there).
+BANNER_WIDTH = 468
+
+
 def top_bar():
     P = C + "/TopBar"
+    # The labels keep to the two sides of the banner at any screen width: gold and
+    # cash share the left of it, the rank takes the same width on its right.
+    clear = BANNER_WIDTH / 2 + 12  # from the centre to the nearest label
+    edge, gap = 24, 8
+    half = (edge + clear) / 2      # the left side splits at a quarter of the width, less this
 
-    def currency(name, icon, x):
-        return obj(name, [layout([0, 0], [0, 0], [x, 12], [x + 200, 52])], [
+    def currency(name, icon, amin, amax, xmin, xmax):
+        return obj(name, [layout([amin, 0], [amax, 0], [xmin, 12], [xmax, 52])], [
             obj("Icon", [layout([0, 0], [0, 1], [0, 0], [40, 0]), image(WHITE, icon, raycast=False)]),
             label("Value", "0", layout([0, 0], [1, 1], [48, 0], [0, 0]), size=28, bold=True, align="left"),
         ])
     return obj("TopBar", [layout([0, 0], [1, 0], [0, 0], [0, 64]), image([0, 0, 0, 0.45], raycast=False)], [
-        currency("Gold", "textures/ui/gold.png", 24),
-        currency("Cash", "textures/ui/cash.png", 244),
-        currency("Rank", "textures/ui/rank.png", 464),
+        currency("Gold", "textures/ui/gold.png", 0, 0.25, edge, edge - half - gap / 2),
+        currency("Cash", "textures/ui/cash.png", 0.25, 0.5, edge - half + gap / 2, -clear),
+        currency("Rank", "textures/ui/rank.png", 0.5, 0.75, clear, half - edge - gap / 2),
     ])
 
 

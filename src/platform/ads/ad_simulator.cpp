@@ -668,6 +668,16 @@ bool AdSimulator::videoInitialized() const { return impl_->video->initialized_; 
 const std::string& AdSimulator::videoGameId() const { return impl_->video->gameId_; }
 bool AdSimulator::videoTestMode() const { return impl_->video->testMode_; }
 
+void AdSimulator::beginFrame() {
+  Input& in = impl_->engine.input();
+  if (showing() == "none" || !in.wentDown(Key::Escape)) return;
+  in.consume(Key::Escape);
+  if (closeAvailable()) {
+    impl_->note("back key closes the ad");
+    pressClose();
+  }
+}
+
 void AdSimulator::endFrame() {
   impl_->runTimers();
   impl_->updateOverlay();

@@ -87,6 +87,9 @@ class AdSimulator final : public EngineSystem {
   const std::string& videoGameId() const;
   bool videoTestMode() const;
 
+  // The back key belongs to a full-screen ad while one is up: it closes the ad
+  // when its close button is shown and never reaches what the ad covers.
+  void beginFrame() override;
   void endFrame() override;
 
   // Internal to the simulator's ad objects.

@@ -406,6 +406,7 @@ void Engine::frame(double realSeconds) {
   clock_.time = gameTime_;
   clock_.deltaTime = dt;
 
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame();
   flushStarts();
 
   const double step = clock_.fixedDeltaTime;
@@ -441,6 +442,7 @@ void Engine::endOfFrame() {
       if (r) destroyNow(*r);
     }
   }
+  const std::uint64_t changesBefore = sceneChanges_;
   if (pendingScene_) {
     const std::string name = std::move(*pendingScene_);
     pendingScene_.reset();
@@ -469,6 +471,9 @@ void Engine::endOfFrame() {
     routinesDirty_ = false;
   }
   input_.endFrame();
+  // A scene loaded here is drawn before the next frame begins: its components
+  // start now, so its first picture is the one they set up.
+  if (sceneChanges_ != changesBefore) flushStarts();
 }
 
 void Engine::destroyNow(SceneObject& obj) {
@@ -602,6 +607,7 @@ void Engine::replaceScene(const std::string& name, std::vector<std::unique_ptr<S
     // A load requested by the old scene is still wanted; leave it running.
   }
   sceneName_ = name;
+  ++sceneChanges_;
   std::vector<SceneObject*> added;
   for (auto& r : built) {
     added.push_back(r.get());

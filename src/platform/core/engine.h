@@ -97,6 +97,8 @@ struct Device {
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  // At the start of a frame, before any component runs, with the frame's input.
+  virtual void beginFrame() {}
   virtual void fixedStep(double /*dt*/) {}
   virtual void endFrame() {}
   // Before the objects of a scene are discarded by a scene change.
@@ -300,6 +302,7 @@ class Engine {
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::string sceneName_;
+  std::uint64_t sceneChanges_ = 0;  // scenes put in place so far
   std::vector<std::unique_ptr<SceneObject>> templates_;
   std::vector<std::string> templatesLoading_;
 

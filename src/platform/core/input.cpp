@@ -37,6 +37,12 @@ void Input::release(Key key) {
   s.down = false;
 }
 
+void Input::consume(Key key) {
+  KeyState& s = keys_[static_cast<std::size_t>(key)];
+  s.wentDown = false;
+  s.wentUp = false;
+}
+
 float Input::axis(std::string_view name) const {
   for (const auto& [k, v] : axes_) {
     if (k == name) return v;

@@ -54,6 +54,9 @@ class Input {
   void release(Key key);
   void setAxis(std::string_view name, float value) { axes_[std::string(name)] = value; }
   void setTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+  // Takes this frame's went-down and went-up of a key for whoever called it: later
+  // readers see neither (the key's held state stays).
+  void consume(Key key);
   // Mouse pointer position in screen pixels and its primary button.
   void setPointer(Vec2 position, bool down) {
     pointer_ = position;

@@ -72,10 +72,11 @@ void RecordListBase::reset() {
   version_ = 0;
 }
 
-void RecordListBase::assign(std::vector<std::shared_ptr<void>> entries, std::int32_t capacity, std::int32_t version) {
+void RecordListBase::assign(std::vector<std::shared_ptr<void>> entries, std::int32_t capacity, std::int32_t version,
+                            bool nullEntries) {
   if (capacity < 0 || entries.size() > static_cast<std::size_t>(capacity))
     throw DataError(std::to_string(entries.size()) + " entries do not fit a capacity of " + std::to_string(capacity));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  for (std::size_t i = 0; i < entries.size() && !nullEntries; ++i) {
     if (!entries[i]) throw DataError("entry " + std::to_string(i) + " is null");
   }
   entries_ = std::move(entries);
@@ -277,10 +278,12 @@ class Binder {
       fail(lv[1].offset, describe(*lo) + ": _size " + std::to_string(size) + " of " + what() + " does not fit its " +
                              std::to_string(items->length) + "-element _items array");
 
+    const bool keepNulls = f.nullEntries == NullEntries::Kept;
     std::vector<std::shared_ptr<void>> entries;
-    entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(size), items->count));
+    entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(size), keepNulls ? items->length : items->count));
     for (const ArrayElement& e : g_.arrayElements(*items)) {
       if (e.index >= size) break;
+      if (keepNulls) entries.resize(static_cast<std::size_t>(e.index));  // the null entries before this one
       if (e.index != static_cast<std::int32_t>(entries.size())) break;
       const Object* eo = g_.target(e.value);
       checkClass(*eo, element);
@@ -291,10 +294,11 @@ class Binder {
       }
       entries.push_back(made);
     }
+    if (keepNulls) entries.resize(static_cast<std::size_t>(size));
     if (entries.size() != static_cast<std::size_t>(size))
       fail(items->offset, describe(*items) + ": entry " + std::to_string(entries.size()) + " of " + what() +
                               " is null");
-    f.of<RecordListBase>(target).assign(std::move(entries), items->length, lv[2].asInt32());
+    f.of<RecordListBase>(target).assign(std::move(entries), items->length, lv[2].asInt32(), keepNulls);
   }
 
   const Graph& g_;
@@ -456,14 +460,23 @@ class Encoder {
   void writeItems(const RecordClass& element, const RecordListBase& list, std::int32_t id) {
     const std::int32_t lib = libraryId(element.library());
     w_.binaryArray(id, list.capacity(), MemberType::classOf(element.name(), lib));
+    // Null entries are written as the formatter does: each run of nulls, the free
+    // slots after the last entry included, as one null record.
+    std::int32_t nulls = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const void* entry = list.entryAddress(i);
+      if (!entry) {
+        ++nulls;
+        continue;
+      }
+      w_.nulls(nulls);
+      nulls = 0;
       bool isNew = false;
       const std::int32_t entryId = idOf(Key{entry, kRecord}, isNew);
       if (isNew) queue_.push_back(Pending{Pending::Kind::Record, entry, &element, nullptr, entryId});
       w_.reference(entryId);
     }
-    w_.nulls(list.capacity() - static_cast<std::int32_t>(list.size()));
+    w_.nulls(nulls + list.capacity() - static_cast<std::int32_t>(list.size()));
   }
 
   Writer w_;

@@ -35,7 +35,8 @@ using NullableString = std::optional<std::string>;
 // The runtime's generic list as a file holds it: its entries, the length of its
 // backing array (the capacity) and its change counter. Entries are shared objects
 // (copies of a list share them, as references do), so an entry that a file lists
-// twice stays one object and is written back once.
+// twice stays one object and is written back once. An entry may be null where the
+// list's field allows it (NullEntries::Kept); iterating skips null entries.
 class RecordListBase {
  public:
   std::size_t size() const { return entries_.size(); }
@@ -48,14 +49,17 @@ class RecordListBase {
   void clear();
   // A new empty list: capacity 0, counter 0.
   void reset();
-  // The state read from a file. Throws DataError when an entry is null or the
-  // entries do not fit the capacity.
-  void assign(std::vector<std::shared_ptr<void>> entries, std::int32_t capacity, std::int32_t version);
+  // The state read from a file. Throws DataError when the entries do not fit the
+  // capacity, or when an entry is null and `nullEntries` is false.
+  void assign(std::vector<std::shared_ptr<void>> entries, std::int32_t capacity, std::int32_t version,
+              bool nullEntries = false);
   // Appends as the runtime's list does: a full list grows to 4, then to twice its
   // capacity, and the counter counts each append. The entry must be of the
-  // list's element type.
+  // list's element type, or null.
   void append(std::shared_ptr<void> entry);
 
+  bool isNull(std::size_t i) const { return !entries_.at(i); }
+  // Null for a null entry.
   const void* entryAddress(std::size_t i) const { return entries_[i].get(); }
   const std::shared_ptr<void>& sharedEntry(std::size_t i) const { return entries_.at(i); }
 
@@ -75,46 +79,65 @@ class RecordList : public RecordListBase {
     using difference_type = std::ptrdiff_t;
     using pointer = T*;
     using reference = T&;
+    using Base = std::vector<std::shared_ptr<void>>::const_iterator;
     Iterator() = default;
-    explicit Iterator(std::vector<std::shared_ptr<void>>::const_iterator it) : it_(it) {}
+    Iterator(Base it, Base end) : it_(it), end_(end) { skipNulls(); }
     T& operator*() const { return *static_cast<T*>(it_->get()); }
     T* operator->() const { return static_cast<T*>(it_->get()); }
     Iterator& operator++() {
       ++it_;
+      skipNulls();
       return *this;
     }
     Iterator operator++(int) {
       Iterator old = *this;
-      ++it_;
+      ++*this;
       return old;
     }
     bool operator==(const Iterator& o) const { return it_ == o.it_; }
 
    private:
-    std::vector<std::shared_ptr<void>>::const_iterator it_;
+    void skipNulls() {
+      while (it_ != end_ && !*it_) ++it_;
+    }
+    Base it_;
+    Base end_;
   };
 
-  T& operator[](std::size_t i) const { return *static_cast<T*>(entries_.at(i).get()); }
+  // Throws std::out_of_range for a null entry, as for one past the end.
+  T& operator[](std::size_t i) const {
+    T* e = static_cast<T*>(entries_.at(i).get());
+    if (!e) throw std::out_of_range("entry " + std::to_string(i) + " of the list is null");
+    return *e;
+  }
   std::shared_ptr<T> entry(std::size_t i) const { return std::static_pointer_cast<T>(entries_.at(i)); }
   void add(T value) { append(std::make_shared<T>(std::move(value))); }
   void add(std::shared_ptr<T> entry) {
     if (!entry) throw std::invalid_argument("a record list takes no null entries");
     append(std::move(entry));
   }
-  Iterator begin() const { return Iterator(entries_.begin()); }
-  Iterator end() const { return Iterator(entries_.end()); }
+  Iterator begin() const { return Iterator(entries_.begin(), entries_.end()); }
+  Iterator end() const { return Iterator(entries_.end(), entries_.end()); }
 
-  // Same entries by value, same capacity and change counter.
+  // Same entries by value (null where the other is null), same capacity and change
+  // counter.
   bool operator==(const RecordList& o) const {
     if (size() != o.size() || capacity_ != o.capacity_ || version_ != o.version_) return false;
     for (std::size_t i = 0; i < size(); ++i) {
-      if (!((*this)[i] == o[i])) return false;
+      const T* a = static_cast<const T*>(entries_[i].get());
+      const T* b = static_cast<const T*>(o.entries_[i].get());
+      if (!a || !b ? a != b : !(*a == *b)) return false;
     }
     return true;
   }
 };
 
 enum class FieldKind : std::uint8_t { Int32, Single, Boolean, String, List };
+
+// Whether a list field takes null entries inside its size (the runtime's list
+// holds them, and its formatter writes them as null records) or refuses such a
+// file as damaged.
+enum class NullEntries : std::uint8_t { Refused, Kept };
 
 class RecordClass;
 
@@ -123,6 +146,7 @@ struct Field {
   FieldKind kind = FieldKind::Int32;
   std::size_t offset = 0;                // of the member inside the record
   const RecordClass* element = nullptr;  // List
+  NullEntries nullEntries = NullEntries::Refused;  // List
 
   void* in(void* record) const { return static_cast<char*>(record) + offset; }
   const void* in(const void* record) const { return static_cast<const char*>(record) + offset; }
@@ -185,13 +209,15 @@ class RecordType final : public RecordClass {
   RecordType&& field(std::string name, bool T::*m) && { return add(std::move(name), FieldKind::Boolean, m); }
   RecordType&& field(std::string name, NullableString T::*m) && { return add(std::move(name), FieldKind::String, m); }
   template <class E>
-  RecordType&& field(std::string name, RecordList<E> T::*m, const RecordType<E>& element) && {
-    return add(std::move(name), FieldKind::List, m, &element);
+  RecordType&& field(std::string name, RecordList<E> T::*m, const RecordType<E>& element,
+                     NullEntries nullEntries = NullEntries::Refused) && {
+    return add(std::move(name), FieldKind::List, m, &element, nullEntries);
   }
 
  private:
   template <class F>
-  RecordType&& add(std::string name, FieldKind kind, F T::*m, const RecordClass* element = nullptr) {
+  RecordType&& add(std::string name, FieldKind kind, F T::*m, const RecordClass* element = nullptr,
+                   NullEntries nullEntries = NullEntries::Refused) {
     static const T probe{};
     Field f;
     f.name = std::move(name);
@@ -199,6 +225,7 @@ class RecordType final : public RecordClass {
     f.offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*m)) -
                                         reinterpret_cast<const char*>(&probe));
     f.element = element;
+    f.nullEntries = nullEntries;
     addField(std::move(f));
     return std::move(*this);
   }

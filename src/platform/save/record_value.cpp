@@ -31,6 +31,10 @@ void loadField(const Field& f, void* record, const Value& v, const std::string& 
   RecordListBase fresh;
   const auto& entries = v.asArray();
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].isNull() && f.nullEntries == NullEntries::Kept) {
+      fresh.append(nullptr);
+      continue;
+    }
     std::shared_ptr<void> entry = f.element->make();
     loadInto(*f.element, entry.get(), entries[i], path + "[" + std::to_string(i) + "]");
     fresh.append(std::move(entry));
@@ -68,7 +72,8 @@ Value fieldToValue(const Field& f, const void* record) {
       const RecordListBase& list = f.of<RecordListBase>(record);
       Value::Array entries;
       entries.reserve(list.size());
-      for (std::size_t i = 0; i < list.size(); ++i) entries.push_back(toValue(*f.element, list.entryAddress(i)));
+      for (std::size_t i = 0; i < list.size(); ++i)
+        entries.push_back(list.isNull(i) ? Value() : toValue(*f.element, list.entryAddress(i)));
       return Value(std::move(entries));
     }
   }

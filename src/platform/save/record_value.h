@@ -1,7 +1,8 @@
 #pragma once
 // Records as document values (qm::Value, and so JSON): an object of the members by
 // name in file order, each list as an array of its entries, floats written so that
-// they read back to the same single-precision value, a null string as null.
+// they read back to the same single-precision value, a null string or a null list
+// entry as null.
 
 #include "platform/core/value.h"
 #include "platform/save/record.h"
