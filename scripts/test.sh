@@ -19,8 +19,8 @@ ctest --preset ci -j"$jobs"
 
 heading "ci-asan: configure"
 cmake --preset ci-asan
-heading "ci-asan: build (game and tests)"
-cmake --build --preset ci-asan --target quillmoor quillmoor_tests
+heading "ci-asan: build (game, tests and the installed desktop files)"
+cmake --build --preset ci-asan --target quillmoor quillmoor_tests quillmoor_desktop_files
 heading "ci-asan: test"
 ctest --preset ci-asan -j"$jobs"
 
