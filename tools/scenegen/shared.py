@@ -594,7 +594,8 @@ def gameplay_template():
     level_end = obj("LevelEnd", shown=False, comps=canvas(10) + [
         comp("GameOverMenuManager", CompleteUI=f"{L}/Menu/Complete", FailUI=f"{L}/Menu/Fail",
              winImage=f"{L}/Menu/WinImage", loseImage=f"{L}/Menu/LoseImage", goldReward=f"{L}/Menu/Gold/Amount",
-             reasonToFail=f"{L}/Menu/Fail/Reason", skipButton=f"{L}/Menu/Skip", SkipUI=f"{L}/SkipDialog",
+             reasonToFail=f"{L}/Menu/Fail/Reason", timeText=f"{L}/Menu/Time", skipButton=f"{L}/Menu/Skip",
+             SkipUI=f"{L}/SkipDialog",
              RateUsUI=f"{L}/RateUs", GameOverMenu=f"{L}/Menu", ViewAdvertisment=f"{L}/AdCover",
              rcMobileButton=f"{hud}/Controls")], children=[
         image("Menu", FULL, color=[0, 0, 0, 0.6], shown=False, children=[
@@ -610,6 +611,7 @@ def gameplay_template():
                 text("Caption", "GOLD", at(0, 0.5, 0, -30, 180, 30), size=30, align="left"),
                 text("Amount", "0", at(1, 0.5, -200, -30, 0, 30), size=34, bold=True, align="right",
                      color=[1, 0.85, 0.2, 1])]),
+            text("Time", "TIME 0:00.0", at(0.5, 0.62, -320, -24, 320, 24), size=28, bold=True, shown=False),
             button("Retry", at(0.5, 0.75, -330, -40, -120, 40), "RETRY", [call(L, "GameOverMenuManager.Retry")]),
             button("Continue", at(0.5, 0.75, -105, -40, 105, 40), "MENU", [call(L, "GameOverMenuManager.Continue")]),
             button("Next", at(0.5, 0.75, 120, -40, 330, 40), "NEXT", [call(L, "GameOverMenuManager.NextLevel")],
