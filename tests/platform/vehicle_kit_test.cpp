@@ -153,6 +153,7 @@ TEST_P(Crashes, SkipTagsAndContactRulesShapeTheCrashResponse) {
   auto* sound = objectAt(*engine, "PhysTruck/CrashSound").getComponent<AudioSource>();
   auto* sparks = objectAt(*engine, "PhysTruck/Sparks").getComponent<ParticleSystem>();
   float shake = 0;
+  engine->device().rumbleStrength = 0;  // the landing from the spawn point may have bumped
   engine->input().press(Key::W);
   runUntil(*engine, 10, [&] {
     shake = std::max(shake, camera().shakeAmount());
@@ -165,6 +166,7 @@ TEST_P(Crashes, SkipTagsAndContactRulesShapeTheCrashResponse) {
   EXPECT_EQ(sound->oneShotClips().size(), c.sound ? 1u : 0u);
   EXPECT_EQ(sparks->isPlaying(), c.sparks);
   EXPECT_EQ(shake > 0, c.shake);
+  EXPECT_EQ(engine->device().rumbleStrength > 0, c.shake);  // the controller rumbles with the shake
   if (c.sparks) {
     EXPECT_NEAR(sparks->object().position().z, 24.5f, 0.6f);  // at the contact
   }
