@@ -379,6 +379,16 @@ def model_template(n, dims):
             "object": obj(f"TruckModel{n}", children=kids)}
 
 
+def drawn_parts(parent, path, name):
+    """The paths of every object with a mesh in the tree `name` under parent."""
+    node = next(c for c in parent["children"] if c["name"] == name)
+    here = f"{path}/{name}"
+    out = [here] if any(x["type"] == "MeshRenderer" for x in node.get("components", [])) else []
+    for c in node.get("children", []):
+        out += drawn_parts(node, here, c["name"])
+    return out
+
+
 def dress_truck(template, n):
     """Adds the look to a truck template (idempotent: the previous look is replaced)."""
     t = copy.deepcopy(template)
@@ -411,8 +421,9 @@ def dress_truck(template, n):
                        if x["type"] not in ("HoodCameraManager", "LightsController", "VehicleSounds")]
     o["components"].append(comp("VehicleSounds", engineSound=f"{name}/EngineSound", skidSound=f"{name}/SkidSound"))
     # Hidden in the cab view: the outside, and the tinted glass right in front of the eye.
-    outer = ["CabShell", "BodyShell"]
-    o["components"].append(comp("HoodCameraManager", VehicleMain=[f"{name}/Look/{p}" for p in outer],
+    look = next(c for c in o["children"] if c["name"] == "Look")
+    outer = [p for shell in ("CabShell", "BodyShell") for p in drawn_parts(look, f"{name}/Look", shell)]
+    o["components"].append(comp("HoodCameraManager", VehicleMain=outer,
                                 hoodCameraEntities=[f"{name}/Look/Interior"]))
     o["components"].append(comp("LightsController", Lights=[f"{name}/Look/BrakeLights"]))
     return t
