@@ -157,6 +157,14 @@ def truck_dims(template):
             "hood": kids["HoodCamera"]["position"]}
 
 
+def detail(*args, **kw):
+    """A small part that casts no shadow (a thin or tiny piece whose shadow would
+    not show, kept out of the shadow map's draw)."""
+    p = part(*args, **kw)
+    p["components"][0]["castShadows"] = False
+    return p
+
+
 def joint(parameter, at0, at1):
     """A part the cut-scene's animator turns (on the playable truck, which has no
     animator, it keeps its pose)."""
@@ -206,31 +214,25 @@ def truck_model(n, dims):
         part("Cab", "box", paint, (cx, cab_mid, cz), (cw, cab_top - cab_low, cl)),
         part("Roof", "box", paint, (cx, cab_top + 0.05, cz - 0.05), (cw * 0.94, 0.1, cl * 0.9)),
         part("Windscreen", "box", "glass", (cx, cab_top - ch * 0.3, cab_front + 0.01), (cw * 0.88, ch * 0.46, 0.04)),
-        part("WindscreenFrame", "box", "interior", (cx, cab_top - ch * 0.3, cab_front + 0.005),
+        detail("WindscreenFrame", "box", "interior", (cx, cab_top - ch * 0.3, cab_front + 0.005),
              (cw * 0.92, ch * 0.5, 0.03)),
-        part("SideWindowL", "box", "glass", (cx - cw / 2 - 0.01, cab_top - ch * 0.3, cz + cl * 0.14),
+        detail("SideWindowL", "box", "glass", (cx - cw / 2 - 0.01, cab_top - ch * 0.3, cz + cl * 0.14),
              (0.04, ch * 0.42, cl * 0.56)),
-        part("SideWindowR", "box", "glass", (cx + cw / 2 + 0.01, cab_top - ch * 0.3, cz + cl * 0.14),
+        detail("SideWindowR", "box", "glass", (cx + cw / 2 + 0.01, cab_top - ch * 0.3, cz + cl * 0.14),
              (0.04, ch * 0.42, cl * 0.56)),
-        part("RearWindow", "box", "glass", (cx, cab_top - ch * 0.3, cab_back - 0.01), (cw * 0.5, ch * 0.3, 0.04)),
-        part("Grille", "box", "interior", (cx, cab_low + 0.45, cab_front + 0.02), (cw * 0.56, 0.6, 0.04)),
-        *[part(f"Slat{i + 1}", "box", "chrome", (cx, cab_low + 0.24 + 0.14 * i, cab_front + 0.045),
-               (cw * 0.54, 0.04, 0.03)) for i in range(4)],
-        part("Badge", "box", "chrome", (cx, cab_low + 0.86, cab_front + 0.03), (0.4, 0.1, 0.03)),
-        part("DoorLineL", "box", "interior", (cx - cw / 2 - 0.005, cab_mid, cz - cl * 0.16), (0.02, cab_top - cab_low - 0.1, 0.03)),
-        part("DoorLineR", "box", "interior", (cx + cw / 2 + 0.005, cab_mid, cz - cl * 0.16), (0.02, cab_top - cab_low - 0.1, 0.03)),
-        part("HandleL", "box", "chrome", (cx - cw / 2 - 0.02, cab_top - ch * 0.58, cz - cl * 0.05), (0.03, 0.05, 0.22)),
-        part("HandleR", "box", "chrome", (cx + cw / 2 + 0.02, cab_top - ch * 0.58, cz - cl * 0.05), (0.03, 0.05, 0.22)),
-        part("Visor", "box", "interior", (cx, cab_top - 0.04, cab_front + 0.12), (cw * 0.9, 0.06, 0.26)),
+        detail("Grille", "box", "interior", (cx, cab_low + 0.45, cab_front + 0.02), (cw * 0.56, 0.6, 0.04)),
+        *[detail(f"Slat{i + 1}", "box", "chrome", (cx, cab_low + 0.3 + 0.25 * i, cab_front + 0.045),
+                 (cw * 0.54, 0.06, 0.03)) for i in range(2)],
+        detail("Visor", "box", "interior", (cx, cab_top - 0.04, cab_front + 0.12), (cw * 0.9, 0.06, 0.26)),
     ]
     if style["deflector"]:
         cab.append(part("Deflector", "wedge", paint, (cx, cab_top + 0.4, cz - cl * 0.12), (cw * 0.86, 0.6, cl * 0.6),
                         rot=(0, 180, 0)))
     if style["lightbar"]:
         cab.append(part("LightBar", "box", "interior", (cx, cab_top + 0.16, cz + cl * 0.3), (cw * 0.7, 0.1, 0.22)))
-        for i, x in enumerate((-0.3, -0.1, 0.1, 0.3)):
-            cab.append(part(f"Beacon{i + 1}", "box", "beacon", (cx + x * cw, cab_top + 0.26, cz + cl * 0.3),
-                            (cw * 0.16, 0.12, 0.18)))
+        for i, x in enumerate((-0.28, 0.28)):
+            cab.append(detail(f"Beacon{i + 1}", "box", "beacon", (cx + x * cw, cab_top + 0.26, cz + cl * 0.3),
+                              (cw * 0.22, 0.12, 0.18)))
     else:
         cab.append(part("Beacon", "cylinder", "beacon", (cx, cab_top + 0.2, cz + cl * 0.2), (0.28, 0.22, 0.28)))
     if style["bullbar"]:
@@ -244,8 +246,8 @@ def truck_model(n, dims):
                             (0.22, 0.1, 0.22), rot=(90, 0, 0)))
     for i, side in enumerate((-1, 1)):
         x = cx + side * (cw / 2 - 0.16)
-        cab.append(part(f"Headlight{'LR'[i]}", "box", "headlight", (x, cab_low + 0.3, cab_front + 0.03), (0.34, 0.2, 0.04)))
-        cab.append(part(f"Indicator{'LR'[i]}", "box", "beacon", (cx + side * (cw / 2 - 0.05), cab_low + 0.3,
+        cab.append(detail(f"Headlight{'LR'[i]}", "box", "headlight", (x, cab_low + 0.3, cab_front + 0.03), (0.34, 0.2, 0.04)))
+        cab.append(detail(f"Indicator{'LR'[i]}", "box", "beacon", (cx + side * (cw / 2 - 0.05), cab_low + 0.3,
                                                                cab_front + 0.03), (0.1, 0.2, 0.05)))
     # The stacks and the cab's steps stand behind the front wheels.
     for i in range(style["stacks"]):
@@ -258,19 +260,17 @@ def truck_model(n, dims):
         y = cab_top - ch * 0.38
         z = cab_front - 0.12
         mirrors.append(obj(f"Mirror{'LR'[i]}", pos=(x, y, z), children=[
-            part("ArmUpper", "box", "interior", (-side * 0.12, 0.28, 0), (0.26, 0.04, 0.04)),
-            part("ArmLower", "box", "interior", (-side * 0.12, -0.2, 0), (0.26, 0.04, 0.04)),
-            part("Head", "box", "interior", (0, 0.04, 0), (0.07, 0.5, 0.24)),
-            part("Glass", "box", "chrome", (0, 0.04, -0.04), (0.05, 0.44, 0.18))]))
+            detail("Arm", "box", "interior", (-side * 0.12, -0.2, 0), (0.26, 0.05, 0.05)),
+            detail("Head", "box", "chrome", (0, 0.04, 0), (0.07, 0.5, 0.24))]))
 
     ribs = []
-    count = max(3, round(bl / 1.3))
+    count = max(3, round(bl / 2.0))
     for k in range(count):
         z = bz - bl / 2 + 0.3 + k * (bl - 0.6) / (count - 1)
         for side in (-1, 1):
             if side == 1 and abs(z - (bz + bl * 0.1)) < 0.6:
                 continue  # the arm's bracket is there
-            ribs.append(part(f"Rib{k + 1}{'LR'[(side + 1) // 2]}", "box", paint, (bx + side * (bw / 2 + 0.025), by, z),
+            ribs.append(detail(f"Rib{k + 1}{'LR'[(side + 1) // 2]}", "box", paint, (bx + side * (bw / 2 + 0.025), by, z),
                              (0.05, bh, 0.1)))
     body = [
         part("Body", "box", body_mat, (bx, by, bz), (bw, bh, bl)),
@@ -282,15 +282,12 @@ def truck_model(n, dims):
         part("TailgatePanel", "box", body_mat, (bx, by + 0.05, bz - bl / 2 - 0.11), (bw * 0.8, bh * 0.7, 0.03)),
         part("Hinge", "cylinder", "arm_steel", (bx, body_top - 0.02, bz - bl / 2 - 0.08), (0.12, bw * 0.9, 0.12),
              rot=(0, 0, 90)),
-        part("HatchFrame", "box", "arm_steel", (bx, body_top + 0.06, bz - bl / 2 + 0.2 + bl * 0.22),
-             (bw * 0.74, 0.06, bl * 0.46)),
     ]
     body.append(obj("TopHatch", pos=(bx, body_top + 0.08, bz - bl / 2 + 0.2),
                     comps=[joint("TopHatch", (0, 0, 0), (-75, 0, 0))], children=[
-                        part("Lid", "box", paint, (0, 0.04, bl * 0.22), (bw * 0.7, 0.08, bl * 0.44)),
-                        part("LidRib", "box", "arm_steel", (0, 0.1, bl * 0.22), (0.1, 0.05, bl * 0.42))]))
+                        part("Lid", "box", paint, (0, 0.04, bl * 0.22), (bw * 0.7, 0.08, bl * 0.44))]))
     for i, side in enumerate((-1, 1)):
-        body.append(part(f"RearBeacon{'LR'[i]}", "box", "beacon", (bx + side * (bw / 2 - 0.15), body_top + 0.14,
+        body.append(detail(f"RearBeacon{'LR'[i]}", "box", "beacon", (bx + side * (bw / 2 - 0.15), body_top + 0.14,
                                                                   bz - bl / 2 + 0.1), (0.2, 0.14, 0.2)))
 
     # The arm stands against the right side of the body, its pivot on a bracket
@@ -301,11 +298,9 @@ def truck_model(n, dims):
         part("ArmBracket", "box", "arm_steel", (bw / 2 + 0.1, pivot[1], arm_z), (0.22, 0.7, 0.8)),
         part("ArmPin", "cylinder", "chrome", pivot, (0.2, 0.6, 0.2), rot=(90, 0, 0)),
         part("ArmCradle", "box", "arm_steel", (bw / 2 + 0.12, pivot[1] + 1.45, arm_z), (0.26, 0.16, 0.5)),
-        part("RamBase", "box", "arm_steel", (bw / 2 + 0.1, pivot[1] + 0.1, arm_z - 0.55), (0.2, 0.4, 0.3)),
         obj("MainArm", pos=pivot, comps=[joint("MainArm", (0, 0, -35), (0, 0, 40))], children=[
             part("Boom", "box", "arm_steel", (0, 0.8, 0), (0.22, 1.7, 0.3)),
             part("Ram", "cylinder", "hydraulic", (0, 0.55, -0.3), (0.12, 1.1, 0.12)),
-            part("RamSleeve", "cylinder", "arm_steel", (0, 0.25, -0.3), (0.16, 0.5, 0.16)),
             obj("Claw", pos=(0.2, 1.65, 0), comps=[joint("Claw", (0, 0, 0), (0, 0, -35))], children=[
                 part("Jaw", "box", "arm_steel", (0.25, 0, 0), (0.5, 0.14, 0.8)),
                 part("FingerF", "box", "arm_steel", (0.46, -0.26, 0.36), (0.08, 0.52, 0.08)),
@@ -315,27 +310,22 @@ def truck_model(n, dims):
     under = [
         part("Frame", "box", "interior", (0, frame_y, hz), (hw * 0.7, 0.3, hl - 0.2)),
         part("Bumper", "box", "arm_steel", (0, wy, front - 0.1), (cw + 0.1, 0.36, 0.3)),
-        part("BumperTop", "box", "chrome", (0, wy + 0.19, front - 0.05), (cw + 0.06, 0.05, 0.22)),
         part("Subframe", "box", "interior", (0, (frame_y + body_low) / 2, bz), (hw * 0.8, body_low - frame_y, bl - 0.4)),
         part("FrontApron", "box", paint, (cx, (wy + 0.18 + cab_low) / 2, (cab_front + front_axle + r + 0.1) / 2),
              (cw - 0.02, cab_low - wy - 0.18, cab_front - front_axle - r - 0.1)),
         part("RearBumper", "box", "arm_steel", (0, frame_y, rear + 0.15), (hw, 0.3, 0.3)),
         part("RearStep", "box", "chrome", (0, wy - 0.05, rear + 0.1), (hw * 0.7, 0.06, 0.35)),
-        part("StepHanger", "box", "arm_steel", (0, (wy + frame_y) / 2, rear + 0.2), (hw * 0.5, frame_y - wy, 0.08)),
-        part("GrabRail", "cylinder", "chrome", (bx, by + 0.2, bz - bl / 2 - 0.15), (0.05, bw * 0.7, 0.05),
-             rot=(0, 0, 90)),
+
     ]
     for i, side in enumerate((-1, 1)):
         x = side * (hw / 2 - 0.25)
-        under.append(part(f"TailLight{'LR'[i]}", "box", "tail_light", (x, frame_y, rear), (0.3, 0.16, 0.04)))
-        under.append(part(f"Reverse{'LR'[i]}", "box", "headlight", (side * (hw / 2 - 0.5), frame_y, rear),
-                          (0.14, 0.12, 0.04)))
-        under.append(part(f"Step{'LR'[i]}", "box", "arm_steel", (side * (cw / 2 - 0.15), wy + 0.05,
+        under.append(detail(f"TailLight{'LR'[i]}", "box", "tail_light", (x, frame_y, rear), (0.3, 0.16, 0.04)))
+        under.append(detail(f"Step{'LR'[i]}", "box", "arm_steel", (side * (cw / 2 - 0.15), wy + 0.05,
                                                                  front_axle - r - 0.3), (0.4, 0.06, 0.36)))
     # Mudguards over the axles behind the cab; the cab covers the front wheels.
     for k, z in enumerate(axles[1:]):
         for side in (-1, 1):
-            under.append(part(f"Guard{k + 1}{'LR'[(side + 1) // 2]}", "box", "interior",
+            under.append(detail(f"Guard{k + 1}{'LR'[(side + 1) // 2]}", "box", "interior",
                               (side * wx, wy + r + 0.1, z), (0.52, 0.06, 2 * r + 0.3)))
     # The tank on the left between the front wheel and the next axle.
     gap_front, gap_back = front_axle - r - 0.75, axles[1] + r + 0.2
@@ -352,7 +342,7 @@ def truck_model(n, dims):
                                                                                  (z0 + z1) / 2), (0.04, 0.35, z0 - z1)))
 
     brake = obj("BrakeLights", children=[
-        part(f"{'LR'[i]}", "box", "brake_light", (side * (hw / 2 - 0.25), frame_y, rear - 0.02), (0.32, 0.18, 0.04))
+        detail(f"{'LR'[i]}", "box", "brake_light", (side * (hw / 2 - 0.25), frame_y, rear - 0.02), (0.32, 0.18, 0.04))
         for i, side in enumerate((-1, 1))])
     interior = obj("Interior", shown=False, children=[
         part("Dashboard", "box", "dashboard", (cx, cy - ch * 0.05, cab_front - 0.35), (cw * 0.85, 0.3, 0.4)),
@@ -362,10 +352,9 @@ def truck_model(n, dims):
 
 
 def wheel_look(radius, width=0.45):
-    """Tyre, rim and hub of a wheel (a cylinder along X)."""
+    """Tyre and rim of a wheel (a cylinder along X)."""
     return [part("Tyre", "cylinder", "tyre", (0, 0, 0), (2 * radius, width, 2 * radius), rot=(0, 0, 90)),
-            part("Rim", "cylinder", "rim", (0, 0, 0), (1.25 * radius, width + 0.04, 1.25 * radius), rot=(0, 0, 90)),
-            part("Hub", "cylinder", "chrome", (0, 0, 0), (0.4 * radius, width + 0.1, 0.4 * radius), rot=(0, 0, 90))]
+            detail("Rim", "cylinder", "rim", (0, 0, 0), (1.25 * radius, width + 0.04, 1.25 * radius), rot=(0, 0, 90))]
 
 
 def model_template(n, dims):
