@@ -678,7 +678,8 @@ def reference(doc):
         "|---|---|",
         "| `MenuController` | `MainMenuManager`: screens, popups, back stack, return requests, links; makes the "
         "profile, promotion, ad and analytics owners from their templates on the first entry |",
-        "| `GarageWorld/Trucks/Truck1` .. `Truck5` | the garage's display trucks (`GarageCars`), each with an "
+        "| `GarageWorld/Trucks/Truck1` .. `Truck5` | the garage's display trucks (`GarageCars`): copies of "
+        "`TruckModel1` .. `TruckModel5`, the look the trucks have on the road, each with an "
         "`Animator`; they stand at (-24.36, 1.51, 13.45) |",
         "| `GarageWorld/DriveOff` | the point an outgoing truck drives to (`target`) |",
         "| `UIAudio` | the `AudioSource` of the click sound (`sounds/click.wav`); every button below that calls "
