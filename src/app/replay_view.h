@@ -7,10 +7,17 @@
 #include "platform/replay/replay_file.h"
 #include "platform/window/window.h"
 
+#include <functional>
+
 namespace qm {
+
+// Called at the start of each pass of the viewer's loop (one drawn picture), with
+// the pass's number from 0, before the window's events are read: a test pushes
+// the keys of that pass there.
+using ReplayViewPass = std::function<void(int pass)>;
 
 // Plays `file` in `engine` (fresh, on a data directory of its own) until the window
 // closes or Escape; 0 when the run was the recorded one as far as it went.
-int viewReplay(Engine& engine, Window& window, const ReplayFile& file);
+int viewReplay(Engine& engine, Window& window, const ReplayFile& file, const ReplayViewPass& beforePass = {});
 
 }  // namespace qm
