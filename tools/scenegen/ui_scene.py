@@ -594,7 +594,8 @@ def garage_hall():
         mesh("Door", "box", "garage_door", [gx + 12, y0 + 3.5, gz + 21.6], [9, 7, 0.2]),
         mesh("DoorFrame", "box", "garage_steel", [gx + 12, y0 + 7.2, gz + 21.5], [9.6, 0.4, 0.4]),
         mesh("FloorStripe", "box", "garage_stripe", [gx + 12, y0 + 0.01, gz + 15], [0.3, 0.02, 12]),
-        mesh("Kerb", "box", "garage_kerb", [gx, y0 + 0.02, gz], [13.4, 0.04, 13.4]),
+        # Just under the turntable's top: only its outer edge shows.
+        mesh("Rim", "ring", "garage_kerb", [gx, gy - 0.004, gz], [13, 1, 13]),
     ]
     for i, x in enumerate([-22, -8, 6, 20]):
         parts.append(mesh("LampBack%d" % (i + 1), "box", "garage_lamp", [gx + x, y0 + 11, gz + 21.6], [6, 0.35, 0.2]))
@@ -613,13 +614,16 @@ def garage_hall():
     for i, (x, z, paint) in enumerate([(24, -20, "garage_barrel_red"), (25.2, -20, "garage_barrel_blue"),
                                        (24.6, -18.9, "garage_barrel_red"), (26.8, 17, "garage_barrel_blue")]):
         parts.append(mesh("Barrel%d" % (i + 1), "cylinder", paint, [gx + x, y0 + 0.65, gz + z], [0.9, 1.3, 0.9]))
-    parked = display_truck(3)
-    parked = dict(parked, name="ParkedTruck", position=[gx - 17, gy, gz + 12], rotation=[0, 90, 0])
-    parked.pop("shown", None)
-    parked["components"] = [c for c in parked.get("components", []) if c["type"] != "Animator"]
-    if not parked["components"]:
-        parked.pop("components")
-    return [obj("Hall", [], parts + [parked])]
+    # Two trucks parked near the turntable, clear of the way a truck drives off.
+    parked = []
+    for name, n, x, z, heading in [("ParkedTruck", 3, -12, 9, 30), ("ParkedTruck2", 4, 13, 10, -20)]:
+        t = dict(display_truck(n), name=name, position=[gx + x, gy, gz + z], rotation=[0, heading, 0])
+        t.pop("shown", None)
+        t["components"] = [c for c in t.get("components", []) if c["type"] != "Animator"]
+        if not t["components"]:
+            t.pop("components")
+        parked.append(t)
+    return [obj("Hall", [], parts + parked)]
 
 
 def garage_world():
@@ -700,7 +704,7 @@ def materials():
         "garage_paint4": m([0.7, 0.15, 0.15, 1]),
         "garage_paint5": m([0.85, 0.85, 0.85, 1]),
         "garage_door": m([0.55, 0.58, 0.62, 1]),
-        "garage_kerb": m([0.95, 0.72, 0.15, 1]),
+        "garage_kerb": m([0.8, 0.62, 0.16, 1]),
         "garage_lamp": m([1, 0.97, 0.88, 1], emissive=[1.4, 1.35, 1.2], unlit=True),
         "garage_shelf": m([0.18, 0.3, 0.55, 1]),
         "garage_crate": m([0.62, 0.48, 0.3, 1]),
