@@ -256,6 +256,11 @@ def dress_truck(template, n):
     o["children"].append(obj("SkidSound", comps=[
         comp("AudioSource", clip="skid", loop=True, playOnAwake=False, spatialBlend=1, minDistance=6,
              maxDistance=200)]))
+    # The player's autopilot (the proof's) leaves the gear to the gear button, as a
+    # player changes it.
+    for x in o["components"]:
+        if x["type"] == "AIDriver":
+            x["selectsGear"] = False
     o["components"] = [x for x in o["components"]
                        if x["type"] not in ("HoodCameraManager", "LightsController", "VehicleSounds")]
     o["components"].append(comp("VehicleSounds", engineSound=f"{name}/EngineSound", skidSound=f"{name}/SkidSound"))
