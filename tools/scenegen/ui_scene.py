@@ -693,7 +693,9 @@ def materials():
     mats = {
         "garage_floor": m([0.32, 0.33, 0.35, 1]),
         "garage_turntable": m([0.22, 0.23, 0.26, 1]),
-        "garage_wall": m([0.42, 0.44, 0.48, 1]),
+        # Unlit: the hall's walls fill much of the backdrop, and lighting them
+        # costs a software rasteriser on every pixel.
+        "garage_wall": m([0.36, 0.38, 0.42, 1], unlit=True),
         "garage_steel": m([0.2, 0.2, 0.22, 1]),
         "garage_tyre": m([0.06, 0.06, 0.06, 1]),
         "garage_glass": m([0.35, 0.55, 0.7, 0.7], transparent=True),
