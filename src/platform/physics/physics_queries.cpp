@@ -177,6 +177,7 @@ bool PhysicsWorld::Impl::raycast(Vec3 origin, Vec3 direction, float maxDistance,
   const BroadRay r = broadRay(origin, d, maxDistance);
   const Vec3 margin = Vec3(std::max(maxDistance, 1.0f) * 1e-3f + 1e-2f);
   const btDbvtVolume box = btDbvtVolume::FromMM(bt(glm::min(origin, to) - margin), bt(glm::max(origin, to) + margin));
+  if (filter.staticOnly && !Intersect(box, btDbvtVolume::FromMM(staticMin, staticMax))) return false;
   const int groups = filter.staticOnly ? kGroupStaticSolid | kGroupStaticTrigger : ~0;
   for (const btDbvt& tree : broadphase->m_sets) {
     if (!tree.m_root) continue;
