@@ -345,6 +345,11 @@ int benchmarkCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "quillmoor: benchmark: the plot '%s' was not written\n", o.plot->string().c_str());
     status = 1;
   }
+  // The window stays open until the process ends: Mesa keeps some buffers past the
+  // teardown of a multisampled context, and with its driver unloaded the sanitizer
+  // runs' leak checker could no longer tell they are the driver's.
+  static Window* const keptOpen = window.release();
+  (void)keptOpen;
   return status;
 }
 
