@@ -41,7 +41,7 @@ static_assert(sizeof(ParticleBillboard) == 8 * sizeof(float), "particles as the 
 struct GlRenderer::Impl {
   Engine& engine;
   RenderStats stats;
-  Program shadow, sky, particle, ui;
+  Program shadow, sky, particle, ui, present;
   // Mesh shader variants by feature bits, built on first use.
   enum : int { kTex = 1, kUnlit = 2, kShadows = 4, kSoft = 8, kFog = 16, kVertexColor = 32, kPointLights = 64, kBoxUv = 128 };
   std::map<int, Program> meshPrograms;
@@ -91,6 +91,7 @@ struct GlRenderer::Impl {
     sky.build(kSkyVS, kSkyFS);
     particle.build(kParticleVS, kParticleFS);
     ui.build(kUiVS, kUiFS);
+    present.build(kPresentVS, kPresentFS);
     glGenBuffers(1, &instanceVbo);
     const unsigned char px[4] = {255, 255, 255, 255};
     white = makeTexture(px, 1, 1, GL_RGBA, false);
@@ -117,7 +118,7 @@ struct GlRenderer::Impl {
     glDeleteBuffers(5, buffers);
     GLuint arrays[] = {dynVao, particleVao, uiVao, skyVao};
     glDeleteVertexArrays(4, arrays);
-    for (Program* p : {&shadow, &sky, &particle, &ui}) glDeleteProgram(p->id);
+    for (Program* p : {&shadow, &sky, &particle, &ui, &present}) glDeleteProgram(p->id);
     for (auto& [key, p] : meshPrograms) glDeleteProgram(p.id);
   }
 
@@ -589,7 +590,8 @@ struct GlRenderer::Impl {
     if (direct) {
       scene.release();
     } else {
-      scene.ensure(sw, sh, samples, false);
+      // Multisampled, it is resolved by a blit; scaled, drawn as a texture.
+      scene.ensure(sw, sh, samples, samples == 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, direct ? target : scene.fbo);
     glViewport(0, 0, sw, sh);
@@ -599,11 +601,24 @@ struct GlRenderer::Impl {
     glClearColor(hasCamera ? clear.x : 0.05f, hasCamera ? clear.y : 0.05f, hasCamera ? clear.z : 0.06f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasCamera) drawView(f, *f.main, true);
-    if (!direct) {
+    if (!direct && samples > 0) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
       glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                         sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
+    } else if (!direct) {
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
+      glViewport(0, 0, width, height);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
+      glDisable(GL_BLEND);
+      present.use();
+      present.set("uScene", 0);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, scene.color);
+      glBindVertexArray(skyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats.drawCalls;
     }
     drawUI(width, height, target);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
