@@ -1,7 +1,8 @@
 // The game's small companions as the generated gameplay scenes place them, each
 // doing its job there: the depot's parked trucks set out by their spawners, the
 // start ribbon the truck breaks through, the rivals' pennants that stand only
-// when the rivals race, and the lift cabin swinging in the wind.
+// when the rivals race, the lift cabin swinging in the wind, and the level end's
+// two-page rating prompt.
 
 #include "level/LevelsManager.h"
 #include "level/PlayerVehicleSpawner.h"
@@ -9,6 +10,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/ui/button.h"
 #include "session/MConstants.h"
 #include "session/PlayerDataController.h"
 #include "tests/support/fixture.h"
@@ -110,6 +112,33 @@ TEST_F(PlacedTypes, TheLiftCabinSwingsInTheWind) {
     EXPECT_LT(lowest, -5.0f);
     EXPECT_GT(highest, 5.0f);
     EXPECT_LE(highest, 7.01f);
+  }
+}
+
+TEST_F(PlacedTypes, TheLevelEndsRatingPromptAsksFirstThenOffersTheStore) {
+  engine->keepAcrossLoads(engine->instantiate(engine->templateAsset("PlayerDataController")));
+  ASSERT_TRUE(PlayerDataController::Instance);
+  start(Mode::LEVEL, 1, MConstants::OffCityEnv);
+  objectAt(*engine, "Game/UI/LevelEnd").setShown(true);  // the level end, won
+  runFrames(*engine, 1);
+  const std::string prompt = "Game/UI/LevelEnd/RateUs";
+  auto click = [&](const std::string& button) {
+    ASSERT_TRUE(objectAt(*engine, prompt + "/" + button).getComponent<Button>()->click()) << button;
+    runFrames(*engine, 1);
+  };
+  for (const char* last : {"Store/Later", "Store/Never"}) {
+    SCOPED_TRACE(last);
+    objectAt(*engine, prompt).setShown(true);  // as the level end shows it
+    runFrames(*engine, 1);
+    EXPECT_TRUE(objectAt(*engine, prompt + "/Ask").shown());
+    EXPECT_FALSE(objectAt(*engine, prompt + "/Store").shown());
+    click("Ask/Yes");
+    EXPECT_FALSE(objectAt(*engine, prompt + "/Ask").shown());
+    EXPECT_TRUE(objectAt(*engine, prompt + "/Store").shown());
+    click(last);
+    EXPECT_FALSE(objectAt(*engine, prompt).shown());
+    // Later may ask again; never ends the prompt for good.
+    EXPECT_EQ(PlayerDataController::Instance->playerData.isRateUSDone, std::string(last) == "Store/Never");
   }
 }
 
