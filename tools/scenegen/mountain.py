@@ -23,6 +23,10 @@ from world import building, lights_and_sky, tree, water
 ROAD = 12.0
 KERB = ROAD / 2
 SNOW_LEVELS = [1, 4, 5, 7, 10, 12, 13, 15]
+# The tyres' grip in the snow scene, as a share of dry asphalt: the roads are
+# ploughed and gritted packed snow, the ground beside them deeper packed snow.
+SNOW_ROAD_GRIP = 0.6
+SNOW_GROUND_GRIP = 0.5
 SUMMER_LEVELS = [2, 3, 6, 8, 9, 11, 14]
 GRID = 8.0
 HALF = 480.0
@@ -211,8 +215,9 @@ class Ground:
         return (h00 * (1 - tx) + h10 * tx) * (1 - tz) + (h01 * (1 - tx) + h11 * tx) * tz
 
 
-def road_surface(name, track, material):
-    """A driven surface: a ribbon collider just above the carved terrain."""
+def road_surface(name, track, material, grip=None):
+    """A driven surface: a ribbon collider just above the carved terrain, with the
+    tyres' `grip` (a share of dry asphalt) where it is not dry asphalt."""
     pts = track.points(0, track.length)
     verts, tris = [], []
     for i, (x, y, z, _) in enumerate(pts):
@@ -227,7 +232,7 @@ def road_surface(name, track, material):
         if i > 0:
             a = 2 * (i - 1)
             tris += [a, a + 2, a + 1, a + 1, a + 2, a + 3]
-    comps = [comp("MeshCollider", vertices=verts, triangles=tris)]
+    comps = [comp("MeshCollider", vertices=verts, triangles=tris, surfaceGrip=grip)]
     if RENDER:
         comps.append(comp("RoadRenderer", points=[[round(p[0], 2), round(p[1] + 0.05, 2), round(p[2], 2)]
                                                   for p in pts], width=ROAD, material=material))
@@ -277,7 +282,8 @@ def build(name, numbers, snow, seed):
     slots = [f"Levels/L{k}" if k in numbers else None for k in range(1, 16)]
     material = "asphalt_mountain"
     world = [terrain_object(n, heights, snow)]
-    world += [road_surface(f"Road{k}", road["track"], material) for k, road in net.roads.items()]
+    road_grip = SNOW_ROAD_GRIP if snow else None
+    world += [road_surface(f"Road{k}", road["track"], material, road_grip) for k, road in net.roads.items()]
     world += list(dests.values())
     world += [yard_look(f"{k}Yard", net, node) for k, node in YARDS[snow]]
     world += [village(net, ground), scenery(net, ground, snow), barriers(net, ground)]
@@ -332,7 +338,8 @@ def check_shoulders(scene_name, net, ground, tolerance=0.75):
 
 
 def terrain_object(n, heights, snow):
-    comps = [comp("HeightFieldCollider", columns=n, rows=n, spacing=GRID, heights=heights)]
+    comps = [comp("HeightFieldCollider", columns=n, rows=n, spacing=GRID, heights=heights,
+                  surfaceGrip=SNOW_GROUND_GRIP if snow else None)]
     if RENDER:
         comps.append(comp("TerrainRenderer", material="snow" if snow else "grass_summer"))
     return obj("Terrain", tag="Land", pos=(-HALF, 0, -HALF), comps=comps)
