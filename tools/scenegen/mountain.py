@@ -426,7 +426,25 @@ def scenery(net, ground, snow):
         (lx, lz), (lw, ld) = LAKES[snow]
         kids.append(part("DamWall", "box", "concrete", (lx, ground.at(lx, lz - ld / 2 - 4) + 3, lz - ld / 2 - 4),
                          (lw, 10, 6)))
+    kids.append(lift_pylon(net, ground, "Eu" if snow else "J", "car_blue" if snow else "car_red"))
     return obj("Scenery", children=kids)
+
+
+def lift_pylon(net, ground, node, colour):
+    """The ski lift's (snow) or cable car's (summer) pylon beside its station, clear
+    of the roads, with a cabin hanging from the arm and swinging in the wind."""
+    cx, cz = net.nodes[node]
+    for dx, dz in ((30, 30), (-30, 30), (30, -30), (-30, -30), (45, 0), (-45, 0), (0, 45), (0, -45)):
+        x, z = cx + dx, cz + dz
+        if net.nearest(x, z, reach=3)[0] > SHOULDER + 8:
+            break
+    return obj("LiftPylon", pos=(x, round(ground.at(x, z) - 0.2, 2), z), children=[
+        part("Mast", "cylinder", "metal", (0, 6, 0), (0.7, 12, 0.7)),
+        part("Arm", "box", "metal", (0, 12.2, 0), (6.5, 0.4, 0.4)),
+        obj("Cabin", pos=(2.8, 12.0, 0), comps=[comp("Rotator", _Angle=7, _Period=0.9)], children=[
+            part("Hanger", "box", "metal", (0, -1.2, 0), (0.15, 2.4, 0.15)),
+            part("Box", "box", colour, (0, -3.3, 0), (2.2, 1.9, 1.7)),
+            part("Window", "box", "glass", (0, -3.0, 0.86), (1.8, 0.8, 0.05))])])
 
 
 def barriers(net, ground):

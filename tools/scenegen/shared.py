@@ -808,12 +808,24 @@ def gameplay_template():
             text("Question", "Skip this level for 4000 gold?", at(0.5, 0, -280, 20, 280, 90), size=30),
             button("Yes", at(0.5, 1, -230, -90, -30, -30), "YES", [call(L, "GameOverMenuManager.skipLevelYesClick")]),
             button("No", at(0.5, 1, 30, -90, 230, -30), "NO", [call(L, "GameOverMenuManager.skipLevelNoClick")])]),
+        # The rating prompt, two pages (RateUIMenuManager): do you enjoy the game,
+        # then the store rating.
         image("RateUs", at(0.5, 0.5, -320, -150, 320, 150), color=skin.PANEL, shape=skin.PANEL_SHAPE, shown=False,
-              extra=fade(), children=[
-            text("Question", "Enjoying the game? Rate us!", at(0.5, 0, -300, 20, 300, 90), size=30),
-            button("Rate", at(0.5, 1, -300, -90, -110, -30), "RATE", [call(L, "GameOverMenuManager.RateUSURL")]),
-            button("Never", at(0.5, 1, -95, -90, 95, -30), "NEVER", [call(L, "GameOverMenuManager.NeverShoRateUS")]),
-            button("Later", at(0.5, 1, 110, -90, 300, -30), "LATER", [call(L, "GameOverMenuManager.closeRateUs")])]),
+              extra=fade() + [comp("RateUIMenuManager", UI1=f"{L}/RateUs/Ask", UI2=f"{L}/RateUs/Store")], children=[
+                  image("Ask", FULL, color=[0, 0, 0, 0], children=[
+                      text("Question", "Enjoying the game?", at(0.5, 0, -300, 20, 300, 90), size=30),
+                      button("Yes", at(0.5, 1, -230, -90, -30, -30), "YES",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.enjoyingGame")]),
+                      button("Later", at(0.5, 1, 30, -90, 230, -30), "NOT NOW",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.closeRateUs")])]),
+                  image("Store", FULL, color=[0, 0, 0, 0], shown=False, children=[
+                      text("Question", "Rate us in the store!", at(0.5, 0, -300, 20, 300, 90), size=30),
+                      button("Rate", at(0.5, 1, -300, -90, -110, -30), "RATE",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.RateUSURL")]),
+                      button("Never", at(0.5, 1, -95, -90, 95, -30), "NEVER",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.NeverShoRateUS")]),
+                      button("Later", at(0.5, 1, 110, -90, 300, -30), "LATER",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.closeRateUs")])])]),
         image("AdCover", FULL, color=[0, 0, 0, 0.85], shown=False, children=[
             text("Label", "Advertisement", None, size=40)])])
     P = f"{G}/UI/Pause"
