@@ -71,6 +71,8 @@ void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo) {
                         reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
   glDisableVertexAttribArray(7);
   glVertexAttrib4f(7, 1, 1, 1, 1);
+  glEnableVertexAttribArray(8);  // the instance's lights, pointed at per draw
+  glVertexAttribDivisor(8, 1);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   for (GLuint i = 0; i < 4; ++i) {
     glEnableVertexAttribArray(3 + i);

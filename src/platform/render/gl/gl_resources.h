@@ -39,7 +39,8 @@ class Program {
 };
 
 // Vertex attributes: 0 position, 1 normal, 2 uv, 3..6 the instance's transform
-// (one column each, from the instance buffer), 7 a vertex colour.
+// (one column each, from the instance buffer), 7 a vertex colour, 8 the instance's
+// lights (from their own buffer).
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;          // indices
