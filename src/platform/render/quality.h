@@ -16,7 +16,7 @@ struct QualityPreset {
   int antiAliasing = 0;       // multisamples; 0 for none
   bool particles = true;
   int shadowTaps = 1;         // filtered shadow-map samples per pixel: 1, 4 or 9
-  bool fxaa = false;          // smooths edges in a pass over the finished view
+  bool smoothEdges = false;   // smooths edges in a pass over the finished view
   int objectLights = 0;       // point and spot lights per object, per pixel (0..4)
 };
 QualityPreset qualityPreset(int level);

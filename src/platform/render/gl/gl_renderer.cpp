@@ -47,7 +47,7 @@ struct GlRenderer::Impl {
   // lights per object sits above the bits.
   enum : int {
     kTex = 1, kUnlit = 2, kShadows = 4, kShadows9 = 8, kFog = 16, kVertexColor = 32, kLights = 64, kBoxUv = 128,
-    kShadows4 = 256, kLightCountShift = 10
+    kShadows4 = 256, kSharedLights = 512, kLightCountShift = 10
   };
   std::map<int, Program> meshPrograms;
   Program* mesh = nullptr;  // the variant in use
@@ -96,7 +96,7 @@ struct GlRenderer::Impl {
     shadow.build(kShadowVS, kShadowFS);
     const std::string colour = std::string("#version 330 core\n") + kColourGLSL;
     sky.build(kSkyVS, (colour + kSkyFS).c_str());
-    fxaa.build(kPostVS, kFxaaFS);
+    fxaa.build(kPostVS, (std::string("#version 330 core\n") + kFxaaFS).c_str());
     particle.build(kParticleVS, kParticleFS);
     ui.build(kUiVS, kUiFS);
     glGenBuffers(1, &instanceVbo);
@@ -259,6 +259,7 @@ struct GlRenderer::Impl {
         if (key & kFog) defines += "#define FOG 1\n";
         if (key & kVertexColor) defines += "#define VERTEX_COLOR 1\n";
         if (key & kLights) defines += "#define LIGHTS " + std::to_string(key >> kLightCountShift) + "\n";
+        if (key & kSharedLights) defines += "#define SHARED_LIGHTS 1\n";
         defines += kColourGLSL;
         it = meshPrograms.emplace(key, Program{}).first;
         it->second.build((defines + kMeshVS).c_str(), (defines + kMeshFS).c_str());
@@ -282,19 +283,40 @@ struct GlRenderer::Impl {
     mesh->set("uShadowTexel", u.shadowTexel);
     mesh->set("uTex", 0);
     mesh->set("uShadow", 1);
-    if (key & kLights) {
+    if ((key & kLights) && !(key & kSharedLights)) {
       glUniform4fv(mesh->loc("uLightPos"), kLightSlots, glm::value_ptr(u.lightPos[0]));
       glUniform4fv(mesh->loc("uLightColor"), kLightSlots, glm::value_ptr(u.lightColor[0]));
       glUniform4fv(mesh->loc("uLightDir"), kLightSlots, glm::value_ptr(u.lightDir[0]));
     }
   }
 
-  // `lit`: the run has point or spot lights of its own.
-  void bindMaterial(const Material& m, int extra = 0, bool lit = false) {
+  // `run`: the run drawn, whose instances may have point and spot lights.
+  void bindMaterial(const Material& m, int extra = 0, const DrawRun* run = nullptr) {
     const Texture* t = m.texture.empty() ? nullptr : textureNamed(m.texture);
     const int tex = t && t != &white ? (m.boxMapped ? kTex | kBoxUv : kTex) : 0;
-    const int lights = lit && frameLights > 0 ? kLights | (frameLights << kLightCountShift) : 0;
+    int lights = 0;
+    const glm::vec4* shared = nullptr;
+    if (run && run->lit && frameLights > 0) {
+      lights = kLights | (frameLights << kLightCountShift);
+      const auto first = frame.instanceLights.begin() + run->firstInstance;
+      if (std::all_of(first, first + run->instanceCount, [&](const glm::vec4& s) { return s == *first; })) {
+        lights |= kSharedLights;
+        shared = &*first;
+      }
+    }
     useMesh((m.unlit ? kUnlit : frameFeatures | lights) | tex | extra);
+    if (shared) {
+      glm::vec4 pos[4], color[4], dir[4];
+      for (int i = 0; i < frameLights; ++i) {
+        const auto slot = static_cast<std::size_t>((*shared)[i]);
+        pos[i] = sceneUniforms.lightPos[slot];
+        color[i] = sceneUniforms.lightColor[slot];
+        dir[i] = sceneUniforms.lightDir[slot];
+      }
+      glUniform4fv(mesh->loc("uLightPos"), frameLights, glm::value_ptr(pos[0]));
+      glUniform4fv(mesh->loc("uLightColor"), frameLights, glm::value_ptr(color[0]));
+      glUniform4fv(mesh->loc("uLightDir"), frameLights, glm::value_ptr(dir[0]));
+    }
     // Unlit materials show their colour as it is; lit ones are lit in linear light.
     mesh->set("uColor", m.unlit ? m.color : Vec4(srgbToLinear(Vec3(m.color)), m.color.a));
     mesh->set("uEmissive", m.unlit ? m.emissive : srgbToLinear(m.emissive));
@@ -482,7 +504,7 @@ struct GlRenderer::Impl {
     setSceneUniforms(f, v, full);
     glDisable(GL_BLEND);
     for (const DrawRun& r : v.opaque()) {
-      bindMaterial(*r.material, 0, r.lit);
+      bindMaterial(*r.material, 0, &r);
       drawRun(r);
     }
     // The sky after the opaque meshes, at the far plane: it shades only the pixels
@@ -494,7 +516,7 @@ struct GlRenderer::Impl {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const DrawRun& r : v.transparent()) {
-      bindMaterial(*r.material, 0, r.lit);
+      bindMaterial(*r.material, 0, &r);
       drawRun(r);
     }
     glDepthMask(GL_TRUE);
@@ -580,7 +602,6 @@ struct GlRenderer::Impl {
     glDisable(GL_BLEND);
     fxaa.use();
     fxaa.set("uScene", 0);
-    fxaa.set("uTexel", Vec2(1.0f / static_cast<float>(scene.width), 1.0f / static_cast<float>(scene.height)));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.color);
     glBindVertexArray(postVao);
@@ -602,7 +623,7 @@ struct GlRenderer::Impl {
     // scaled or resolved across.
     const QualityPreset& q = f.quality;
     const int sw = f.sceneWidth, sh = f.sceneHeight;
-    const bool smooth = q.fxaa && f.main.has_value();
+    const bool smooth = q.smoothEdges && f.main.has_value() && sw == width && sh == height;
     const int samples = q.resolutionScale == 1.0f && !smooth ? q.antiAliasing : 0;
     const bool direct = sw == width && sh == height && samples == 0 && !smooth;
     if (direct) {

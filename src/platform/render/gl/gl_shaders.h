@@ -147,16 +147,23 @@ float shadowAt(float ndl) {
 }
 #endif
 #ifdef LIGHTS
-vec3 lightAt(int i, vec3 n) {
-  vec3 d = uLightPos[i].xyz - vWorld;
+vec3 lightFrom(vec4 pos, vec4 color, vec4 dir, vec3 n) {
+  vec3 d = pos.xyz - vWorld;
   float d2 = dot(d, d);
   vec3 l = d * inversesqrt(max(d2, 1e-6));
-  float fall = clamp(1.0 - d2 * uLightPos[i].w, 0.0, 1.0);
+  float fall = clamp(1.0 - d2 * pos.w, 0.0, 1.0);
   fall *= fall;
-  float cosA = dot(-l, uLightDir[i].xyz);
-  fall *= clamp((cosA - uLightDir[i].w) * 12.0, 0.0, 1.0);
-  return uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall);
+  fall *= clamp((dot(-l, dir.xyz) - dir.w) * 12.0, 0.0, 1.0);
+  return color.rgb * (max(dot(n, l), 0.0) * fall);
 }
+// When every instance of the draw has the same lights (a single object, say
+// the ground), they come in the slots 0..LIGHTS-1 in order and the shader
+// reads them without looking them up per pixel.
+#ifdef SHARED_LIGHTS
+#define lightAt(i, k, n) lightFrom(uLightPos[k], uLightColor[k], uLightDir[k], n)
+#else
+#define lightAt(i, k, n) lightFrom(uLightPos[i], uLightColor[i], uLightDir[i], n)
+#endif
 #endif
 void main() {
   vec4 base = uColor;
@@ -183,15 +190,15 @@ void main() {
 #endif
   vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * sun;
 #ifdef LIGHTS
-  light += lightAt(int(vLights.x), n);
+  light += lightAt(int(vLights.x), 0, n);
 #if LIGHTS > 1
-  light += lightAt(int(vLights.y), n);
+  light += lightAt(int(vLights.y), 1, n);
 #endif
 #if LIGHTS > 2
-  light += lightAt(int(vLights.z), n);
+  light += lightAt(int(vLights.z), 2, n);
 #endif
 #if LIGHTS > 3
-  light += lightAt(int(vLights.w), n);
+  light += lightAt(int(vLights.w), 3, n);
 #endif
 #endif
   vec3 c = base.rgb * light + uEmissive;
@@ -275,33 +282,34 @@ void main() {
 }
 )";
 
-// Edge smoothing on the finished picture: the local luminance gradient from four
-// bilinear taps between the pixel's neighbours gives the edge's direction, and the
-// pixel takes the average of two or four taps along the edge (the wider one unless
-// it reaches past the neighbourhood's luminance). Nine texture reads and no loop,
-// which a software rasteriser runs in a fraction of what multisampling costs it.
-inline constexpr const char* kFxaaFS = R"(#version 330 core
-in vec2 vUv;
+// Edge smoothing on the finished picture, from five unfiltered reads (a
+// software rasteriser pays far more for filtered ones): where the pixel's
+// luminance stands out from its four neighbours, it blends towards the
+// neighbours across the edge, the more the more the edge's contrast stands out,
+// which softens the steps of an edge without blurring flat texture.
+inline constexpr const char* kFxaaFS = R"(
 uniform sampler2D uScene;
-uniform vec2 uTexel;
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-  vec3 m = texture(uScene, vUv).rgb;
-  float lM = luma(m);
-  float lNW = luma(texture(uScene, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-  float lNE = luma(texture(uScene, vUv + vec2(0.5, -0.5) * uTexel).rgb);
-  float lSW = luma(texture(uScene, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-  float lSE = luma(texture(uScene, vUv + vec2(0.5, 0.5) * uTexel).rgb);
-  float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-  float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-  vec2 dir = vec2((lSW + lSE) - (lNW + lNE), (lNW + lSW) - (lNE + lSE));
-  float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
-  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -4.0, 4.0) * uTexel;
-  vec3 a = 0.5 * (texture(uScene, vUv - dir * (1.0 / 6.0)).rgb + texture(uScene, vUv + dir * (1.0 / 6.0)).rgb);
-  vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
-  float lB = luma(b);
-  fragColor = vec4((lB < lMin || lB > lMax) ? a : b, 1.0);
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(uScene, 0) - 1;
+  vec3 m = texelFetch(uScene, p, 0).rgb;
+  vec3 n = texelFetch(uScene, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
+  vec3 s = texelFetch(uScene, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 e = texelFetch(uScene, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
+  vec3 w = texelFetch(uScene, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  float lM = luma(m), lN = luma(n), lS = luma(s), lE = luma(e), lW = luma(w);
+  float lo = min(lM, min(min(lN, lS), min(lE, lW)));
+  float hi = max(lM, max(max(lN, lS), max(lE, lW)));
+  float range = hi - lo;
+  // How far the pixel stands out from its neighbours' average, against the range.
+  float sub = clamp(abs((lN + lS + lE + lW) * 0.25 - lM) / max(range, 1e-4), 0.0, 1.0);
+  float blend = sub * sub * 0.75 * step(max(0.05, hi * 0.125), range);
+  // The edge runs along the axis with the smaller change; blend across it.
+  bool horizontal = abs(lN + lS - 2.0 * lM) >= abs(lE + lW - 2.0 * lM);
+  vec3 across = horizontal ? (n + s) * 0.5 : (e + w) * 0.5;
+  fragColor = vec4(mix(m, across, blend), 1.0);
 }
 )";
 
