@@ -22,6 +22,12 @@ namespace {
 constexpr float kMsToKmh = 3.6f;
 constexpr float kRadToRpm = 60.0f / (2 * 3.14159265f);
 constexpr float kGravity = 9.81f;  // m/s^2, for the steering's g figures
+// The automatic's reverse on the brake pedal: at a standstill (m/s), a fresh
+// press held this long (s), or a press that braked the truck to the stop held on
+// this long after it.
+constexpr float kStandstill = 0.5f;
+constexpr float kReverseFromStandstill = 0.25f;
+constexpr float kReverseAfterStop = 1.0f;
 
 float towards(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);
@@ -166,11 +172,18 @@ void VehicleController::runGearbox(float dt, const DrivingInput& in, float speed
   const bool automatic = automaticGear && !semiAutomaticGear;
   if (automatic) {
     if (currentGear >= 0) {
-      const bool wantsBack = in.brake > 0.1f && in.throttle < 0.05f && std::abs(speedMs) < 0.5f;
-      reverseHold_ = wantsBack ? reverseHold_ + dt : 0.0f;
-      if (reverseHold_ > 0.25f) {
+      // The brake pedal that stopped the truck holds it there. Reverse takes the
+      // pedal pressed again at a standstill (held a moment, so a tap stays a tap),
+      // or held on well after the stop.
+      const bool braking = in.brake > 0.1f && in.throttle < 0.05f;
+      const bool standing = std::abs(speedMs) < kStandstill;
+      if (!braking) brakeFromMoving_ = false;
+      else if (!standing) brakeFromMoving_ = true;
+      reverseHold_ = braking && standing ? reverseHold_ + dt : 0.0f;
+      if (reverseHold_ > (brakeFromMoving_ ? kReverseAfterStop : kReverseFromStandstill)) {
         changeGear(-1);
         reverseHold_ = 0;
+        brakeFromMoving_ = false;
       }
     } else if (in.throttle > 0.1f && in.brake < 0.05f && speedMs > -0.5f) {
       changeGear(0);
@@ -291,6 +304,15 @@ void VehicleController::onFixedUpdate(float dt) {
   if (antiRoll > 0 && !body->isKinematic()) applyAntiRoll(push);
   push.done();
   if (drawSkidMarks) drawMarks();
+  // A hard bump (a strut on its bump stop) shakes the player's controller.
+  if (allowDrivingInput) {
+    for (WheelCollider* w : active) {
+      if (w->isGrounded() && w->compression() > w->suspensionDistance) {
+        engine().rumble(0.4f, 0.15f);
+        break;
+      }
+    }
+  }
 }
 
 void VehicleController::applyAntiRoll(BodyPush& push) {
@@ -375,6 +397,8 @@ void VehicleController::onCollisionEnter(const Collision& collision) {
   const float impact = body ? glm::length(collision.impulse) / body->mass() : 0.0f;
   if (impact < crashMinSpeed) return;
   ++crashCount_;
+  // The player feels what the camera shows.
+  if (allowDrivingInput && response.shake) engine().rumble(std::min(1.0f, impact / 10.0f), 0.35f);
   if (response.sound && crashSound && crashSound->isActive()) {
     const std::string clip = crashClips.empty()
                                  ? crashSound->clip
