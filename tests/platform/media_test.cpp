@@ -81,8 +81,9 @@ TEST(StateComponents, EveryFieldReadsBackWhatTheSceneSetAndSurvivesACopy) {
       {"type": "TerrainRenderer", "material": "grass"},
       {"type": "Light", "lightType": "spot", "color": [1, 0.5, 0.25], "intensity": 2, "range": 25,
        "spotAngle": 30, "castShadows": false},
-      {"type": "RenderSettings", "ambientColor": [0.25, 0.25, 0.5], "skyTopColor": [0, 0, 1],
-       "skyHorizonColor": [1, 1, 1], "fogColor": [0.5, 0.5, 0.5], "fogStart": 20, "fogEnd": 300}])";
+      {"type": "RenderSettings", "ambientColor": [0.25, 0.25, 0.5], "ambientGroundColor": [0.3, 0.2, 0.1],
+       "skyTopColor": [0, 0, 1], "skyHorizonColor": [1, 1, 1], "fogColor": [0.5, 0.5, 0.5], "fogStart": 20,
+       "fogEnd": 300, "cloudCover": 0.7}])";
   loadScene(*engine, R"({"objects": [{"name": "All", "children": [{"name": "Check"}], "components": )" +
                          components + "}]}");
   SceneObject& original = objectAt(*engine, "All");

@@ -4,6 +4,7 @@
 #include "platform/core/value.h"
 #include "platform/render/cloud_noise.h"
 #include "platform/render/color_space.h"
+#include "platform/render/quality.h"
 #include "platform/render/render_settings.h"
 #include "tests/support/fixture.h"
 
@@ -56,6 +57,36 @@ TEST(CloudNoise, TilesSpansTheRangeAndRepeats) {
     inside = std::max({inside, std::abs(at(n / 2, i) - at(n / 2 - 1, i)), std::abs(at(i, n / 2) - at(i, n / 2 - 1))});
   }
   EXPECT_LE(seam, inside + 8);
+}
+
+// A new profile's level draws the sun's shadow with soft edges at full
+// resolution with smoothed edges; each level up costs at least as much in every
+// respect and more in one; the high quality of the settings switch has the most.
+TEST(QualityPresets, EachLevelAddsWhatCostsMore) {
+  const QualityPreset low = qualityPreset(1);
+  EXPECT_GT(low.shadowMapSize, 0);
+  EXPECT_GT(low.shadowTaps, 1);
+  EXPECT_EQ(low.resolutionScale, 1.0f);
+  EXPECT_TRUE(low.smoothEdges || low.antiAliasing > 0);
+  EXPECT_GT(low.objectLights, 0);
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE(level);
+    const QualityPreset a = qualityPreset(level - 1), b = qualityPreset(level);
+    EXPECT_GE(b.shadowMapSize, a.shadowMapSize);
+    EXPECT_GE(b.shadowTaps, a.shadowTaps);
+    EXPECT_GE(b.drawDistance, a.drawDistance);
+    EXPECT_GE(b.resolutionScale, a.resolutionScale);
+    EXPECT_GE(b.objectLights, a.objectLights);
+    EXPECT_TRUE(b.shadowMapSize != a.shadowMapSize || b.shadowTaps != a.shadowTaps ||
+                b.drawDistance != a.drawDistance || b.resolutionScale != a.resolutionScale ||
+                b.objectLights != a.objectLights || b.smoothEdges != a.smoothEdges || b.particles != a.particles)
+        << "the same as the level below";
+  }
+  const QualityPreset high = qualityPreset(5);
+  EXPECT_GT(high.shadowMapSize, low.shadowMapSize);
+  EXPECT_GT(high.shadowTaps, low.shadowTaps);
+  EXPECT_GT(high.objectLights, low.objectLights);
+  EXPECT_GT(high.drawDistance, low.drawDistance);
 }
 
 // The RenderSettings component of a scene file under the content directory.
