@@ -48,11 +48,15 @@ struct GpuMesh {
 };
 
 // Uploads `m` into `g` (made on first use), its instance attributes reading from
-// `instanceVbo`.
-void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo);
+// `instanceVbo` and `lightsVbo`.
+void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo, GLuint lightsVbo);
 void freeMesh(GpuMesh& g);
 // Points the instance attributes of the bound VAO at `offset` (bytes) in the bound buffer.
 void instanceAttribs(std::size_t offset);
+// Points the instance-lights attribute of the bound VAO at `offset` (bytes) in the bound buffer.
+void lightAttribs(std::size_t offset);
+// Whether instanced draws can start at an instance (GL 4.2 or ARB_base_instance).
+bool hasBaseInstance();
 
 struct Texture {
   GLuint id = 0;
