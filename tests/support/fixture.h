@@ -28,6 +28,9 @@ std::unique_ptr<Engine> makeEngineOn(const std::filesystem::path& dataDir);
 // Loads a scene written as JSON text; fails the test on a load error.
 void loadScene(Engine& engine, const std::string& json, const std::string& name = "Inline");
 
+// A frame of this many seconds runs exactly one physics step.
+constexpr double kPhysicsStep = 0.02;
+
 // Runs `count` frames of `dt` real seconds.
 void runFrames(Engine& engine, int count, double dt = 1.0 / 60.0);
 // Runs frames of `dt` until the game clock has advanced by `seconds`.
