@@ -23,6 +23,7 @@
 #include "platform/ui/text.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/ai_opponent.h"
+#include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "session/PlayerDataController.h"
@@ -416,6 +417,30 @@ class ProofRun {
     }
   }
 
+  // Where the route turns back, the autopilot stands and waits for the gear: the
+  // player's hand presses the gear button, as a player does. False (and a failure)
+  // when there is no gear button to press, or it changes nothing.
+  bool changeGearWhenAsked() {
+    if (!autopilot_->isActive() || autopilot_->selectsGear || !vehicle_->canControl) return true;
+    if (autopilot_->wantsReverse == (vehicle_->currentGear < 0) || std::abs(vehicle_->speed()) >= 0.5f) return true;
+    DrivingControls* controls = engine_.findObjectOfType<DrivingControls>();
+    SceneObject* gear = controls && controls->gearButton ? controls->gearButton.get() : nullptr;
+    Button* button = gear && gear->shown() ? gear->getComponent<Button>() : nullptr;
+    const std::string want = autopilot_->wantsReverse ? "reverse" : "drive";
+    if (!button) {
+      fail("the route asks for " + want + " but no gear button is shown: " + truckState());
+      return false;
+    }
+    act(ReplayAction::Kind::Call, gear, "Button", "click", "[]");
+    if (autopilot_->wantsReverse != (vehicle_->currentGear < 0)) {
+      fail("the gear button '" + gear->path() + "' did not select " + want + ": " + truckState());
+      return false;
+    }
+    ++gearChanges_;
+    return true;
+  }
+  int gearChanges_ = 0;
+
   // Runs until `done` answers true; false on a failure (set).
   template <class Done>
   bool runUntil(double cap, const std::string& what, Done done) {
@@ -429,6 +454,7 @@ class ProofRun {
       if (done()) return true;
       if (!result_.result.empty()) return false;
       if (!watchOthers()) return false;
+      if (!changeGearWhenAsked()) return false;
       // However it moves where it stands (shaken inside a solid, rocking against
       // walls), a truck that has not got away from its start is stuck there.
       if (!leftStart) {
@@ -621,6 +647,7 @@ class ProofRun {
         return fail("parked with only " + fixed(left) + " s of fuel left");
     }
     pass(std::to_string(chain.bays.size()) + " bays" + (completes ? ", won" : "") +
+         (gearChanges_ > 0 ? ", " + std::to_string(gearChanges_) + " gear changes" : "") +
          (MConstants::DemageCount > 0 ? ", damage " + std::to_string(MConstants::DemageCount) + " / 4" : ""));
   }
 };

@@ -20,6 +20,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/vehicle/waypoint_route.h"
 #include "session/MConstants.h"
 #include "tools/RoadMap.h"
 #include "tools/report_text.h"
@@ -112,6 +113,9 @@ class SceneCheck {
   std::vector<ValidationProblem> problems_;
   std::set<std::tuple<std::string, std::string, std::string>> seen_;
   std::optional<RoadMap> roads_;  // read on first use
+  // The ground the roads and routes run on: the colliders below them (read on first
+  // use after each load).
+  std::optional<std::set<const Collider*>> routeGround_;
   const RigidBody* truckBody_ = nullptr;
 
   void problem(const std::string& path, const std::string& rule, const std::string& message) {
@@ -162,6 +166,8 @@ class SceneCheck {
     MConstants::CurrentLevelNumber = c.number;
     engine_.log().clear();
     truckBody_ = nullptr;
+    roads_.reset();
+    routeGround_.reset();
     const std::string error = engine_.loadSceneNow(scene_);
     if (!error.empty()) {
       // "file: object 'A/B', component ...": name the object when the message does.
@@ -563,19 +569,36 @@ class SceneCheck {
         return;
       }
     }
-    // A start stands on a road, or on the land the roads run on: not on a roof or
-    // any other solid that happens to lie below it.
+    // A start stands on a road, or on the ground the roads and routes run on: not on
+    // a roof or any other solid that happens to lie below it, whatever its tag.
     {
       if (!roads_) roads_.emplace(engine_);
       const auto road = roads_->surfaceUnder(ground->point, kRoadSlack);
       const bool onRoad = road && std::abs(*road - ground->point.y) <= 1.5f;
-      const bool onLand = ground->collider && ground->collider->object().tag() == "Land";
-      if (!onRoad && !onLand) {
+      if (!onRoad && !routeGround().count(ground->collider)) {
         problem(path, "spawn point", "it stands on " + what + " at y " + fixed(ground->point.y) +
-                                         ", not on a road or the land the roads run on");
+                                         ", not on a road or the ground the level's roads and routes run on");
         return;
       }
     }
+  }
+
+  // The colliders found below the roads' centre lines and below the points of every
+  // route (proof routes, traffic lanes): the ground a truck on them drives on.
+  const std::set<const Collider*>& routeGround() {
+    if (routeGround_) return *routeGround_;
+    routeGround_.emplace();
+    if (!roads_) roads_.emplace(engine_);
+    std::vector<Vec3> points = roads_->samples(10.0f);
+    std::vector<Vec3> route;
+    for (WaypointRoute* r : engine_.findObjectsOfType<WaypointRoute>(true)) {
+      r->positions(route);
+      points.insert(points.end(), route.begin(), route.end());
+    }
+    for (const Vec3& p : points) {
+      if (const auto g = groundBelow(p, 2, 4); g && g->collider) routeGround_->insert(g->collider);
+    }
+    return *routeGround_;
   }
 
   // A solid collider (no trigger, on no moving body) of the shown scene that holds

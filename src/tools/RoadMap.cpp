@@ -63,4 +63,21 @@ std::optional<float> RoadMap::surfaceUnder(Vec3 p, float slack) const {
   return best;
 }
 
+std::vector<Vec3> RoadMap::samples(float step) const {
+  std::vector<Vec3> out;
+  step = std::max(step, 0.1f);
+  for (const Road& r : roads_) {
+    const std::size_t n = r.points.size();
+    const std::size_t segments = r.closed && n > 2 ? n : n - 1;
+    if (n == 1) out.push_back(r.points[0]);
+    for (std::size_t i = 0; i < segments && n > 1; ++i) {
+      const Vec3 a = r.points[i], b = r.points[(i + 1) % n];
+      const int parts = std::max(1, static_cast<int>(std::ceil(glm::length(b - a) / step)));
+      for (int k = 0; k < parts; ++k) out.push_back(a + (b - a) * (static_cast<float>(k) / static_cast<float>(parts)));
+    }
+    if (!r.closed && n > 1) out.push_back(r.points[n - 1]);
+  }
+  return out;
+}
+
 }  // namespace qm

@@ -23,6 +23,9 @@ class RoadMap {
   // m of it on the ground plane: its centre line's height at the nearest point; of
   // several, the one nearest `p` in height), or none when no road is there.
   std::optional<float> surfaceUnder(Vec3 p, float slack) const;
+  // Points along every road's centre line, no more than `step` m apart (the
+  // corners included).
+  std::vector<Vec3> samples(float step) const;
 
  private:
   struct Road {

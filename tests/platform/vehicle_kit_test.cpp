@@ -26,6 +26,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_kit.h"
 #include "platform/vehicle/vehicle_spawn_point.h"
+#include "platform/vehicle/waypoint_reverse.h"
 #include "platform/vehicle/waypoint_route.h"
 #include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/wheel_collider.h"
@@ -150,6 +151,7 @@ TEST_P(Crashes, SkipTagsAndContactRulesShapeTheCrashResponse) {
   auto* sound = objectAt(*engine, "PhysTruck/CrashSound").getComponent<AudioSource>();
   auto* sparks = objectAt(*engine, "PhysTruck/Sparks").getComponent<ParticleSystem>();
   float shake = 0;
+  engine->device().rumbleStrength = 0;  // the landing from the spawn point may have bumped
   engine->input().press(Key::W);
   runUntil(*engine, 10, [&] {
     shake = std::max(shake, camera().shakeAmount());
@@ -162,6 +164,7 @@ TEST_P(Crashes, SkipTagsAndContactRulesShapeTheCrashResponse) {
   EXPECT_EQ(sound->oneShotClips().size(), c.sound ? 1u : 0u);
   EXPECT_EQ(sparks->isPlaying(), c.sparks);
   EXPECT_EQ(shake > 0, c.shake);
+  EXPECT_EQ(engine->device().rumbleStrength > 0, c.shake);  // the controller rumbles with the shake
   if (c.sparks) {
     EXPECT_NEAR(sparks->object().position().z, 24.5f, 0.6f);  // at the contact
   }
@@ -273,6 +276,54 @@ TEST_F(Kit, AStopPointHoldsTheDriverOnItForItsTimeWithControlThenItDrivesOn) {
   EXPECT_EQ(ai->passed, 1);
   runUntil(*engine, 30, [&] { return glm::length(truck().position() - at) > 10; }, kPhysicsStep);
   EXPECT_GT(glm::length(truck().position() - at), 10);  // on its way to T2
+}
+
+// Backing into a place: the driver stands where the way turns back, waits for the
+// gear when it leaves that to the controls, drives backwards to the point, and on
+// the way out forwards again selects the gear itself when it may.
+TEST_F(Kit, AReversePointIsReachedBackwardsAfterAStandForTheGear) {
+  VehicleController& v = spawnTruck();
+  SceneObject& bay = engine->createObject("Bay");
+  bay.setPosition(Vec3(0, 0, 55));
+  bay.addComponent<WaypointReverse>();
+  bay.addComponent<WaypointStop>().holdSeconds = 0.5f;
+  SceneObject& out = objectAt(*engine, "Targets/T1");
+  auto* ai = truck().getComponent<AIDriver>();
+  ai->selectsGear = false;
+  ai->followTargets({Ref<SceneObject>(out), Ref<SceneObject>(bay), Ref<SceneObject>(out)});
+
+  // At T1 it stands and waits for reverse, however long.
+  runUntil(*engine, 60, [&] { return ai->wantsReverse; }, kStep);
+  ASSERT_TRUE(ai->wantsReverse);
+  steps(150);
+  const Vec3 stood = truck().position();
+  EXPECT_LT(glm::length(Vec2(stood.x - 0, stood.z - 80)), 0.5f * ai->reachRadius + 1);
+  EXPECT_GE(v.currentGear, 0);
+  EXPECT_LT(std::abs(v.speed()), 0.5f);
+  steps(100);
+  EXPECT_LT(glm::length(truck().position() - stood), 0.05f);
+
+  // Reverse selected: it backs to the bay, nose still to T1, and stops there.
+  v.toggleReverse();
+  float slowest = 0;
+  runUntil(*engine, 60, [&] {
+    slowest = std::min(slowest, v.speed());
+    return ai->holding && std::abs(v.speed()) < 0.5f;
+  }, kStep);
+  ASSERT_TRUE(ai->holding);
+  const Vec3 at = truck().position();
+  EXPECT_LT(glm::length(Vec2(at.x - 0, at.z - 55)), 0.5f * ai->reachRadius + 1);
+  EXPECT_GT(truck().forward().z, 0.95f);
+  EXPECT_LT(slowest, -3.0f);                      // it drove backwards,
+  EXPECT_GT(slowest, -(ai->reverseSpeed + 2.0f));  // at its reverse speed
+
+  // Out again: allowed to, it selects drive itself.
+  ai->selectsGear = true;
+  runUntil(*engine, 60, [&] { return ai->finished; }, kStep);
+  EXPECT_TRUE(ai->finished);
+  EXPECT_GE(v.currentGear, 0);
+  EXPECT_FALSE(ai->wantsReverse);
+  EXPECT_LT(glm::length(Vec2(truck().position().x - 0, truck().position().z - 80)), ai->reachRadius + 3);
 }
 
 TEST_F(Kit, AIBrakeZoneCapsTheDriversSpeedInsideIt) {

@@ -51,12 +51,14 @@ TEST(LevelValidator, LevelsChainsCutScenesSpawnsAndVolumes) {
 }
 
 // Starts the casts from the start cannot judge: inside a solid they see nothing,
-// and a roof is ground to them. And a level listed twice hides the level it
-// stands in for.
+// and a roof is ground to them, even one tagged as land, which no road or route
+// reaches (while the open ground beside the road is fine). And a level listed
+// twice hides the level it stands in for.
 TEST(LevelValidator, StartsInsideOrOnTopOfBuildingsAndLevelsListedTwice) {
   expectProblems("ValidateStarts",
                  {{"Levels/L1/Start", "spawn point", "would be inside 'House'"},
                   {"Levels/L2/Start", "spawn point", "stands on 'Tower' at y 36.0, not on a road"},
+                  {"Levels/L4/Start", "spawn point", "stands on 'Depot/Roof' at y 20.5, not on a road or the ground"},
                   {"Session", "level list", "entries 3 and 4 are the same level 'Levels/L3'"}});
 }
 

@@ -1,7 +1,7 @@
 """The parking ground: a walled depot yard with five start points (and the unused
 start 0), each leading into its own chain of bays, and each chain a manoeuvre
 of its own: weaving between parked trucks, threading the gates of a wall,
-pulling up beside the loading docks, climbing a ramp onto the upper deck, and
+reversing up to the loading docks, climbing a ramp onto the upper deck, and
 turning sharply between walls. Fuel cans lie on the way; town cars drive the
 service road round the yard; an intro camera hands over the controls after its
 flight."""
@@ -25,7 +25,7 @@ SERVICE = [(-305.0, -180.0), (-305.0, 210.0), (305.0, 210.0), (305.0, -180.0)]
 MANOEUVRES = {
     1: "Weave between the parked trucks and stop in every bay.",
     2: "Thread the truck through the narrow gates of the wall and stop in every bay.",
-    3: "Pull up beside each loading dock without touching it.",
+    3: "Reverse up to each loading dock: drive past its bay, select reverse with the gear button and back in.",
     4: "Climb the ramp to the upper deck, park in its bays and come down again.",
     5: "Sharp turns between the walls: stop in the bay after every corner.",
 }
@@ -33,7 +33,7 @@ MANOEUVRES = {
 
 def chain(k):
     """Start, the way (corner points, the bays among them) and the finish of chain
-    k (1..5), and what stands beside it."""
+    k (1, 2, 4, 5: driven forwards), and what stands beside it."""
     x0, z0 = -220.0 + (k - 1) * 110.0, -130.0
     props = []
     if k == 1:
@@ -54,14 +54,6 @@ def chain(k):
             b = way[j]
             props.append(("wall", ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2), 3.1))
         gate = 3.1
-    elif k == 3:
-        # Bays against the loading docks, to the left and right in turn.
-        bays = [(x0 + (4.0 if j % 2 else -4.0), z0 + GAP * j) for j in range(1, 5)]
-        way = [(x0, z0)] + bays + [(x0, z0 + GAP * 5)]
-        for bx, bz in bays:
-            side = 1 if bx > x0 else -1
-            props.append(("dock", (bx + side * 3.4, bz), side))
-        gate = 5.0
     elif k == 4:
         # A ramp up to the deck, the bays on it, a ramp down.
         bays = [(x0 + (4.5 if j % 2 else -4.5), z0 + 40 + 30 * j) for j in range(1, 5)]
@@ -86,6 +78,55 @@ def chain(k):
             props.append(("corner", c[i], (c[i - 1], c[i + 1])))
         gate = 5.8
     return (x0, z0), way, bays, props, gate
+
+
+REVERSE_BAYS = 3
+REVERSE_SPACING = 50.0
+
+
+def reverse_chain(k, x0, z0):
+    """Chain 3, backed into: the bays lie off the aisle with their backs to the
+    loading docks. The truck drives up the aisle past a bay's spur, swings out
+    across it, stops, selects reverse and backs straight into the bay, then drives
+    out forwards and on up the aisle. Returns the start, the bays (position,
+    direction of entry), the finish (position, direction), the driven way as
+    points (x, z, stop, backwards) and the roads."""
+    xa = x0 - 14.0             # the aisle
+    bx = x0 + 8.0              # the bays' centres
+    turn = x0 - 32.0           # where the truck stands to select reverse
+    bay_z = [z0 + 40.0 + REVERSE_SPACING * j for j in range(REVERSE_BAYS)]
+    way = []
+
+    def forward(corners, radius):
+        t = Track(corners, radius=radius, step=4.0)
+        for q in t.points()[1:]:
+            way.append((q[0], q[2], False, False))
+
+    for j, bz in enumerate(bay_z):
+        if j == 0:
+            forward([(xa, z0), (xa, bz - 20.0)], 8.0)
+        else:
+            # Out of the last bay and up the aisle, turning short of the cones.
+            forward([(bx, bay_z[j - 1]), (xa, bay_z[j - 1]), (xa, bz - 20.0)], 8.0)
+        forward([(xa, bz - 20.0), (xa, bz), (turn, bz)], 12.0)
+        for x in (turn + 10.0, turn + 20.0, turn + 30.0):
+            way.append((x, bz, False, True))
+        way.append((bx, bz, True, True))
+    z_finish = bay_z[-1] + 40.0
+    forward([(bx, bay_z[-1]), (xa, bay_z[-1]), (xa, z_finish + 12.0)], 8.0)
+    roads = [[(xa, z0 - 10.0), (xa, z_finish + 14.0)]] + [[(turn - 4.0, bz), (bx + 2.0, bz)] for bz in bay_z]
+    bays = [((bx, bz), (1.0, 0.0)) for bz in bay_z]
+    props = [("dock", (bx + 6.5, bz), 1) for bz in bay_z]
+    return (xa, z0), bays, ((xa, z_finish), (0.0, 1.0)), way, roads, props
+
+
+def route_points(name, way, origin):
+    """A route through `way` (x, z, stop, backwards), its points relative to origin."""
+    kids = []
+    for i, (x, z, stop, back) in enumerate(way):
+        comps = ([comp("WaypointStop", holdSeconds=1)] if stop else []) + ([comp("WaypointReverse")] if back else [])
+        kids.append(obj(f"P{i}", pos=(round(x - origin[0], 3), 0.0, round(z - origin[1], 3)), comps=comps or None))
+    return obj(name, comps=[comp("WaypointRoute", loop=False)], children=kids)
 
 
 def bay(k, j, p, y, d, nxt):
@@ -238,19 +279,48 @@ def build():
     chains, levels, infos = [], [], []
     starts = [obj("S0", pos=(0, 0, -200))]
     for k in range(1, STARTS + 1):
-        (x0, z0), way, bays_at, props, gate_half = chain(k)
-        track = chain_track(k, way, props)
-        s_bays = [along_s(track, b) for b in bays_at]
-        s_finish = track.length - 12.0
         kids = []
-        for j, s in enumerate(s_bays, start=1):
-            p, d = track.pos(s)
-            nxt = f"ParkingWorld/Chain{k}/Bay{j + 1}" if j < len(s_bays) else f"ParkingWorld/Chain{k}/Finish"
-            kids.append(bay(k, j, (p[0], p[2]), p[1], d, nxt))
-            if k != 2:
-                # Chain 5's bays follow their corners closely: its cones stand on the straight.
-                (bx, _, bz), _ = track.pos(max(0.0, s - (10.0 if k == 5 else 20.0)))
-                kids.append(cone_gate(f"Gate{j}", (bx, bz), (p[0], p[2]), gate_half, y=p[1]))
+        if k == 3:
+            (x0, z0), bay_at, (pf2, fd), way, roads, props = reverse_chain(k, -220.0 + (k - 1) * 110.0, -130.0)
+            gate_half = 3.2
+            for j, ((bx, bz), d) in enumerate(bay_at, start=1):
+                nxt = f"ParkingWorld/Chain{k}/Bay{j + 1}" if j < len(bay_at) else f"ParkingWorld/Chain{k}/Finish"
+                kids.append(bay(k, j, (bx, bz), 0.0, d, nxt))
+                # The cones stand across the spur just before the bay: backed through.
+                kids.append(cone_gate(f"Gate{j}", (bx - 7.0, bz), (bx - 5.0, bz), gate_half))
+            pf = (pf2[0], 0.0, pf2[1])
+            f1, f2 = bay_at[0][0], bay_at[1][0]
+            fuel_at = (x0, 0.0, (f1[1] + f2[1]) / 2)
+            proof = route_points("ProofRoute", way, (x0, z0))
+            lanes = [obj(f"Lane{i}" if i else "Lane", comps=[comp(
+                "RoadRenderer", points=[[round(q[0], 2), 0.06, round(q[1], 2)] for q in r], width=12 if i == 0 else 10,
+                material="asphalt")]) for i, r in enumerate(roads)]
+            n_bays = len(bay_at)
+        else:
+            (x0, z0), way, bays_at, props, gate_half = chain(k)
+            track = chain_track(k, way, props)
+            s_bays = [along_s(track, b) for b in bays_at]
+            s_finish = track.length - 12.0
+            for j, s in enumerate(s_bays, start=1):
+                p, d = track.pos(s)
+                nxt = f"ParkingWorld/Chain{k}/Bay{j + 1}" if j < len(s_bays) else f"ParkingWorld/Chain{k}/Finish"
+                kids.append(bay(k, j, (p[0], p[2]), p[1], d, nxt))
+                if k != 2:
+                    # Chain 5's bays follow their corners closely: its cones stand on the straight.
+                    (bx, _, bz), _ = track.pos(max(0.0, s - (10.0 if k == 5 else 20.0)))
+                    kids.append(cone_gate(f"Gate{j}", (bx, bz), (p[0], p[2]), gate_half, y=p[1]))
+            pf, fd = track.pos(s_finish)
+            fuel_at, _ = track.pos((s_bays[0] + s_bays[1]) / 2)
+            # The autopilot's way (a child of the start, so its points are relative to
+            # it): along the line, a stop in every bay, through the finish.
+            proof = waypoints("ProofRoute", track, 12.0, track.length, stops=s_bays)
+            for ch in proof["children"]:
+                q = ch.get("position", [0, 0, 0])
+                ch["position"] = [round(q[0] - x0, 3), q[1], round(q[2] - z0, 3)]
+            lane_pts = [(x0, 0.06, z0 - 10)] + [(q[0], q[1] + 0.06, q[2]) for q in track.points()]
+            lanes = [obj("Lane", comps=[comp("RoadRenderer", points=[[round(a, 2) for a in q[:3]] for q in lane_pts],
+                                              width=12, material="asphalt")])]
+            n_bays = len(s_bays)
         for i, (kind, where, extra) in enumerate(props, start=1):
             if kind == "truck":
                 kids.append(parked_truck(f"Parked{i}", where[0], where[1], extra))
@@ -263,7 +333,6 @@ def build():
                 kids.append(deck("Deck", where[0], where[1], where[2]))
             elif kind == "corner":
                 kids.append(corner_walls(f"Corner{i}", where, extra[0], extra[1]))
-        pf, fd = track.pos(s_finish)
         fin = checkpoint(f"ParkingWorld/Chain{k}", "Finish", pf, fd, 10, finish=True,
                          instance=f"ParkingWorld/Chain{k}/Garage")
         fin["shown"] = False
@@ -278,24 +347,15 @@ def build():
             children=[obj(f"U{n}", template=f"Parked{n}") for n in range(1, TRUCKS + 1)])
         kids.append(garage)
         # A fuel can on the way between the first two bays.
-        (fx, fy, fz), _ = track.pos((s_bays[0] + s_bays[1]) / 2)
-        kids.append(fuel("Fuel", fx, fy, fz, parent=f"ParkingWorld/Chain{k}"))
-        # The autopilot's way (a child of the start, so its points are relative to
-        # it): along the line, a stop in every bay, through the finish.
-        proof = waypoints("ProofRoute", track, 12.0, track.length, stops=s_bays)
-        for ch in proof["children"]:
-            q = ch.get("position", [0, 0, 0])
-            ch["position"] = [round(q[0] - x0, 3), q[1], round(q[2] - z0, 3)]
-        lane_pts = [(x0, 0.06, z0 - 10)] + [(q[0], q[1] + 0.06, q[2]) for q in track.points()]
-        kids.append(obj("Lane", comps=[comp("RoadRenderer", points=[[round(a, 2) for a in q[:3]] for q in lane_pts],
-                                            width=12, material="asphalt")]))
+        kids.append(fuel("Fuel", fuel_at[0], fuel_at[1], fuel_at[2], parent=f"ParkingWorld/Chain{k}"))
+        kids.extend(lanes)
         chains.append(obj(f"Chain{k}", children=kids))
         starts.append(obj(f"S{k}", pos=(x0, 0, z0), comps=[
             comp("FreeModeSpawnpoint", parkingpoint=f"ParkingWorld/Chain{k}/Bay1")], children=[proof]))
         levels.append(obj(f"P{k}", shown=False, comps=[
             comp("Level", LastKnownPosition=f"Levels/P{k}/Start", MissionInfo=MANOEUVRES[k])],
             children=[obj("Start", pos=(x0, 0, z0))]))
-        infos.append({"name": f"Start {k}", "kind": "parking", "bays": len(s_bays), "gate": gate_half,
+        infos.append({"name": f"Start {k}", "kind": "parking", "bays": n_bays, "gate": gate_half,
                       "manoeuvre": MANOEUVRES[k]})
     intro = obj("IntroCam", pos=(0, 38, -215), rot=(28, 0, 0), comps=[
         comp("Camera", fieldOfView=60, depth=3), comp("CutSceneCamera"),

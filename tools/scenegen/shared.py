@@ -109,7 +109,7 @@ TRUCK_MATERIALS = {"tyre": {"texture": T + "tyre.png"},
                    "hydraulic": {"color": [0.75, 0.75, 0.7, 1]},
                    "headlight": {"color": [1.0, 1.0, 0.9, 1], "emissive": [1.0, 1.0, 0.85]},
                    "brake_light": {"color": [1.0, 0.05, 0.05, 1], "emissive": [1.0, 0.0, 0.0]},
-                   "tail_light": {"color": [0.5, 0.05, 0.05, 1]},
+                   "tail_light": {"color": [0.6, 0.06, 0.05, 1], "emissive": [0.45, 0.02, 0.02]},
                    "beacon": {"color": [1.0, 0.6, 0.0, 1], "emissive": [0.9, 0.5, 0.0]},
                    "interior": {"color": [0.15, 0.15, 0.17, 1]},
                    "dashboard": {"color": [0.1, 0.1, 0.1, 1], "emissive": [0.0, 0.1, 0.15]}}
@@ -157,63 +157,204 @@ def truck_dims(template):
             "hood": kids["HoodCamera"]["position"]}
 
 
+def detail(*args, **kw):
+    """A small part that casts no shadow (a thin or tiny piece whose shadow would
+    not show, kept out of the shadow map's draw)."""
+    p = part(*args, **kw)
+    p["components"][0]["castShadows"] = False
+    return p
+
+
 def joint(parameter, at0, at1):
     """A part the cut-scene's animator turns (on the playable truck, which has no
     animator, it keeps its pose)."""
     return comp("AnimatedJoint", parameter=parameter, rotationAt0=list(at0), rotationAt1=list(at1))
 
 
+# How the five trucks differ besides their size and paint: a roof deflector over
+# the cab, a light bar or a single beacon, one or two exhaust stacks, side skirts
+# between the axles and a guard bar in front of the grille.
+TRUCK_STYLE = {
+    1: {"deflector": False, "lightbar": False, "stacks": 1, "skirts": False, "bullbar": False},
+    2: {"deflector": True, "lightbar": False, "stacks": 1, "skirts": True, "bullbar": False},
+    3: {"deflector": False, "lightbar": True, "stacks": 1, "skirts": True, "bullbar": False},
+    4: {"deflector": True, "lightbar": True, "stacks": 2, "skirts": True, "bullbar": False},
+    5: {"deflector": False, "lightbar": True, "stacks": 2, "skirts": False, "bullbar": True},
+}
+
+
 def truck_model(n, dims):
-    """The look of truck n: cab, garbage body, the top hatch, the loading arm with
-    its claw, lights. The parts the arm sequence moves are named TopHatch, MainArm
-    and Claw (the claw hangs from the arm)."""
+    """The look of truck n, drawn over its colliders: the cab with its windows,
+    mirrors, grille, bumpers and lights; the garbage body with ribs, tailgate and
+    top hatch; the loading arm on its bracket on the right side, with its claw;
+    frame, tank, mudguards and steps. The parts the arm sequence moves are named
+    TopHatch, MainArm and Claw (the claw hangs from the arm). The cab view hides
+    CabShell and BodyShell."""
+    style = TRUCK_STYLE[n]
     paint, body_mat = f"truck{n}_paint", f"truck{n}_body"
     (cx, cy, cz), (cw, ch, cl) = dims["cab"]
     (bx, by, bz), (bw, bh, bl) = dims["body"]
     (hx, hy, hz), (hw, hh, hl) = dims["chassis"]
+    wheels = dims["wheels"]
+    r = max(w[2]["radius"] for w in wheels)
+    wy = wheels[0][1][1]
+    wx = max(abs(w[1][0]) for w in wheels)
+    axles = sorted({w[1][2] for w in wheels}, reverse=True)
+    front_axle = axles[0]
     front = hz + hl / 2
     rear = hz - hl / 2
-    kids = [
-        part("Frame", "box", "arm_steel", (0, hy - 0.15, hz), (hw * 0.8, 0.35, hl)),
-        part("Cab", "box", paint, (cx, cy, cz), (cw, ch, cl)),
-        part("CabRoof", "box", paint, (cx, cy + ch / 2 + 0.05, cz - 0.1), (cw * 0.9, 0.12, cl * 0.8)),
-        part("Windscreen", "box", "glass", (cx, cy + ch * 0.18, cz + cl / 2 + 0.01), (cw * 0.86, ch * 0.45, 0.06)),
-        part("SideWindowL", "box", "glass", (cx - cw / 2 - 0.01, cy + ch * 0.18, cz + cl * 0.12), (0.05, ch * 0.4, cl * 0.5)),
-        part("SideWindowR", "box", "glass", (cx + cw / 2 + 0.01, cy + ch * 0.18, cz + cl * 0.12), (0.05, ch * 0.4, cl * 0.5)),
-        part("Grille", "box", "chrome", (cx, cy - ch * 0.3, cz + cl / 2 + 0.02), (cw * 0.6, ch * 0.3, 0.05)),
-        part("Bumper", "box", "arm_steel", (0, hy - 0.3, front + 0.15), (hw, 0.3, 0.3)),
-        part("Body", "box", body_mat, (bx, by, bz), (bw, bh, bl)),
-        part("BodyStripe", "box", paint, (bx, by - bh * 0.35, bz), (bw + 0.04, 0.18, bl * 0.98)),
-        part("Tailgate", "box", paint, (bx, by, bz - bl / 2 - 0.12), (bw * 0.95, bh * 0.95, 0.25)),
-        obj("TopHatch", pos=(bx, by + bh / 2, bz - bl / 2 + 0.2), comps=[joint("TopHatch", (0, 0, 0), (-75, 0, 0))], children=[
-            part("Lid", "box", paint, (0, 0.06, bl * 0.22), (bw * 0.7, 0.1, bl * 0.44))]),
-        obj("MainArm", pos=(bx + bw / 2 + 0.25, by - bh * 0.2, bz + bl * 0.1),
-            comps=[joint("MainArm", (0, 0, -35), (0, 0, 40))], children=[
-            part("Boom", "box", "arm_steel", (0, 0.9, 0), (0.25, 1.8, 0.3)),
-            part("Ram", "cylinder", "hydraulic", (0, 0.6, -0.3), (0.12, 1.2, 0.12)),
-            obj("Claw", pos=(0.45, 1.8, 0), comps=[joint("Claw", (0, 0, 0), (0, 0, -35))], children=[
-                part("Jaw", "box", "arm_steel", (0.3, 0, 0), (0.6, 0.15, 0.9)),
-                part("FingerF", "box", "arm_steel", (0.55, -0.3, 0.4), (0.1, 0.6, 0.1)),
-                part("FingerB", "box", "arm_steel", (0.55, -0.3, -0.4), (0.1, 0.6, 0.1))])]),
-        part("HeadlightL", "box", "headlight", (cx - cw * 0.36, cy - ch * 0.3, cz + cl / 2 + 0.03), (0.35, 0.2, 0.05)),
-        part("HeadlightR", "box", "headlight", (cx + cw * 0.36, cy - ch * 0.3, cz + cl / 2 + 0.03), (0.35, 0.2, 0.05)),
-        part("TailLightL", "box", "tail_light", (-bw * 0.42, hy, rear - 0.02), (0.25, 0.2, 0.05)),
-        part("TailLightR", "box", "tail_light", (bw * 0.42, hy, rear - 0.02), (0.25, 0.2, 0.05)),
-        obj("BrakeLights", children=[
-            part("L", "box", "brake_light", (-bw * 0.42, hy, rear - 0.05), (0.27, 0.22, 0.05)),
-            part("R", "box", "brake_light", (bw * 0.42, hy, rear - 0.05), (0.27, 0.22, 0.05))]),
-        part("Beacon", "cylinder", "beacon", (cx, cy + ch / 2 + 0.2, cz - cl * 0.3), (0.25, 0.2, 0.25)),
-        obj("Interior", shown=False, children=[
-            part("Dashboard", "box", "dashboard", (cx, cy - ch * 0.05, cz + cl / 2 - 0.35), (cw * 0.85, 0.3, 0.4)),
-            part("Wheel", "cylinder", "interior", (cx - cw * 0.25, cy + 0.05, cz + cl / 2 - 0.6), (0.45, 0.05, 0.45),
-                 rot=(60, 0, 0))]),
+    cab_front, cab_back, cab_top = cz + cl / 2, cz - cl / 2, cy + ch / 2
+    # The cab sits on the frame over the front wheels.
+    cab_low = wy + r + 0.12
+    cab_mid = (cab_low + cab_top) / 2
+    body_top, body_low = by + bh / 2, by - bh / 2
+    frame_y = hy - hh / 2 + 0.35
+
+    cab = [
+        part("Cab", "box", paint, (cx, cab_mid, cz), (cw, cab_top - cab_low, cl)),
+        part("Roof", "box", paint, (cx, cab_top + 0.05, cz - 0.05), (cw * 0.94, 0.1, cl * 0.9)),
+        part("Windscreen", "box", "glass", (cx, cab_top - ch * 0.3, cab_front + 0.01), (cw * 0.88, ch * 0.46, 0.04)),
+        detail("WindscreenFrame", "box", "interior", (cx, cab_top - ch * 0.3, cab_front + 0.005),
+             (cw * 0.92, ch * 0.5, 0.03)),
+        detail("SideWindowL", "box", "glass", (cx - cw / 2 - 0.01, cab_top - ch * 0.3, cz + cl * 0.14),
+             (0.04, ch * 0.42, cl * 0.56)),
+        detail("SideWindowR", "box", "glass", (cx + cw / 2 + 0.01, cab_top - ch * 0.3, cz + cl * 0.14),
+             (0.04, ch * 0.42, cl * 0.56)),
+        detail("Grille", "box", "interior", (cx, cab_low + 0.45, cab_front + 0.02), (cw * 0.56, 0.6, 0.04)),
+        *[detail(f"Slat{i + 1}", "box", "chrome", (cx, cab_low + 0.3 + 0.25 * i, cab_front + 0.045),
+                 (cw * 0.54, 0.06, 0.03)) for i in range(2)],
+        detail("Visor", "box", "interior", (cx, cab_top - 0.04, cab_front + 0.12), (cw * 0.9, 0.06, 0.26)),
     ]
-    return kids
+    if style["deflector"]:
+        cab.append(part("Deflector", "wedge", paint, (cx, cab_top + 0.4, cz - cl * 0.12), (cw * 0.86, 0.6, cl * 0.6),
+                        rot=(0, 180, 0)))
+    if style["lightbar"]:
+        cab.append(part("LightBar", "box", "interior", (cx, cab_top + 0.16, cz + cl * 0.3), (cw * 0.7, 0.1, 0.22)))
+        for i, x in enumerate((-0.28, 0.28)):
+            cab.append(detail(f"Beacon{i + 1}", "box", "beacon", (cx + x * cw, cab_top + 0.26, cz + cl * 0.3),
+                              (cw * 0.22, 0.12, 0.18)))
+    else:
+        cab.append(part("Beacon", "cylinder", "beacon", (cx, cab_top + 0.2, cz + cl * 0.2), (0.28, 0.22, 0.28)))
+    if style["bullbar"]:
+        for i, x in enumerate((-0.38, 0.38)):
+            cab.append(part(f"BarPost{i + 1}", "cylinder", "chrome", (cx + x * cw, cab_low + 0.3, front + 0.16),
+                            (0.1, 1.0, 0.1)))
+        cab.append(part("BarTop", "cylinder", "chrome", (cx, cab_low + 0.78, front + 0.16), (0.1, cw * 0.8, 0.1),
+                        rot=(0, 0, 90)))
+        for i, x in enumerate((-0.15, 0.15)):
+            cab.append(part(f"SpotLamp{i + 1}", "cylinder", "headlight", (cx + x * cw, cab_top + 0.14, cz + cl * 0.45),
+                            (0.22, 0.1, 0.22), rot=(90, 0, 0)))
+    for i, side in enumerate((-1, 1)):
+        x = cx + side * (cw / 2 - 0.16)
+        cab.append(detail(f"Headlight{'LR'[i]}", "box", "headlight", (x, cab_low + 0.3, cab_front + 0.03), (0.34, 0.2, 0.04)))
+        cab.append(detail(f"Indicator{'LR'[i]}", "box", "beacon", (cx + side * (cw / 2 - 0.05), cab_low + 0.3,
+                                                               cab_front + 0.03), (0.1, 0.2, 0.05)))
+    # The stacks and the cab's steps stand behind the front wheels.
+    for i in range(style["stacks"]):
+        side = -1 if i == 0 else 1
+        cab.append(part(f"Stack{i + 1}", "cylinder", "chrome", (side * (cw / 2 - 0.12), cab_top - 0.1, cab_back - 0.1),
+                        (0.14, ch + 0.3, 0.14)))
+    mirrors = []
+    for i, side in enumerate((-1, 1)):
+        x = cx + side * (cw / 2 + 0.22)
+        y = cab_top - ch * 0.38
+        z = cab_front - 0.12
+        mirrors.append(obj(f"Mirror{'LR'[i]}", pos=(x, y, z), children=[
+            detail("Arm", "box", "interior", (-side * 0.12, -0.2, 0), (0.26, 0.05, 0.05)),
+            detail("Head", "box", "chrome", (0, 0.04, 0), (0.07, 0.5, 0.24))]))
+
+    ribs = []
+    count = max(3, round(bl / 2.0))
+    for k in range(count):
+        z = bz - bl / 2 + 0.3 + k * (bl - 0.6) / (count - 1)
+        for side in (-1, 1):
+            if side == 1 and abs(z - (bz + bl * 0.1)) < 0.6:
+                continue  # the arm's bracket is there
+            ribs.append(detail(f"Rib{k + 1}{'LR'[(side + 1) // 2]}", "box", paint, (bx + side * (bw / 2 + 0.025), by, z),
+                             (0.05, bh, 0.1)))
+    body = [
+        part("Body", "box", body_mat, (bx, by, bz), (bw, bh, bl)),
+        part("TopRail", "box", paint, (bx, body_top + 0.04, bz), (bw + 0.06, 0.08, bl)),
+        part("LowRail", "box", paint, (bx, body_low + 0.1, bz), (bw + 0.08, 0.2, bl)),
+        part("BodyStripe", "box", paint, (bx, by - bh * 0.1, bz), (bw + 0.04, 0.16, bl * 0.98)),
+        *ribs,
+        part("Tailgate", "box", paint, (bx, by, bz - bl / 2 - 0.05), (bw + 0.06, bh + 0.06, 0.1)),
+        part("TailgatePanel", "box", body_mat, (bx, by + 0.05, bz - bl / 2 - 0.11), (bw * 0.8, bh * 0.7, 0.03)),
+        part("Hinge", "cylinder", "arm_steel", (bx, body_top - 0.02, bz - bl / 2 - 0.08), (0.12, bw * 0.9, 0.12),
+             rot=(0, 0, 90)),
+    ]
+    body.append(obj("TopHatch", pos=(bx, body_top + 0.08, bz - bl / 2 + 0.2),
+                    comps=[joint("TopHatch", (0, 0, 0), (-75, 0, 0))], children=[
+                        part("Lid", "box", paint, (0, 0.04, bl * 0.22), (bw * 0.7, 0.08, bl * 0.44))]))
+    for i, side in enumerate((-1, 1)):
+        body.append(detail(f"RearBeacon{'LR'[i]}", "box", "beacon", (bx + side * (bw / 2 - 0.15), body_top + 0.14,
+                                                                  bz - bl / 2 + 0.1), (0.2, 0.14, 0.2)))
+
+    # The arm stands against the right side of the body, its pivot on a bracket
+    # bolted to the frame and the body, its boom resting in a cradle at the top.
+    arm_z = bz + bl * 0.1
+    pivot = (bw / 2 + 0.2, frame_y + 0.55, arm_z)
+    arm = [
+        part("ArmBracket", "box", "arm_steel", (bw / 2 + 0.1, pivot[1], arm_z), (0.22, 0.7, 0.8)),
+        part("ArmPin", "cylinder", "chrome", pivot, (0.2, 0.6, 0.2), rot=(90, 0, 0)),
+        part("ArmCradle", "box", "arm_steel", (bw / 2 + 0.12, pivot[1] + 1.45, arm_z), (0.26, 0.16, 0.5)),
+        obj("MainArm", pos=pivot, comps=[joint("MainArm", (0, 0, -35), (0, 0, 40))], children=[
+            part("Boom", "box", "arm_steel", (0, 0.8, 0), (0.22, 1.7, 0.3)),
+            part("Ram", "cylinder", "hydraulic", (0, 0.55, -0.3), (0.12, 1.1, 0.12)),
+            obj("Claw", pos=(0.2, 1.65, 0), comps=[joint("Claw", (0, 0, 0), (0, 0, -35))], children=[
+                part("Jaw", "box", "arm_steel", (0.25, 0, 0), (0.5, 0.14, 0.8)),
+                part("FingerF", "box", "arm_steel", (0.46, -0.26, 0.36), (0.08, 0.52, 0.08)),
+                part("FingerB", "box", "arm_steel", (0.46, -0.26, -0.36), (0.08, 0.52, 0.08))])]),
+    ]
+
+    under = [
+        part("Frame", "box", "interior", (0, frame_y, hz), (hw * 0.7, 0.3, hl - 0.2)),
+        part("Bumper", "box", "arm_steel", (0, wy, front - 0.1), (cw + 0.1, 0.36, 0.3)),
+        part("Subframe", "box", "interior", (0, (frame_y + body_low) / 2, bz), (hw * 0.8, body_low - frame_y, bl - 0.4)),
+        part("FrontApron", "box", paint, (cx, (wy + 0.18 + cab_low) / 2, (cab_front + front_axle + r + 0.1) / 2),
+             (cw - 0.02, cab_low - wy - 0.18, cab_front - front_axle - r - 0.1)),
+        part("RearBumper", "box", "arm_steel", (0, frame_y, rear + 0.15), (hw, 0.3, 0.3)),
+        part("RearStep", "box", "chrome", (0, wy - 0.05, rear + 0.1), (hw * 0.7, 0.06, 0.35)),
+
+    ]
+    for i, side in enumerate((-1, 1)):
+        x = side * (hw / 2 - 0.25)
+        under.append(detail(f"TailLight{'LR'[i]}", "box", "tail_light", (x, frame_y, rear), (0.3, 0.16, 0.04)))
+        under.append(detail(f"Step{'LR'[i]}", "box", "arm_steel", (side * (cw / 2 - 0.15), wy + 0.05,
+                                                                 front_axle - r - 0.3), (0.4, 0.06, 0.36)))
+    # Mudguards over the axles behind the cab; the cab covers the front wheels.
+    for k, z in enumerate(axles[1:]):
+        for side in (-1, 1):
+            under.append(detail(f"Guard{k + 1}{'LR'[(side + 1) // 2]}", "box", "interior",
+                              (side * wx, wy + r + 0.1, z), (0.52, 0.06, 2 * r + 0.3)))
+    # The tank on the left between the front wheel and the next axle.
+    gap_front, gap_back = front_axle - r - 0.75, axles[1] + r + 0.2
+    if gap_front - gap_back > 0.8:
+        tank_z, tank_l = (gap_front + gap_back) / 2, min(1.4, gap_front - gap_back)
+        under.append(part("Tank", "cylinder", "chrome", (-(hw / 2 - 0.3), wy + 0.05, tank_z), (0.55, tank_l, 0.55),
+                          rot=(90, 0, 0)))
+        under.append(part("Battery", "box", "interior", (hw / 2 - 0.3, wy + 0.05, tank_z), (0.5, 0.5, min(1.0, tank_l))))
+    if style["skirts"] and len(axles) > 1:
+        z0, z1 = front_axle - r - 0.2, axles[1] + r + 0.2
+        if z0 - z1 > 0.5:
+            for side in (-1, 1):
+                under.append(part(f"Skirt{'LR'[(side + 1) // 2]}", "box", paint, (side * (hw / 2 - 0.02), wy + 0.45,
+                                                                                 (z0 + z1) / 2), (0.04, 0.35, z0 - z1)))
+
+    brake = obj("BrakeLights", children=[
+        detail(f"{'LR'[i]}", "box", "brake_light", (side * (hw / 2 - 0.25), frame_y, rear - 0.02), (0.32, 0.18, 0.04))
+        for i, side in enumerate((-1, 1))])
+    interior = obj("Interior", shown=False, children=[
+        part("Dashboard", "box", "dashboard", (cx, cy - ch * 0.05, cab_front - 0.35), (cw * 0.85, 0.3, 0.4)),
+        part("Wheel", "cylinder", "interior", (cx - cw * 0.25, cy + 0.05, cab_front - 0.6), (0.45, 0.05, 0.45),
+             rot=(60, 0, 0))])
+    return [obj("CabShell", children=cab), *mirrors, obj("BodyShell", children=body), *arm, *under, brake, interior]
 
 
 def wheel_look(radius, width=0.45):
+    """Tyre and rim of a wheel (a cylinder along X)."""
     return [part("Tyre", "cylinder", "tyre", (0, 0, 0), (2 * radius, width, 2 * radius), rot=(0, 0, 90)),
-            part("Rim", "cylinder", "rim", (0, 0, 0), (1.2 * radius, width + 0.04, 1.2 * radius), rot=(0, 0, 90))]
+            detail("Rim", "cylinder", "rim", (0, 0, 0), (1.25 * radius, width + 0.04, 1.25 * radius), rot=(0, 0, 90))]
 
 
 def model_template(n, dims):
@@ -225,6 +366,16 @@ def model_template(n, dims):
         kids.append(obj(name, pos=(pos[0], r, pos[2]), children=wheel_look(r)))
     return {"note": f"Truck {n} as a model for the cut-scenes: body, cab, hatch, arm and claw, lights and wheels.",
             "object": obj(f"TruckModel{n}", children=kids)}
+
+
+def drawn_parts(parent, path, name):
+    """The paths of every object with a mesh in the tree `name` under parent."""
+    node = next(c for c in parent["children"] if c["name"] == name)
+    here = f"{path}/{name}"
+    out = [here] if any(x["type"] == "MeshRenderer" for x in node.get("components", [])) else []
+    for c in node.get("children", []):
+        out += drawn_parts(node, here, c["name"])
+    return out
 
 
 def dress_truck(template, n):
@@ -255,12 +406,18 @@ def dress_truck(template, n):
     o["children"].append(obj("SkidSound", comps=[
         comp("AudioSource", clip="skid", loop=True, playOnAwake=False, spatialBlend=1, minDistance=6,
              maxDistance=200)]))
+    # The player's autopilot (the proof's) leaves the gear to the gear button, as a
+    # player changes it.
+    for x in o["components"]:
+        if x["type"] == "AIDriver":
+            x["selectsGear"] = False
     o["components"] = [x for x in o["components"]
                        if x["type"] not in ("HoodCameraManager", "LightsController", "VehicleSounds")]
     o["components"].append(comp("VehicleSounds", engineSound=f"{name}/EngineSound", skidSound=f"{name}/SkidSound"))
     # Hidden in the cab view: the outside, and the tinted glass right in front of the eye.
-    outer = ["Cab", "CabRoof", "Body", "Tailgate", "Beacon", "Windscreen", "SideWindowL", "SideWindowR"]
-    o["components"].append(comp("HoodCameraManager", VehicleMain=[f"{name}/Look/{p}" for p in outer],
+    look = next(c for c in o["children"] if c["name"] == "Look")
+    outer = [p for shell in ("CabShell", "BodyShell") for p in drawn_parts(look, f"{name}/Look", shell)]
+    o["components"].append(comp("HoodCameraManager", VehicleMain=outer,
                                 hoodCameraEntities=[f"{name}/Look/Interior"]))
     o["components"].append(comp("LightsController", Lights=[f"{name}/Look/BrakeLights"]))
     return t

@@ -532,9 +532,6 @@ def exit_menu():
 
 # ---- the 3D garage ------------------------------------------------------------------
 
-TRUCKS = ["garage_paint1", "garage_paint2", "garage_paint3", "garage_paint4", "garage_paint5"]
-
-
 def mesh(name, shape, material, position, size, rotation=None):
     if not V.full:
         return None
@@ -546,21 +543,11 @@ def mesh(name, shape, material, position, size, rotation=None):
 
 
 def display_truck(n):
-    paint = TRUCKS[n - 1]
-    length = 7.0 + 0.4 * n
-    parts = [
-        mesh("Chassis", "box", "garage_steel", [0, 0.9, 0], [2.4, 0.4, length]),
-        mesh("Cab", "box", paint, [0, 2.0, length / 2 - 1.0], [2.5, 1.9, 1.9]),
-        mesh("Glass", "box", "garage_glass", [0, 2.4, length / 2 - 0.04], [2.2, 0.8, 0.1]),
-        mesh("Body", "box", paint, [0, 2.3, -0.9], [2.5, 2.5, length - 2.4]),
-        mesh("Stripe", "box", "garage_stripe", [0, 1.6, -0.9], [2.52, 0.25, length - 2.4]),
-    ]
-    for i, z in enumerate([length / 2 - 1.2, -length / 2 + 2.0, -length / 2 + 0.9]):
-        for side, x in (("L", -1.15), ("R", 1.15)):
-            parts.append(mesh("Wheel%d%s" % (i + 1, side), "cylinder", "garage_tyre", [x, 0.55, z], [1.1, 0.45, 1.1],
-                              rotation=[0, 0, 90]))
-    return obj("Truck%d" % n, [{"type": "Animator", "controller": "garage_truck"}], parts, shown=False,
-               position=GARAGE, rotation=[0, 35, 0])
+    """Truck n on the turntable: the same model the road and the cut-scenes draw
+    (templates/TruckModelN.json, written by the scenes generator)."""
+    extra = {"template": "TruckModel%d" % n} if V.full else {}
+    return obj("Truck%d" % n, [{"type": "Animator", "controller": "garage_truck"}], [], shown=False,
+               position=GARAGE, rotation=[0, 35, 0], **extra)
 
 
 def garage_world():
@@ -631,15 +618,6 @@ def materials():
         "garage_floor": m([0.32, 0.33, 0.35, 1]),
         "garage_turntable": m([0.22, 0.23, 0.26, 1]),
         "garage_wall": m([0.42, 0.44, 0.48, 1]),
-        "garage_steel": m([0.2, 0.2, 0.22, 1]),
-        "garage_tyre": m([0.06, 0.06, 0.06, 1]),
-        "garage_glass": m([0.35, 0.55, 0.7, 0.7], transparent=True),
-        "garage_stripe": m([0.95, 0.95, 0.9, 1]),
-        "garage_paint1": m([0.2, 0.55, 0.25, 1]),
-        "garage_paint2": m([0.85, 0.55, 0.1, 1]),
-        "garage_paint3": m([0.2, 0.4, 0.75, 1]),
-        "garage_paint4": m([0.7, 0.15, 0.15, 1]),
-        "garage_paint5": m([0.85, 0.85, 0.85, 1]),
     }
     return {"note": "Materials of the menu scene's garage (tools/scenegen/ui_scene.py writes this file).",
             "materials": mats}
@@ -700,7 +678,8 @@ def reference(doc):
         "|---|---|",
         "| `MenuController` | `MainMenuManager`: screens, popups, back stack, return requests, links; makes the "
         "profile, promotion, ad and analytics owners from their templates on the first entry |",
-        "| `GarageWorld/Trucks/Truck1` .. `Truck5` | the garage's display trucks (`GarageCars`), each with an "
+        "| `GarageWorld/Trucks/Truck1` .. `Truck5` | the garage's display trucks (`GarageCars`): copies of "
+        "`TruckModel1` .. `TruckModel5`, the look the trucks have on the road, each with an "
         "`Animator`; they stand at (-24.36, 1.51, 13.45) |",
         "| `GarageWorld/DriveOff` | the point an outgoing truck drives to (`target`) |",
         "| `UIAudio` | the `AudioSource` of the click sound (`sounds/click.wav`); every button below that calls "

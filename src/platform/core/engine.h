@@ -26,6 +26,7 @@
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -87,6 +88,10 @@ struct ClockState {
 struct Device {
   std::vector<std::string> openedUrls;
   int vibrations = 0;
+  // Game controller rumble asked for since the window last passed it on: the
+  // strongest strength (0..1) and the longest time (s).
+  float rumbleStrength = 0;
+  float rumbleSeconds = 0;
   bool quitRequested = false;
   float masterVolume = 1.0f;
   int qualityLevel = 2;
@@ -147,6 +152,11 @@ class Engine {
   // list, never a shell) only for http and https addresses when enabled.
   void openUrl(const std::string& url);
   void vibrate() { ++device_.vibrations; }
+  // Shakes the player's game controllers (where they can) at `strength` 0..1.
+  void rumble(float strength, float seconds) {
+    device_.rumbleStrength = std::max(device_.rumbleStrength, std::clamp(strength, 0.0f, 1.0f));
+    device_.rumbleSeconds = std::max(device_.rumbleSeconds, std::clamp(seconds, 0.0f, 2.0f));
+  }
   void quit() { device_.quitRequested = true; }
   // Screen capture: writes a PNG of the next rendered frame at `superSize` times the
   // window's size. The renderer installs the handler; without one (headless runs)

@@ -38,25 +38,29 @@ float holdOf(const SceneObject& point) {
 }
 }  // namespace
 
-void AIDriver::points(std::vector<Vec3>& out, std::vector<float>& holds) const {
+void AIDriver::points(std::vector<Vec3>& out, std::vector<float>& holds, std::vector<char>& backwards) const {
+  holds.clear();
+  backwards.clear();
+  const auto mark = [&](const SceneObject& p) {
+    holds.push_back(holdOf(p));
+    backwards.push_back(p.getComponent<WaypointReverse>() ? 1 : 0);
+  };
   if (route) {
     route->positions(out);
-    holds.clear();
     if (!route->points.empty()) {
       for (const Ref<SceneObject>& p : route->points) {
-        if (p) holds.push_back(holdOf(*p));
+        if (p) mark(*p);
       }
     } else {
-      for (const auto& c : route->object().children()) holds.push_back(holdOf(*c));
+      for (const auto& c : route->object().children()) mark(*c);
     }
     return;
   }
   out.clear();
-  holds.clear();
   for (const Ref<SceneObject>& t : targets) {
     if (!t) continue;
     out.push_back(t->position());
-    holds.push_back(holdOf(*t));
+    mark(*t);
   }
 }
 
@@ -69,6 +73,7 @@ void AIDriver::restart() {
   finished = false;
   holding = false;
   heldSeconds = 0;
+  wantsReverse = false;
   started_ = false;
 }
 
@@ -129,7 +134,7 @@ void AIDriver::onTriggerExit(Collider& other) {
 DrivingInput AIDriver::drive(VehicleController& vehicle, float dt) {
   std::erase_if(zones_, [](const Ref<AIBrakeZone>& z) { return !z || !z->isActive(); });
   DrivingInput in;
-  points(points_, holds_);
+  points(points_, holds_, backwards_);
   const std::vector<Vec3>& pts = points_;
   const SceneObject& car = vehicle.object();
   const Vec3 pos = car.position();
@@ -141,13 +146,24 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float dt) {
     firstWaypoint_ = currentWaypoint;
   }
 
+  const auto holdAt = [&](std::int32_t i) { return i < static_cast<std::int32_t>(holds_.size()) ? holds_[static_cast<std::size_t>(i)] : 0.0f; };
+  const auto backAt = [&](std::int32_t i) {
+    return i >= 0 && i < static_cast<std::int32_t>(backwards_.size()) && backwards_[static_cast<std::size_t>(i)] != 0;
+  };
+  // A point after which the route goes on in the other direction: the vehicle
+  // stands on it (for the gear change) before it is passed.
+  const auto turnsAt = [&](std::int32_t i) {
+    if (n < 2 || (i == n - 1 && !looped())) return false;
+    return backAt(i) != backAt((i + 1) % n);
+  };
+  const auto standAt = [&](std::int32_t i) { return std::max(holdAt(i), turnsAt(i) ? 1e-3f : 0.0f); };
+
   // Waypoints passed: within reach, or beyond the line across the route at them. A
   // stop point is passed once the vehicle has stood on it for its hold time.
-  const auto holdAt = [&](std::int32_t i) { return i < static_cast<std::int32_t>(holds_.size()) ? holds_[static_cast<std::size_t>(i)] : 0.0f; };
   for (std::int32_t guard = 0; guard < n && !finished && !brakeToStop; ++guard) {
     const std::int32_t idx = std::clamp(currentWaypoint, 0, n - 1);
     const Vec3 to = flat(pts[static_cast<std::size_t>(idx)] - pos);
-    const float hold = holdAt(idx);
+    const float hold = standAt(idx);
     const float radius = hold > 0 ? 0.5f * reachRadius : reachRadius;
     bool reached = holding || glm::length(to) < radius;
     if (!reached && (passed > 0 || idx > 0)) {
@@ -172,7 +188,12 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float dt) {
     }
   }
 
-  const bool stopping = n == 0 || finished || brakeToStop || holding;
+  // The direction to the current waypoint, and whether the vehicle is in its gear.
+  wantsReverse = n > 0 && !finished && backAt(std::clamp(currentWaypoint, 0, n - 1));
+  const bool inGear = (vehicle.currentGear < 0) == wantsReverse;
+  const float along = wantsReverse ? -speed : speed;  // km/h in the direction of travel
+
+  const bool stopping = n == 0 || finished || brakeToStop || holding || !inGear;
   float desired = 0;
   float steerAngle = 0;
   if (!stopping) {
@@ -180,12 +201,14 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float dt) {
     const Vec3 target = pts[static_cast<std::size_t>(idx)];
     const Quat inv = glm::inverse(car.rotation());
     const Vec3 local = inv * (target - pos);
-    steerAngle = glm::degrees(std::atan2(local.x, local.z));
+    // Backwards the tail leads: a point to the right behind is reached by steering
+    // right, as forwards.
+    steerAngle = glm::degrees(std::atan2(local.x, wantsReverse ? -local.z : local.z));
     const float dist = glm::length(flat(target - pos));
 
     // The speed to be at this waypoint: slow for the turn it starts, zero at the end.
     const bool last = idx == n - 1 && !looped();
-    const bool stopHere = holdAt(idx) > 0;
+    const bool stopHere = standAt(idx) > 0;
     float atPoint = 0;
     if (!last && !stopHere) {
       const Vec3 prev = (passed > 0 || idx > 0) ? pts[static_cast<std::size_t>((idx + n - 1) % n)] : pos;
@@ -196,16 +219,17 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float dt) {
     }
     const float room = std::max(0.0f, dist - (stopHere ? 0.25f * reachRadius : last ? 0.5f * reachRadius : 0.0f));
     const float allowed = std::sqrt(std::pow(atPoint / 3.6f, 2.0f) + 2 * deceleration * room) * 3.6f;
-    desired = std::min(targetSpeed, allowed);
+    desired = std::min(wantsReverse ? reverseSpeed : targetSpeed, allowed);
     if (std::abs(steerAngle) > 30) desired = std::min(desired, cornerSpeed);
     for (const Ref<AIBrakeZone>& z : zones_) desired = std::min(desired, z->maxSpeed);
 
-    // A body ahead: keep a gap.
+    // A body ahead (behind, backwards): keep a gap.
     if (avoidDistance > 0) {
       RaycastHit hit;
       QueryFilter filter;
       filter.ignoreBody = vehicle.rigidBody();
-      if (raycast(engine(), pos + car.up() * 1.0f, car.forward(), avoidDistance, &hit, filter) && hit.rigidbody) {
+      const Vec3 look = wantsReverse ? -car.forward() : car.forward();
+      if (raycast(engine(), pos + car.up() * 1.0f, look, avoidDistance, &hit, filter) && hit.rigidbody) {
         desired = std::min(desired, std::max(0.0f, (hit.distance - 4.0f) / avoidDistance) * targetSpeed);
       }
     }
@@ -217,17 +241,21 @@ DrivingInput AIDriver::drive(VehicleController& vehicle, float dt) {
   const float maxSteer = std::max(vehicle.maxSteerAngle, 1.0f);
   in.steer = std::clamp(steerAngle / maxSteer, -1.0f, 1.0f);
   if (desired < 0.5f && std::abs(speed) < 3.0f) {
-    // Standing: hold with the handbrake (a held brake pedal would select reverse).
+    // Standing: hold with the handbrake (a held brake pedal would select reverse),
+    // and, standing still in the wrong gear, select the right one.
     in.handbrake = 1;
+    if (!inGear && selectsGear && std::abs(speed) < 0.5f) vehicle.changeGear(wantsReverse ? -1 : 0);
     return in;
   }
-  const float error = desired - speed;
+  const float error = desired - (stopping ? std::abs(speed) : along);
   in.throttle = std::clamp(error / 8.0f, 0.0f, 1.0f);
   in.brake = error < -2.0f ? std::clamp(-error / 10.0f, 0.0f, 1.0f) : 0.0f;
   if (stopping) {
     in.throttle = 0;
     in.brake = pullingOver ? kPullOverBrake : 1.0f;
   }
+  // An automatic gearbox in reverse swaps the pedals: the brake pedal drives backwards.
+  if (vehicle.currentGear < 0 && vehicle.automaticGear && !vehicle.semiAutomaticGear) std::swap(in.throttle, in.brake);
   return in;
 }
 
@@ -242,12 +270,15 @@ void AIDriver::reflect(TypeBuilder<AIDriver>& t) {
       .field("avoidDistance", &AIDriver::avoidDistance)
       .field("brakeToStop", &AIDriver::brakeToStop)
       .field("startNearest", &AIDriver::startNearest)
+      .field("reverseSpeed", &AIDriver::reverseSpeed)
+      .field("selectsGear", &AIDriver::selectsGear)
       .field("currentWaypoint", &AIDriver::currentWaypoint)
       .field("lap", &AIDriver::lap)
       .field("finished", &AIDriver::finished)
       .field("passed", &AIDriver::passed)
       .field("holding", &AIDriver::holding)
       .field("heldSeconds", &AIDriver::heldSeconds)
+      .field("wantsReverse", &AIDriver::wantsReverse)
       .op("FollowRoute", &AIDriver::followRoute)
       .op("FollowTargets", &AIDriver::followTargets)
       .op("Restart", &AIDriver::restart)

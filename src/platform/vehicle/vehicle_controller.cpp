@@ -291,6 +291,15 @@ void VehicleController::onFixedUpdate(float dt) {
   if (antiRoll > 0 && !body->isKinematic()) applyAntiRoll(push);
   push.done();
   if (drawSkidMarks) drawMarks();
+  // A hard bump (a strut on its bump stop) shakes the player's controller.
+  if (allowDrivingInput) {
+    for (WheelCollider* w : active) {
+      if (w->isGrounded() && w->compression() > w->suspensionDistance) {
+        engine().rumble(0.4f, 0.15f);
+        break;
+      }
+    }
+  }
 }
 
 void VehicleController::applyAntiRoll(BodyPush& push) {
@@ -375,6 +384,8 @@ void VehicleController::onCollisionEnter(const Collision& collision) {
   const float impact = body ? glm::length(collision.impulse) / body->mass() : 0.0f;
   if (impact < crashMinSpeed) return;
   ++crashCount_;
+  // The player feels what the camera shows.
+  if (allowDrivingInput && response.shake) engine().rumble(std::min(1.0f, impact / 10.0f), 0.35f);
   if (response.sound && crashSound && crashSound->isActive()) {
     const std::string clip = crashClips.empty()
                                  ? crashSound->clip

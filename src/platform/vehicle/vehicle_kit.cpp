@@ -16,6 +16,7 @@
 #include "platform/vehicle/vehicle_sounds.h"
 #include "platform/vehicle/vehicle_spawn_point.h"
 #include "platform/vehicle/waypoint_route.h"
+#include "platform/vehicle/waypoint_reverse.h"
 #include "platform/vehicle/waypoint_stop.h"
 #include "platform/vehicle/wheel_collider.h"
 
@@ -87,6 +88,7 @@ void registerVehicleTypes() {
   r.add<Minimap>();
   r.add<WaypointRoute>();
   r.add<WaypointStop>();
+  r.add<WaypointReverse>();
   r.add<AIBrakeZone>();
   r.add<AIDriver>();
   r.add<AIOpponent>();

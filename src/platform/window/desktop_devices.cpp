@@ -25,6 +25,9 @@ DesktopDevices::DesktopDevices(Engine& engine, Window& window)
   window.addEventListener([this](const SDL_Event& e) { input_.handleEvent(e); });
   window.addFrameListener([this, &window](double) {
     input_.afterFrame();
+    Device& device = engine_.device();
+    if (device.rumbleStrength > 0 && device.rumbleSeconds > 0) input_.rumble(device.rumbleStrength, device.rumbleSeconds);
+    device.rumbleStrength = device.rumbleSeconds = 0;
     // Fingers are placed in the drawable's pixels, which follow resizes and fullscreen.
     int dw = 0, dh = 0;
     window.drawableSize(dw, dh);

@@ -499,6 +499,15 @@ int SdlInput::fingerTouchId(std::int64_t finger, bool create) {
   return id;
 }
 
+void SdlInput::rumble(float strength, float seconds) {
+  const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+  const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 2.0f) * 1000.0f);
+  for (auto& [id, c] : controllers_) {
+    // Controllers without motors say no; that is fine.
+    if (c.handle) SDL_GameControllerRumble(static_cast<SDL_GameController*>(c.handle), level, level, ms);
+  }
+}
+
 void SdlInput::afterFrame() {
   // The engine's end of frame has dropped ended touches and made the rest stationary.
   touches_ = input_.touches();

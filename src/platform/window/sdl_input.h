@@ -95,6 +95,8 @@ class SdlInput {
   void handleEvent(const SDL_Event& event);
   // After the engine's frame: ends the touches and clicks held back from it.
   void afterFrame();
+  // Rumbles every open controller that can (strength 0..1, for `seconds`).
+  void rumble(float strength, float seconds);
 
   std::size_t controllerCount() const { return controllers_.size(); }
 
