@@ -293,7 +293,7 @@ TEST_F(Kit, AReversePointIsReachedBackwardsAfterAStandForTheGear) {
   ai->followTargets({Ref<SceneObject>(out), Ref<SceneObject>(bay), Ref<SceneObject>(out)});
 
   // At T1 it stands and waits for reverse, however long.
-  runUntil(*engine, 60, [&] { return ai->wantsReverse; }, kStep);
+  runUntil(*engine, 60, [&] { return ai->wantsReverse; }, kPhysicsStep);
   ASSERT_TRUE(ai->wantsReverse);
   steps(150);
   const Vec3 stood = truck().position();
@@ -309,7 +309,7 @@ TEST_F(Kit, AReversePointIsReachedBackwardsAfterAStandForTheGear) {
   runUntil(*engine, 60, [&] {
     slowest = std::min(slowest, v.speed());
     return ai->holding && std::abs(v.speed()) < 0.5f;
-  }, kStep);
+  }, kPhysicsStep);
   ASSERT_TRUE(ai->holding);
   const Vec3 at = truck().position();
   EXPECT_LT(glm::length(Vec2(at.x - 0, at.z - 55)), 0.5f * ai->reachRadius + 1);
@@ -319,7 +319,7 @@ TEST_F(Kit, AReversePointIsReachedBackwardsAfterAStandForTheGear) {
 
   // Out again: allowed to, it selects drive itself.
   ai->selectsGear = true;
-  runUntil(*engine, 60, [&] { return ai->finished; }, kStep);
+  runUntil(*engine, 60, [&] { return ai->finished; }, kPhysicsStep);
   EXPECT_TRUE(ai->finished);
   EXPECT_GE(v.currentGear, 0);
   EXPECT_FALSE(ai->wantsReverse);
