@@ -23,28 +23,32 @@ std::string gearLabel(const VehicleController& v) {
 }
 }  // namespace
 
-void DriveReadout::countRoute() {
-  passed_ = total_ = 0;
-  Level* level = LevelsManager::Current();
-  if (!level) return;
-  // The player's points of the level, in route order: from the one no other
-  // point leads to, along nextPoint.
+std::vector<const CheckPoint*> playerRoute(const Level& level) {
   std::vector<CheckPoint*> points;
-  for (CheckPoint* p : level->object().getComponentsInChildren<CheckPoint>(true)) {
+  for (CheckPoint* p : level.object().getComponentsInChildren<CheckPoint>(true)) {
     if (!p->isAIFinishPoint) points.push_back(p);
   }
-  if (points.empty()) return;
+  std::vector<const CheckPoint*> route;
+  if (points.empty()) return route;
   const auto ledTo = [&](const CheckPoint* p) {
     return std::any_of(points.begin(), points.end(),
                        [&](const CheckPoint* q) { return q != p && q->nextPoint.get() == &p->object(); });
   };
   auto first = std::find_if(points.begin(), points.end(), [&](const CheckPoint* p) { return !ledTo(p); });
-  if (first == points.end()) return;
-  std::vector<const CheckPoint*> route;
+  if (first == points.end()) return route;
   for (const CheckPoint* p = *first; p && route.size() < points.size();) {
     route.push_back(p);
     p = p->nextPoint ? p->nextPoint->getComponent<CheckPoint>() : nullptr;
   }
+  return route;
+}
+
+void DriveReadout::countRoute() {
+  passed_ = total_ = 0;
+  Level* level = LevelsManager::Current();
+  if (!level) return;
+  const std::vector<const CheckPoint*> route = playerRoute(*level);
+  if (route.empty()) return;
   total_ = static_cast<std::int32_t>(route.size());
   // The point to reach next carries the target the controller points at.
   const SceneObject* target = CheckPointController::instance ? CheckPointController::instance->targetCheckPoint.get() : nullptr;

@@ -10,8 +10,16 @@
 #include "platform/ui/text.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qm {
+
+class CheckPoint;
+class Level;
+
+// The player's checkpoints of a level in route order: from the one no other point
+// leads to, along nextPoint (the AI's finish points left out).
+std::vector<const CheckPoint*> playerRoute(const Level& level);
 
 class DriveReadout : public Component {
   QM_COMPONENT(DriveReadout, Component)

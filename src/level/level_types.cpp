@@ -8,6 +8,7 @@
 #include "level/IndicatorController.h"
 #include "level/LevelRuns.h"
 #include "level/LevelsManager.h"
+#include "level/MinimapMarks.h"
 #include "level/MissionStatementController.h"
 #include "level/PauseMenuManager.h"
 #include "level/PlayerVehicleSpawner.h"
@@ -27,6 +28,7 @@ void registerLevelTypes() {
   r.add<PlayerVehicleSpawner>();
   r.add<HudMenuManager>();
   r.add<DriveReadout>();
+  r.add<MinimapMarks>();
   r.add<Timer>();
   r.add<DirectionalArrow>();
   r.add<IndicatorController>();

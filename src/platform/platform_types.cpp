@@ -22,6 +22,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_fade.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/vehicle/vehicle_kit.h"
 
@@ -59,6 +60,7 @@ void registerPlatformTypes() {
   r.add<Toggle>();
   r.add<Slider>();
   r.add<UICanvas>();
+  r.add<UIFade>();
   r.add<UILayout>();
 
   // physics/ and vehicle/ keep their own lists

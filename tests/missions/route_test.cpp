@@ -3,6 +3,7 @@
 
 #include "level/DriveReadout.h"
 #include "level/HudMenuManager.h"
+#include "level/MinimapMarks.h"
 #include "level/LevelsManager.h"
 #include "missions/CheckPoint.h"
 #include "missions/CheckPointController.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/text.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/ai_opponent.h"
+#include "platform/vehicle/minimap.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
@@ -90,6 +92,33 @@ TEST_F(Route, TheHudCountsThePointsPassedOutOfTheRouteAndShowsSpeedAndGear) {
   engine->frame(1.0 / 60.0);
   EXPECT_EQ(readout.totalPoints(), 0);
   EXPECT_FALSE(hud.shownSelf());
+}
+
+TEST_F(Route, TheMinimapMarksTheTargetAndTheRouteAheadOfIt) {
+  start(1);
+  SceneObject& display = engine->createObject("Map");
+  auto& map = display.addComponent<Minimap>();
+  map.target = Ref<SceneObject>(truck());
+  auto& marks = display.addComponent<MinimapMarks>();
+  marks.miniMap = Ref<Minimap>(map);
+  engine->frame(1.0 / 60.0);
+  const auto spot = [&](const char* path) { return objectAt(*engine, path).position(); };
+  // P1's spot first, then the pick point's and the finish's.
+  EXPECT_EQ(map.goal.get(), &objectAt(*engine, "Levels/Route/P1/Spot"));
+  ASSERT_EQ(map.route.size(), 3u);
+  EXPECT_EQ(map.route[0], spot("Levels/Route/P1/Spot"));
+  EXPECT_EQ(map.route[1], spot("Levels/Route/P2/Spot"));
+  driveTo({"Levels/Route/P1"});
+  EXPECT_TRUE(runUntil(*engine, 20, [&] { return !objectAt(*engine, "Levels/Route/P1").shown(); }));
+  engine->frame(1.0 / 60.0);
+  EXPECT_EQ(map.goal.get(), &objectAt(*engine, "Levels/Route/P2/Spot"));
+  ASSERT_EQ(map.route.size(), 2u) << "the points passed are gone";
+  EXPECT_EQ(map.route[0], spot("Levels/Route/P2/Spot"));
+  // Once the level is over the map has no marks.
+  MConstants::isGameOver = true;
+  engine->frame(1.0 / 60.0);
+  EXPECT_FALSE(map.goal);
+  EXPECT_TRUE(map.route.empty());
 }
 
 TEST_F(Route, APickPointStaysAndHandsTheTargetOnAgainWhenEnteredAgain) {

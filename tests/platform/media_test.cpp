@@ -49,7 +49,8 @@ TEST(StateComponents, EveryFieldReadsBackWhatTheSceneSetAndSurvivesACopy) {
   const std::string components = R"([
       {"type": "Image", "sprite": "ui/gauge", "color": [0.5, 0.25, 1, 0.75], "fillAmount": 0.4,
        "fillMethod": "radial", "fillOrigin": 2, "fillClockwise": false, "preserveAspect": true,
-       "raycastTarget": false},
+       "raycastTarget": false, "cornerRadius": 12, "shadow": 6},
+      {"type": "UIFade", "duration": 0.5, "fadeOut": true},
       {"type": "Toggle", "interactable": false, "isOn": true,
        "onValueChanged": [{"target": "All", "call": "Toggle.setIsOn", "args": [false]}], "graphic": "All/Check"},
       {"type": "Slider", "minValue": -2, "maxValue": 8.5, "wholeNumbers": true, "interactable": false,

@@ -466,6 +466,18 @@ TEST_F(Physics, LineCastHitsTheFirstColliderOfEveryShape) {
   QueryFilter noLayer;
   noLayer.layerMask = ~1u;  // everything here is on layer 0
   EXPECT_FALSE(lineCast(*engine, Vec3(0), Vec3(20, 0, 0), nullptr, noLayer));
+  // Static only: bodies are passed through; a static collider moved into the way
+  // by code is met, also where no static collider was before.
+  QueryFilter statics;
+  statics.staticOnly = true;
+  EXPECT_FALSE(lineCast(*engine, Vec3(0), Vec3(0, 0, -20), &hit, statics));
+  ASSERT_TRUE(lineCast(*engine, Vec3(0.3f, 0, 0), Vec3(0.3f, 0, 20), &hit, statics));
+  EXPECT_EQ(hit.collider->object().name(), "Box");
+  EXPECT_FALSE(lineCast(*engine, Vec3(0, 0, 40), Vec3(0, 0, 60), nullptr, statics));
+  at("Sphere").setPosition(Vec3(0, 0, 50));
+  steps(1);
+  ASSERT_TRUE(lineCast(*engine, Vec3(0, 0, 40), Vec3(0, 0, 60), &hit, statics));
+  EXPECT_EQ(hit.collider->object().name(), "Sphere");
 }
 
 TEST_F(Physics, CharacterMoverSlidesAlongWallsAndStandsOnTheGround) {

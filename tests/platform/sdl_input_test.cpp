@@ -44,6 +44,23 @@ SDL_Event buttonEvent(std::int32_t pad, SDL_GameControllerButton button, bool do
   return e;
 }
 
+SDL_Event joyAxisEvent(std::int32_t stick, int axis, std::int16_t value) {
+  SDL_Event e{};
+  e.type = SDL_JOYAXISMOTION;
+  e.jaxis.which = stick;
+  e.jaxis.axis = static_cast<std::uint8_t>(axis);
+  e.jaxis.value = value;
+  return e;
+}
+
+SDL_Event joyButtonEvent(std::int32_t stick, int button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+  e.jbutton.which = stick;
+  e.jbutton.button = static_cast<std::uint8_t>(button);
+  return e;
+}
+
 SDL_Event mouseButton(int x, int y, bool down) {
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -176,6 +193,7 @@ TEST_F(SdlInputTest, TheShippedBindingsAreTheDefaults) {
     }
   }
   EXPECT_FLOAT_EQ(sdl.bindings().deadZone, d.deadZone);
+  EXPECT_TRUE(sdl.bindings().joysticks.empty());
 }
 
 // The player's own file in the data directory comes before the shipped one.
@@ -203,6 +221,29 @@ TEST_F(SdlInputTest, ABadBindingsFileWarnsOnceAndKeepsTheDefaults) {
       {R"({"gamepad": {"axes": {"Throttle": ["sideways"]}}})", "gamepad.axes.Throttle[0]: unknown axis"},
       {R"({"gamepad": {"deadZone": 3}})", "gamepad.deadZone"},
       {R"({"keyz": {}})", "unknown entry 'keyz'"},
+      {R"({"joystick": {"axes": {"Throttle": {"axis": 300}}}})",
+       "joystick.axes.Throttle.axis: expected an axis number from 0 to 255"},
+      {R"({"joystick": {"axes": {"Throttle": {"axis": 1.5}}}})", "joystick.axes.Throttle.axis: expected an axis number"},
+      {R"({"joystick": {"axes": {"Throttle": {"range": [0, 1]}}}})", "joystick.axes.Throttle: the axis number is missing"},
+      {R"({"joystick": {"axes": {"Throttle": {"axis": 2, "range": [1, 1]}}}})", "joystick.axes.Throttle.range: expected [min, max]"},
+      {R"({"joystick": {"axes": {"Throttle": {"axis": 2, "range": [0, 40000]}}}})", "joystick.axes.Throttle.range: expected"},
+      {R"({"joystick": {"axes": {"Throttle": {"axis": 2, "range": [-1]}}}})", "joystick.axes.Throttle.range: expected"},
+      {R"({"joystick": {"axes": {"Brake": [{"axis": 3}, {"axis": 3, "range": "full"}]}}})",
+       "joystick.axes.Brake[1].range: expected"},
+      {R"({"joystick": {"axes": {"Steering": {"axis": 0, "deadZone": 1}}}})",
+       "joystick.axes.Steering.deadZone: expected a number from 0 to below 1"},
+      {R"({"joystick": {"axes": {"Steering": {"axis": 0, "invert": "yes"}}}})",
+       "joystick.axes.Steering.invert: expected true or false"},
+      {R"({"joystick": {"axes": {"Steering": {"axis": 0, "invrt": true}}}})",
+       "joystick.axes.Steering: unknown entry 'invrt'"},
+      {R"({"joystick": {"axes": {"Steering": 0}}})", "joystick.axes.Steering: expected an axis"},
+      {R"({"joystick": {"axes": {"Fly": {"axis": 0}}}})", "joystick.axes: unknown action 'Fly'"},
+      {R"({"joystick": {"buttons": {"Gear": ["4"]}}})", "joystick.buttons.Gear[0]: expected a button number"},
+      {R"({"joystick": {"buttons": {"Gear": 4}}})", "joystick.buttons.Gear: expected a list of button numbers"},
+      {R"({"joystick": [{"device": "Wheel"}, {"device": ""}]})", "joystick[1].device: expected a part of the joystick's name"},
+      {R"({"joystick": {"deadZone": -0.1}})", "joystick.deadZone: expected a number from 0 to below 1"},
+      {R"({"joystick": {"pedals": {}}})", "joystick: unknown entry 'pedals'"},
+      {R"({"joystick": 3})", "joystick: expected an object"},
       {"[1, 2]", "expected an object"},
   };
   for (const Case& c : cases) {
@@ -334,6 +375,126 @@ TEST_F(SdlInputTest, RemappedGamepad) {
   EXPECT_NEAR(input.axis("Steering"), -0.5f, 0.01f);
 }
 
+// One joystick axis mapped into an action (one way, 0..1) or into steering (both
+// ways, -1..1), as the bindings file writes it, and the reading that comes out.
+TEST_F(SdlInputTest, JoystickAxesReadThroughTheirRangeDeadZoneAndInversion) {
+  struct Case {
+    const char* axis;   // the file's axis entry
+    const char* target; // "Throttle" (one way) or "Steering" (both ways)
+    std::int16_t raw;
+    float expected;
+  };
+  const Case cases[] = {
+      // A wheel over the whole travel.
+      {R"({"axis": 0})", "Steering", -32768, -1.0f},
+      {R"({"axis": 0})", "Steering", 32767, 1.0f},
+      {R"({"axis": 0})", "Steering", 0, 0.0f},
+      {R"({"axis": 0})", "Steering", 16384, 0.5f},
+      {R"({"axis": 0, "invert": true})", "Steering", 16384, -0.5f},
+      // A dead zone around the centre, the rest of the travel stretched over it.
+      {R"({"axis": 0, "deadZone": 0.1})", "Steering", 3000, 0.0f},
+      {R"({"axis": 0, "deadZone": 0.1})", "Steering", -18022, -0.5f},
+      {R"({"axis": 0, "deadZone": 0.1})", "Steering", 32767, 1.0f},
+      // Full lock at half the wheel's travel: beyond it stays full lock.
+      {R"({"axis": 0, "range": [-0.5, 0.5]})", "Steering", 8192, 0.5f},
+      {R"({"axis": 0, "range": [-0.5, 0.5]})", "Steering", -30000, -1.0f},
+      {R"({"axis": 0, "range": [-16384, 16384]})", "Steering", 8192, 0.5f},
+      // A pedal at rest at one end of the axis and floored at the other.
+      {R"({"axis": 0})", "Throttle", -32768, 0.0f},
+      {R"({"axis": 0})", "Throttle", 0, 0.5f},
+      {R"({"axis": 0})", "Throttle", 32767, 1.0f},
+      {R"({"axis": 0, "range": [1, -1]})", "Throttle", 32767, 0.0f},
+      {R"({"axis": 0, "range": [1, -1]})", "Throttle", -32768, 1.0f},
+      {R"({"axis": 0, "invert": true})", "Throttle", 32767, 0.0f},
+      {R"({"axis": 0, "invert": true})", "Throttle", -16384, 0.75f},
+      {R"({"axis": 0, "range": [32767, -32768]})", "Throttle", -32768, 1.0f},
+      // A pedal on half an axis, in raw readings, and one that rests a little in.
+      {R"({"axis": 0, "range": [0, 32767]})", "Throttle", -20000, 0.0f},
+      {R"({"axis": 0, "range": [0, 32767]})", "Throttle", 16384, 0.5f},
+      {R"({"axis": 0, "deadZone": 0.05})", "Throttle", -31000, 0.0f},
+      {R"({"axis": 0, "deadZone": 0.2})", "Throttle", 16384, 0.6875f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.axis + " at " + std::to_string(c.raw));
+    log.clear();
+    useBindings(std::string(R"({"joystick": {"axes": {")") + c.target + "\": " + c.axis + "}}}");
+    ASSERT_EQ(log.count(LogLevel::Warning), 0u) << log.entries().back().text;
+    sdl.handleEvent(joyAxisEvent(7, 0, c.raw));
+    EXPECT_NEAR(input.axis(c.target), c.expected, 2e-4f);
+  }
+  // The mapping's own dead zone stands for each axis that sets none.
+  useBindings(R"({"joystick": {"deadZone": 0.1, "axes": {"Steering": {"axis": 0}, "Brake": {"axis": 1, "deadZone": 0}}}})");
+  ASSERT_EQ(log.count(LogLevel::Warning), 0u) << log.entries().back().text;
+  sdl.handleEvent(joyAxisEvent(7, 0, 3000));
+  sdl.handleEvent(joyAxisEvent(7, 1, -31000));
+  EXPECT_EQ(input.axis("Steering"), 0.0f);
+  EXPECT_GT(input.axis("Brake"), 0.02f);
+}
+
+// A wheel with pedals as docs/input.md maps it: the wheel, the pedals on axes of
+// their own, two buttons; game controllers' own joystick events are left to their
+// controller mapping.
+TEST_F(SdlInputTest, AJoystickDrivesThroughItsMapping) {
+  useBindings(R"({"joystick": {
+      "axes": {"Steering": {"axis": 0, "range": [-0.25, 0.25]},
+               "Throttle": {"axis": 2, "range": [1, -1], "deadZone": 0.05},
+               "Brake": {"axis": 3, "range": [1, -1], "deadZone": 0.05},
+               "CameraView": {"axis": 4}},
+      "buttons": {"Gear": [4], "Handbrake": [5, 6]}}})");
+  ASSERT_EQ(log.count(LogLevel::Warning), 0u) << log.entries().back().text;
+  // Pedals not yet heard of read nothing (a pedal at rest sends no motion).
+  EXPECT_EQ(input.axis("Throttle"), 0.0f);
+  sdl.handleEvent(joyAxisEvent(7, 3, 32767));
+  EXPECT_EQ(input.axis("Brake"), 0.0f);
+  sdl.handleEvent(joyAxisEvent(7, 2, -32768));
+  sdl.handleEvent(joyAxisEvent(7, 0, -4096));
+  EXPECT_FLOAT_EQ(input.axis("Throttle"), 1.0f);
+  EXPECT_NEAR(input.axis("Steering"), -0.5f, 1e-3f);
+  EXPECT_FLOAT_EQ(keyboardDrivingInput(input).throttle, 1.0f);
+  // A lever on an action without an axis presses it past half way.
+  sdl.handleEvent(joyAxisEvent(7, 4, 20000));
+  EXPECT_TRUE(input.wentDown(Key::C));
+  sdl.handleEvent(joyButtonEvent(7, 4, true));
+  EXPECT_TRUE(input.wentDown(Key::G));
+  sdl.handleEvent(joyButtonEvent(7, 6, true));
+  EXPECT_TRUE(input.isDown(Key::Space));
+  sdl.handleEvent(joyButtonEvent(7, 6, false));
+  EXPECT_FALSE(input.isDown(Key::Space));
+
+  // A game controller's joystick is not a joystick without a mapping naming it.
+  sdl.handleEvent(buttonEvent(9, SDL_CONTROLLER_BUTTON_X, true));
+  sdl.handleEvent(joyButtonEvent(9, 5, true));
+  EXPECT_FALSE(input.isDown(Key::Space));
+
+  // Losing the focus lets go of the joystick too.
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  sdl.handleEvent(focus);
+  EXPECT_EQ(input.axis("Throttle"), 0.0f);
+  EXPECT_EQ(input.axis("Steering"), 0.0f);
+  EXPECT_FALSE(input.isDown(Key::G));
+}
+
+TEST(JoystickMapping, ADeviceNameChoosesTheJoysticksItApplies) {
+  struct Case {
+    const char* device;
+    const char* name;
+    bool gameController, applies;
+  };
+  const Case cases[] = {
+      {"", "Some Wheel", false, true},   {"", "Some Pad", true, false},
+      {"wheel", "Some WHEEL 2", false, true}, {"wheel", "Some Wheel", true, true},
+      {"Pedals", "Some Wheel", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + " / " + c.name);
+    InputBindings::JoystickMapping m;
+    m.device = c.device;
+    EXPECT_EQ(m.appliesTo(c.name, c.gameController), c.applies);
+  }
+}
+
 TEST_F(SdlInputTest, TheMouseIsATouchAndThePointer) {
   sdl.handleEvent(mouseButton(100, 200, true));
   ASSERT_EQ(input.touches().size(), 1u);
@@ -451,6 +612,63 @@ TEST_F(SdlInputTest, AControllerPluggedInWhilePlayingDrivesAndIsLetGoWhenPulledO
   SDL_JoystickDetachVirtual(index);
   pump();
   EXPECT_EQ(sdl.controllerCount(), before);
+  EXPECT_EQ(input.axis("Throttle"), 0.0f);
+  EXPECT_FALSE(input.isDown(Key::Space));
+}
+
+// A joystick that is no game controller, through SDL itself: a virtual wheel is
+// opened for the mapping that names it, drives, and lets go when pulled out; a
+// joystick no mapping names is not opened at all.
+TEST_F(SdlInputTest, AMappedJoystickIsOpenedAndDrives) {
+  struct FocusStandIn {
+    FocusStandIn() { SDL_SetHintWithPriority(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1", SDL_HINT_OVERRIDE); }
+    ~FocusStandIn() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
+  } focus;
+  useBindings(R"({"joystick": {"device": "test wheel", "axes": {"Steering": {"axis": 0}, "Throttle": {"axis": 1}},
+                               "buttons": {"Handbrake": [2]}}})");
+  ASSERT_EQ(log.count(LogLevel::Warning), 0u) << log.entries().back().text;
+  ASSERT_TRUE(sdl.openControllers());
+  auto pump = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl.handleEvent(e);
+  };
+  pump();
+  const std::size_t before = sdl.openJoystickCount();
+  auto attach = [](const char* name) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_WHEEL;
+    desc.naxes = 3;
+    desc.nbuttons = 4;
+    desc.name = name;
+    return SDL_JoystickAttachVirtualEx(&desc);
+  };
+  const int other = attach("Some Flight Stick");
+  const int wheel = attach("Some Test Wheel");
+  ASSERT_GE(other, 0) << SDL_GetError();
+  ASSERT_GE(wheel, 0) << SDL_GetError();
+  ASSERT_FALSE(SDL_IsGameController(wheel));
+  pump();
+  EXPECT_EQ(sdl.openJoystickCount(), before + 1) << "only the wheel is opened";
+  EXPECT_TRUE(log.contains(LogLevel::Info, "joystick connected: Some Test Wheel"));
+
+  SDL_Joystick* stick = SDL_JoystickOpen(wheel);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  SDL_JoystickSetVirtualAxis(stick, 0, -16384);
+  SDL_JoystickSetVirtualAxis(stick, 1, 32767);
+  SDL_JoystickSetVirtualButton(stick, 2, 1);
+  SDL_JoystickUpdate();
+  pump();
+  EXPECT_NEAR(input.axis("Steering"), -0.5f, 1e-3f);
+  EXPECT_FLOAT_EQ(input.axis("Throttle"), 1.0f);
+  EXPECT_TRUE(input.isDown(Key::Space));
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(wheel);
+  SDL_JoystickDetachVirtual(other);
+  pump();
+  EXPECT_EQ(sdl.openJoystickCount(), before);
+  EXPECT_EQ(input.axis("Steering"), 0.0f);
   EXPECT_EQ(input.axis("Throttle"), 0.0f);
   EXPECT_FALSE(input.isDown(Key::Space));
 }

@@ -5,6 +5,7 @@
 
 #include "bench/truck_figures.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/platform_types.h"
@@ -94,6 +95,20 @@ TEST_F(Views, NeverSitInsideAStaticColliderBetweenThemAndTheTruck) {
     EXPECT_GT(p.z, wall.position().z + 1.0f) << static_cast<int>(view);  // on the truck's side of the wall
     EXPECT_LT(p.y, roof.position().y - 0.5f) << static_cast<int>(view);
   }
+}
+
+// Bodies (another truck, a crate) are seen through: only static colliders move the view in.
+TEST_F(Views, ABodyBetweenTheViewAndTheTruckIsSeenThrough) {
+  CameraRun r("Truck1");
+  runUntil(r.engine(), 1, [] { return false; });
+  const Vec3 clear = r.camPos();
+  SceneObject& crate = r.engine().createObject("Crate");
+  crate.setPosition(r.truck().position() + Vec3(0, 3, -5));
+  crate.addComponent<BoxCollider>().setSize(Vec3(6, 4, 1));
+  crate.addComponent<RigidBody>().setKinematic(true);
+  runUntil(r.engine(), 1, [] { return false; });
+  EXPECT_LT(glm::length(r.camPos() - clear), 0.05f);
+  EXPECT_LT(r.camPos().z, crate.position().z - 0.5f);  // behind the crate, as without it
 }
 
 TEST_F(Views, TheOrbitViewTurnsWithTheTruck) {

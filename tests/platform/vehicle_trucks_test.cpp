@@ -111,6 +111,50 @@ TEST_P(Trucks, StopWithinAMetreFromParkingSpeedAndHoldOnTheGradeWithTheHandbrake
   EXPECT_LT(glm::length(v.object().position() - held), 0.02f);
 }
 
+// The automatic: the brake that stops the truck holds it there; reverse takes a
+// fresh press at a standstill (a quarter of a second) or the press held on a
+// second after the stop, and then the brake pedal drives backwards.
+TEST(TruckGearbox, TheBrakeHoldsAtTheStopAndReverseTakesAFreshPressOrALongerHold) {
+  struct Case {
+    const char* name;
+    bool fromSpeed, pressAgain;
+    double reverseAfter;  // s from the press at a standstill, or from the stop
+  };
+  const Case cases[] = {
+      {"pressed at a standstill", false, false, 0.25},
+      {"held through the stop", true, false, 1.0},
+      {"let go at the stop and pressed again", true, true, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = engineWithScene("PhysFlat");
+    VehicleController& v = spawn(*engine, "Truck1", Vec3(0, 0.3f, -190));
+    runFrames(*engine, 100, kStep);
+    Input& in = engine->input();
+    if (c.fromSpeed) {
+      in.press(Key::W);
+      runUntil(*engine, 20, [&] { return v.speed() >= 30; }, kStep);
+      in.release(Key::W);
+      in.press(Key::S);
+      runUntil(*engine, 10, [&] { return std::abs(v.speed()) < 1.8f; }, kStep);  // 0.5 m/s
+      ASSERT_EQ(v.currentGear, 0) << "still in drive at the stop";
+      if (c.pressAgain) {
+        in.release(Key::S);
+        runFrames(*engine, 5, kStep);
+        in.press(Key::S);
+      }
+    } else {
+      in.press(Key::S);
+    }
+    const Vec3 stopped = v.object().position();
+    const double took = runUntil(*engine, 3, [&] { return v.currentGear < 0; }, kStep).seconds;
+    EXPECT_NEAR(took, c.reverseAfter, 0.05);
+    EXPECT_LT(glm::length(v.object().position() - stopped), 0.1f) << "held at the stop until then";
+    runFrames(*engine, 100, kStep);
+    EXPECT_LT(v.speed(), -2.0f) << "the brake pedal drives backwards in reverse";
+  }
+}
+
 // The figures of a template, measured once for the whole test program.
 const truck_figures::Figures& figuresOf(const std::string& templ) {
   static std::map<std::string, truck_figures::Figures> cache;

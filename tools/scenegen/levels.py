@@ -266,6 +266,8 @@ def build_level(idx, plan, width, kerb, dest_path, scene_levels="Levels"):
         info["stops"] = len(stops)
         drive = estimate(track, s_start, s_end)
         info["estimate"] = drive + len(stops) * STOP_SECONDS + FINISH_SECONDS
+    if kind not in ("race", "survival"):
+        kids.append(start_ribbon(track, s_start + RIBBON_AHEAD, width))
     if kind == "race":
         kids += race_parts(path, track, width, dict(plan, path=plan.get("path") or plan["corners"]))
         kids.append(race_board())
@@ -314,6 +316,20 @@ def race_board():
         text("Lap", "0/2 Lap", at(0, 0, 20, 124, 240, 164), size=30, bold=True, align="left")])
 
 
+RIBBON_AHEAD = 12.0
+
+
+def start_ribbon(track, s, width):
+    """A paper ribbon across the road ahead of the start, between two posts: the
+    truck breaks through it (StartHider hides it at the first touch)."""
+    p, d = track.pos(s)
+    return obj("Ribbon", pos=(p[0], p[1] + 1.2, p[2]), rot=(0, heading(d), 0), comps=[
+        comp("StartHider"), comp("BoxCollider", isTrigger=True, size=[width, 2.4, 0.6])], children=[
+        part("Tape", "box", "checkpoint", (0, 0.2, 0), (width, 0.25, 0.05)),
+        part("PostL", "cylinder", "metal", (-width / 2 - 0.4, -0.2, 0), (0.12, 2.2, 0.12)),
+        part("PostR", "cylinder", "metal", (width / 2 + 0.4, -0.2, 0), (0.12, 2.2, 0.12))])
+
+
 def race_parts(path, track, width, plan):
     """Lap line near the start, the checker half way, the race control (lap
     counter; its finish area is never driven into), rivals on the grid."""
@@ -354,6 +370,18 @@ def race_parts(path, track, width, plan):
         kids.append(obj(f"Rival{i}", template=["RivalRed", "RivalBlue", "RivalYellow"][i - 1],
                         pos=(p[0], p[1] + 0.3, p[2]), rot=(0, heading(d), 0),
                         overrides={"": {"AIDriver": {"route": f"{path}/Lane{i}"}}}))
+    # The rivals' pennants on the pavement by the grid, one in each rival's colour:
+    # like the rivals themselves they stand only when the rivals race, so the
+    # IndicatorController hides them for a player's profile (Level hides the cars).
+    p, d = track.pos(line_s + 20)
+    r = right_of(d)
+    side = width / 2 + 2.0
+    kids.append(obj("RivalPennants", pos=(p[0] + r[0] * side, p[1], p[2] + r[1] * side), rot=(0, heading(d), 0),
+                    comps=[comp("IndicatorController")], children=[
+                        part(f"Pole{i}", "cylinder", "metal", (0, 1.75, (i - 2) * 3.0), (0.12, 3.5, 0.12))
+                        for i in range(1, 4)] + [
+                        part(f"Pennant{i}", "box", colour, (0.5, 3.1, (i - 2) * 3.0), (1.0, 0.6, 0.05))
+                        for i, colour in enumerate(("car_red", "car_blue", "car_yellow"), start=1)]))
     return kids
 
 

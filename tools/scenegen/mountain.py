@@ -4,8 +4,8 @@ and a quarry; two climbs leave it, the west one in hairpins past a sawmill and a
 mountain hut, the east one past a chapel, a dam and a ski lift; a lake road
 joins them half way up, and from the pass a road runs down to a lodge and
 another up to a lookout. Every level drives its own route across the network.
-The summer scene is the same valley seen from the other side (the network
-mirrored), with its own places and levels; the snow scene has falling snow.
+The summer scene has a valley of its own (SUMMER_NODES), with its own places
+and levels; the snow scene has falling snow.
 The mountain levels are split over the two scenes by level number (snow: 1, 4,
 5, 7, 10, 12, 13, 15; summer: the others); each scene's level list is indexed
 by level number and leaves the other scene's numbers empty."""
@@ -23,6 +23,10 @@ from world import building, lights_and_sky, tree, water
 ROAD = 12.0
 KERB = ROAD / 2
 SNOW_LEVELS = [1, 4, 5, 7, 10, 12, 13, 15]
+# The tyres' grip in the snow scene, as a share of dry asphalt: the roads are
+# ploughed and gritted packed snow, the ground beside them deeper packed snow.
+SNOW_ROAD_GRIP = 0.6
+SNOW_GROUND_GRIP = 0.5
 SUMMER_LEVELS = [2, 3, 6, 8, 9, 11, 14]
 GRID = 8.0
 HALF = 480.0
@@ -55,15 +59,45 @@ ROADS = {
 }
 VILLAGE_RING = ["k1", "k2", "k3", "k4"]
 
+# The summer valley, laid out on its own: the village stands east of the middle
+# of the valley road, which runs on to the farm; a spur climbs west to the gravel
+# pit and a forest road on to the power station, from where the works road runs
+# past the dam. The dam road climbs from the village in two long bends; from the
+# dam a link runs across to the cable car, on the one climb to the pass, which
+# leaves the east junction in north-south hairpins and zigzags on over the
+# hillside. From the pass a road runs down to the dairy and the ridge road winds
+# up to the alpine pasture.
+SUMMER_NODES = {
+    "Y": (-410, -380), "Vw": (-250, -380), "V0": (150, -380), "Ve": (330, -380), "F": (420, -380),
+    "p1": (-300, -300), "G": (-420, -230), "f1": (-300, -170), "H": (-150, -180),
+    "d1": (150, -310), "d2": (-80, -300), "d3": (-80, -250), "D": (0, -200), "e1": (200, -180),
+    "c1": (330, -260), "c2": (420, -250), "c3": (415, -40), "J": (330, -30),
+    "c4": (150, -20), "c5": (140, 80), "c6": (380, 90), "c7": (385, 200), "T": (150, 260),
+    "L": (-100, 380), "o1": (300, 330), "o2": (250, 420), "O": (420, 420),
+    "k0": (150, -412), "k1": (80, -412), "k2": (80, -455), "k3": (220, -455), "k4": (220, -412),
+}
+SUMMER_HEIGHTS = {"Y": 4, "Vw": 4, "V0": 4, "Ve": 4, "F": 4, "G": 12, "H": 24, "D": 28, "J": 32, "T": 80,
+                  "L": 66, "O": 92, "k0": 4, "k1": 4, "k2": 4, "k3": 4, "k4": 4}
+SUMMER_ROADS = {
+    "Valley": ["Y", "Vw", "V0", "Ve", "F"], "Pit": ["Vw", "p1", "G"], "Forest": ["G", "f1", "H"],
+    "Works": ["H", "D"], "DamRoad": ["V0", "d1", "d2", "d3", "D"], "Link": ["D", "e1", "J"],
+    "Climb": ["Ve", "c1", "c2", "c3", "J"], "Pass": ["J", "c4", "c5", "c6", "c7", "T"],
+    "North": ["T", "L"], "Ridge": ["T", "o1", "o2", "O"],
+    "Lane": ["V0", "k0"], "Square": ["k0", "k1", "k2", "k3", "k4", "k0"],
+}
+# Where each scene keeps its lake (centre, size) and which ends carry yards.
+LAKES = {True: ((0.0, -285.0), (110, 70)), False: ((0.0, -120.0), (110, 70))}
+YARDS = {True: (("Valley", "Y"), ("Quarry", "Q"), ("Lodge", "L"), ("Lookout", "O"), ("Works", "H")),
+         False: (("Valley", "Y"), ("Pit", "G"), ("Farm", "F"), ("Dairy", "L"), ("Pasture", "O"), ("Works", "H"))}
+
 PLACES = {
     True: {"Y": "the valley yard", "V0": "the village", "Q": "the quarry", "Wl": "the sawmill",
            "Wm": "the lake junction", "Wu": "the mountain hut", "El": "the chapel", "D": "the dam",
            "H": "the power station", "Eu": "the ski lift", "T": "the pass depot", "L": "the ski lodge",
            "O": "the lookout"},
-    False: {"Y": "the valley yard", "V0": "the village", "Q": "the gravel pit", "Wl": "the farm",
-            "Wm": "the lake junction", "Wu": "the alpine pasture", "El": "the chapel", "D": "the dam",
-            "H": "the power station", "Eu": "the cable car", "T": "the pass depot", "L": "the dairy",
-            "O": "the lookout"},
+    False: {"Y": "the valley yard", "Vw": "the pit junction", "V0": "the village", "Ve": "the east junction",
+            "F": "the farm", "G": "the gravel pit", "H": "the power station", "D": "the dam",
+            "J": "the cable car", "T": "the pass depot", "L": "the dairy", "O": "the alpine pasture"},
 }
 
 # Mountain levels by number: the stops along the roads (a road joins each pair),
@@ -104,10 +138,32 @@ LEVELS = {
                                                             "the quarry up to the mountain hut on a tight clock."),
 }
 
+# The summer levels, on the summer network.
+LEVELS.update({
+    2: (["Y", "Vw", "G"], "route", [], "A gentle start in the summer valley: from the valley yard along the valley "
+                                      "road and up the spur to the gravel pit through the checkpoints."),
+    3: (["V0", "D", "H"], "bin", [0.35], "The dam keeper's bin is full. Climb the dam road from the village, empty "
+                                        "it, and take the works road on to the power station."),
+    6: (["L", "T", "O"], "route", [], "Against the clock: from the dairy up to the pass, then along the winding "
+                                      "ridge road to the alpine pasture."),
+    8: (["Y", "Vw", "V0", "Ve", "F"], "crew", [0.5], "Pick up the harvest crew on the valley road before the "
+                                                     "village and drive them the length of the valley to the farm "
+                                                     "in time."),
+    9: (["G", "H", "D", "J"], "cargo", [0.25], "Load gravel at the pit, take the forest road to the power "
+                                               "station and deliver it past the dam across to the cable car."),
+    11: (["F", "Ve", "J", "D"], "bin", [0.3, 0.7], "Two bins on the hairpins: from the farm up the east climb to "
+                                                   "the cable car and across the link road down to the dam in time."),
+    14: (["D", "J", "T", "L"], "cargo", [0.3, 0.7], "The last delivery of the summer: two loads from the dam, up "
+                                                    "the zigzags over the pass and down to the dairy on a tight "
+                                                    "clock."),
+})
+
+
 def layout(snow):
-    """The network of a scene: the snow scene as drawn, the summer scene mirrored."""
-    nodes = NODES if snow else {k: (-x, z) for k, (x, z) in NODES.items()}
-    return Network(nodes, HEIGHTS, ROADS)
+    """The network of a scene: the snow valley or the summer valley."""
+    if snow:
+        return Network(NODES, HEIGHTS, ROADS)
+    return Network(SUMMER_NODES, SUMMER_HEIGHTS, SUMMER_ROADS)
 
 
 class Ground:
@@ -159,8 +215,9 @@ class Ground:
         return (h00 * (1 - tx) + h10 * tx) * (1 - tz) + (h01 * (1 - tx) + h11 * tx) * tz
 
 
-def road_surface(name, track, material):
-    """A driven surface: a ribbon collider just above the carved terrain."""
+def road_surface(name, track, material, grip=None):
+    """A driven surface: a ribbon collider just above the carved terrain, with the
+    tyres' `grip` (a share of dry asphalt) where it is not dry asphalt."""
     pts = track.points(0, track.length)
     verts, tris = [], []
     for i, (x, y, z, _) in enumerate(pts):
@@ -175,7 +232,7 @@ def road_surface(name, track, material):
         if i > 0:
             a = 2 * (i - 1)
             tris += [a, a + 2, a + 1, a + 1, a + 2, a + 3]
-    comps = [comp("MeshCollider", vertices=verts, triangles=tris)]
+    comps = [comp("MeshCollider", vertices=verts, triangles=tris, surfaceGrip=grip)]
     if RENDER:
         comps.append(comp("RoadRenderer", points=[[round(p[0], 2), round(p[1] + 0.05, 2), round(p[2], 2)]
                                                   for p in pts], width=ROAD, material=material))
@@ -225,16 +282,16 @@ def build(name, numbers, snow, seed):
     slots = [f"Levels/L{k}" if k in numbers else None for k in range(1, 16)]
     material = "asphalt_mountain"
     world = [terrain_object(n, heights, snow)]
-    world += [road_surface(f"Road{k}", road["track"], material) for k, road in net.roads.items()]
+    road_grip = SNOW_ROAD_GRIP if snow else None
+    world += [road_surface(f"Road{k}", road["track"], material, road_grip) for k, road in net.roads.items()]
     world += list(dests.values())
-    world += [yard_look(f"{k}Yard", net, node) for k, node in (("Valley", "Y"), ("Quarry", "Q"), ("Lodge", "L"),
-                                                                 ("Lookout", "O"), ("Works", "H"))]
+    world += [yard_look(f"{k}Yard", net, node) for k, node in YARDS[snow]]
     world += [village(net, ground), scenery(net, ground, snow), barriers(net, ground)]
-    lake_x = 0.0
-    world.append(water("Lake", lake_x, ground.at(lake_x, -285) + 0.3, -285, 110, 70))
+    (lake_x, lake_z), (lake_w, lake_d) = LAKES[snow]
+    world.append(water("Lake", lake_x, ground.at(lake_x, lake_z) + 0.3, lake_z, lake_w, lake_d))
     # Town cars round the village square, on the right-hand lane.
     ring = [net.nodes[k] for k in VILLAGE_RING]
-    lane = Track(offset_loop(ring, -3.5 if snow else 3.5), radius=9.0, closed=True,
+    lane = Track(offset_loop(ring, -3.5), radius=9.0, closed=True,
                  profile=lambda s: 4.0)
     world += [waypoints("TrafficLane", lane, 0, lane.length, loop=True),
               obj("TrafficBrakes", children=brake_zones("Brake", lane, 7, closed=True)),
@@ -281,7 +338,8 @@ def check_shoulders(scene_name, net, ground, tolerance=0.75):
 
 
 def terrain_object(n, heights, snow):
-    comps = [comp("HeightFieldCollider", columns=n, rows=n, spacing=GRID, heights=heights)]
+    comps = [comp("HeightFieldCollider", columns=n, rows=n, spacing=GRID, heights=heights,
+                  surfaceGrip=SNOW_GROUND_GRIP if snow else None)]
     if RENDER:
         comps.append(comp("TerrainRenderer", material="snow" if snow else "grass_summer"))
     return obj("Terrain", tag="Land", pos=(-HALF, 0, -HALF), comps=comps)
@@ -343,7 +401,8 @@ def scenery(net, ground, snow):
         tries += 1
         x, z = rng.uniform(-HALF + 10, HALF - 10), rng.uniform(-HALF + 10, HALF - 10)
         d, _ = net.nearest(x, z, reach=3)
-        if d < SHOULDER + 4 or (abs(x) < 70 and -330 < z < -240):
+        (lx, lz), (lw, ld) = LAKES[snow]
+        if d < SHOULDER + 4 or (abs(x - lx) < lw / 2 + 15 and abs(z - lz) < ld / 2 + 10):
             continue
         k += 1
         kids.append(tree(f"Pine{k}", x, ground.at(x, z) - 0.2, z, rng.uniform(7, 14), kind="pine", snow=snow))
@@ -355,13 +414,37 @@ def scenery(net, ground, snow):
         s = rng.uniform(3, 8)
         kids.append(part(f"Rock{j + 1}", "sphere", "rock", (x, ground.at(x, z), z), (s, s * 0.6, s * 0.8)))
     # The quarry face, the dam wall and the power station hall (looks only).
-    qx, qz = net.nodes["Q"]
+    qx, qz = net.nodes["Q" if snow else "G"]
     kids.append(part("QuarryFace", "box", "rock", (qx + (30 if qx > 0 else -30), ground.at(qx, qz) + 6, qz),
                      (8, 16, 40)))
-    dx, dz = net.nodes["D"]
-    kids.append(part("DamWall", "box", "concrete", (dx * 0.5, ground.at(dx * 0.5, dz - 40) + 3, dz - 40),
-                     (abs(dx) * 0.9, 10, 6)))
+    if snow:
+        dx, dz = net.nodes["D"]
+        kids.append(part("DamWall", "box", "concrete", (dx * 0.5, ground.at(dx * 0.5, dz - 40) + 3, dz - 40),
+                         (abs(dx) * 0.9, 10, 6)))
+    else:
+        # The summer dam holds its lake from the south, above the dam road's top bend.
+        (lx, lz), (lw, ld) = LAKES[snow]
+        kids.append(part("DamWall", "box", "concrete", (lx, ground.at(lx, lz - ld / 2 - 4) + 3, lz - ld / 2 - 4),
+                         (lw, 10, 6)))
+    kids.append(lift_pylon(net, ground, "Eu" if snow else "J", "car_blue" if snow else "car_red"))
     return obj("Scenery", children=kids)
+
+
+def lift_pylon(net, ground, node, colour):
+    """The ski lift's (snow) or cable car's (summer) pylon beside its station, clear
+    of the roads, with a cabin hanging from the arm and swinging in the wind."""
+    cx, cz = net.nodes[node]
+    for dx, dz in ((30, 30), (-30, 30), (30, -30), (-30, -30), (45, 0), (-45, 0), (0, 45), (0, -45)):
+        x, z = cx + dx, cz + dz
+        if net.nearest(x, z, reach=3)[0] > SHOULDER + 8:
+            break
+    return obj("LiftPylon", pos=(x, round(ground.at(x, z) - 0.2, 2), z), children=[
+        part("Mast", "cylinder", "metal", (0, 6, 0), (0.7, 12, 0.7)),
+        part("Arm", "box", "metal", (0, 12.2, 0), (6.5, 0.4, 0.4)),
+        obj("Cabin", pos=(2.8, 12.0, 0), comps=[comp("Rotator", _Angle=7, _Period=0.9)], children=[
+            part("Hanger", "box", "metal", (0, -1.2, 0), (0.15, 2.4, 0.15)),
+            part("Box", "box", colour, (0, -3.3, 0), (2.2, 1.9, 1.7)),
+            part("Window", "box", "glass", (0, -3.0, 0.86), (1.8, 0.8, 0.05))])])
 
 
 def barriers(net, ground):

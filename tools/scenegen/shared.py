@@ -4,6 +4,7 @@ computer-driven cars."""
 
 import copy
 
+import skin
 from lib import RENDER, call, comp, mesh, obj, part
 
 TRUCKS = 5
@@ -584,21 +585,38 @@ def text(name, words, layout, size=28, color=None, shown=None, bold=None, align=
     return obj(name, shown=shown, comps=(ui(name, *layout) if layout else []) + [t] + (extra or []))
 
 
-def image(name, layout, color=None, shown=None, fill=None, method=None, children=None, extra=None, sprite=None):
+def image(name, layout, color=None, shown=None, fill=None, method=None, children=None, extra=None, sprite=None,
+          shape=None, raycast=True):
     i = comp("Image", color=color, fillAmount=fill, sprite=sprite)
     if RENDER and method:
         i["fillMethod"] = method
+    if RENDER:
+        i.update(skin.shape_fields(shape))
+        if not raycast:
+            i["raycastTarget"] = False
     return obj(name, shown=shown, comps=(ui(name, *layout) if layout else []) + [i] + (extra or []), children=children)
 
 
-def button(name, layout, label, onclick, color=(0.12, 0.45, 0.85, 0.95), shown=None, size=26):
-    return obj(name, shown=shown, comps=ui(name, *layout) + [comp("Image", color=list(color)),
-                                                              comp("Button", onClick=onclick)],
+def fade(duration=skin.SCREEN_FADE, out=False):
+    """Fades its object in (or, with out, away) each time it is shown."""
+    if not RENDER:
+        return []
+    return [comp("UIFade", duration=duration, fadeOut=True)] if out else [comp("UIFade", duration=duration)]
+
+
+def button(name, layout, label, onclick, color=tuple(skin.BLUE), shown=None, size=26, shape=skin.BUTTON_SHAPE):
+    i = comp("Image", color=list(color))
+    if RENDER:
+        i.update(skin.shape_fields(shape))
+    return obj(name, shown=shown, comps=ui(name, *layout) + [i, comp("Button", onClick=onclick)],
                children=[text("Label", label, None, size=size, bold=True)])
 
 
 def drive_button(name, layout, label):
-    return obj(name, comps=ui(name, *layout) + [comp("Image", color=[0.1, 0.1, 0.1, 0.45]), comp("DrivingButton")],
+    i = comp("Image", color=skin.CONTROL)
+    if RENDER:
+        i.update(skin.shape_fields(skin.CONTROL_SHAPE))
+    return obj(name, comps=ui(name, *layout) + [i, comp("DrivingButton")],
                children=[text("Label", label, None, size=30, bold=True)])
 
 
@@ -667,11 +685,12 @@ def gameplay_template():
         drive_button("Left", at(0, 1, 30, -170, 150, -40), "<"),
         drive_button("Right", at(0, 1, 170, -170, 290, -40), ">"),
         obj("Wheel", comps=ui("Wheel", *at(0, 1, 30, -250, 250, -30)) + [
-            comp("Image", color=[0.1, 0.1, 0.1, 0.45]), comp("SteeringWheelControl")]),
+            comp("Image", color=skin.CONTROL, **(skin.shape_fields(skin.ROUND) if RENDER else {})),
+            comp("SteeringWheelControl")]),
         drive_button("Handbrake", at(1, 1, -430, -130, -310, -40), "HAND"),
         drive_button("Nitro", at(1, 1, -150, -350, -30, -250), "N2O"),
         obj("Gear", comps=ui("Gear", *at(1, 1, -150, -350, -30, -250)) + [
-            comp("Image", color=[0.1, 0.1, 0.1, 0.45]),
+            comp("Image", color=skin.CONTROL, **(skin.shape_fields(skin.CONTROL_SHAPE) if RENDER else {})),
             comp("Button", onClick=[call(f"{hud}/Controls", "DrivingControls.ToggleGear")])],
             children=[text("Label", "D / R", None, size=26, bold=True)])])
     hud_obj = obj("HUD", comps=canvas(0) + [
@@ -688,13 +707,13 @@ def gameplay_template():
              garbage=f"{hud}/Garbage"),
         comp("DriveReadout", speedText=f"{hud}/Drive/Speed", gearText=f"{hud}/Drive/Gear",
              checkpointText=f"{hud}/Route/Count", checkpoints=f"{hud}/Route")], children=[
-        image("Drive", at(0.5, 1, -130, -100, 130, -20), color=[0, 0, 0, 0.45], children=[
+        image("Drive", at(0.5, 1, -130, -100, 130, -20), color=skin.HUD, shape=skin.HUD_SHAPE, children=[
             text("Speed", "0 km/h", at(0, 0, 10, 5, 180, 75), size=34, bold=True),
             text("Gear", "D1", at(0, 0, 185, 5, 250, 75), size=30, bold=True, color=[1, 0.85, 0.2, 1])]),
-        image("Route", at(0.5, 0, -110, 68, 110, 108), color=[0, 0, 0, 0.45], shown=False, children=[
+        image("Route", at(0.5, 0, -110, 68, 110, 108), color=skin.HUD, shape=skin.HUD_SHAPE, shown=False, children=[
             text("Label", "CHECKPOINTS", at(0, 0, 6, 0, 150, 40), size=18, bold=True),
             text("Count", "0 / 0", at(0, 0, 150, 0, 216, 40), size=24, bold=True)]),
-        image("Clock", at(0.5, 0, -110, 12, 110, 62), color=[0, 0, 0, 0.5], children=[
+        image("Clock", at(0.5, 0, -110, 12, 110, 62), color=skin.HUD, shape=skin.HUD_SHAPE, children=[
             text("Time", "00 : 00", None, size=34, bold=True)]),
         text("LapBanner", "LAP COMPLETE", at(0.5, 0.3, -300, -40, 300, 40), size=56, bold=True, shown=False,
              color=[1, 0.85, 0.2, 1]),
@@ -703,47 +722,56 @@ def gameplay_template():
         text("ParkingProgress", "FINISH!", at(0.5, 0.3, -300, -40, 300, 40), size=56, bold=True, shown=False),
         text("Complete", "MISSION COMPLETE", at(0.5, 0.25, -400, -50, 400, 50), size=64, bold=True, shown=False,
              color=[0.3, 1, 0.4, 1]),
-        image("PickProgress", at(0.5, 0.62, -70, -70, 70, 70), color=[0, 0, 0, 0.35], shown=False, children=[
+        image("PickProgress", at(0.5, 0.62, -70, -70, 70, 70), color=[0, 0, 0, 0.35], shape=skin.ROUND, shown=False,
+              children=[
             image("Ring", FULL, color=[0.2, 0.9, 1, 1], fill=0, method="radial", shown=False)]),
         image("ParkRing", at(0.5, 0.62, -70, -70, 70, 70), color=[1, 0.9, 0.2, 1], fill=0, method="radial",
               shown=False),
-        image("DamageIcon", at(1, 0, -200, 80, -20, 130), color=[0.6, 0.1, 0.1, 0.8], children=[
-            text("Count", "0 / 4", None, size=30, bold=True)]),
-        image("FuelBg", at(1, 0, -260, 20, -20, 60), color=[0, 0, 0, 0.55], children=[
-            image("Fuel", FULL, color=[1, 0.75, 0.1, 1], fill=1, method="horizontal"),
+        # The parking counters: an icon beside each figure.
+        image("DamageIcon", at(1, 0, -200, 80, -20, 130), color=[0.55, 0.1, 0.1, 0.8], shape=skin.HUD_SHAPE, children=[
+            image("Icon", at(0, 0.5, 10, -17, 44, 17), color=skin.WHITE, sprite="textures/ui/hud_damage.png",
+                  raycast=False),
+            text("Count", "0 / 4", ([0, 0], [1, 1], [44, 0], [0, 0]), size=30, bold=True)]),
+        image("FuelBg", at(1, 0, -260, 20, -20, 60), color=skin.HUD, shape=skin.HUD_SHAPE, children=[
+            image("Fuel", FULL, color=[1, 0.75, 0.1, 1], fill=1, method="horizontal", shape=skin.HUD_SHAPE[:1] + (0,)),
             text("Label", "FUEL", None, size=22, bold=True)]),
-        image("CarIcon", at(1, 0, -200, 140, -20, 190), color=[0.1, 0.3, 0.6, 0.8], children=[
-            text("Count", "0", None, size=30, bold=True)]),
+        image("CarIcon", at(1, 0, -200, 140, -20, 190), color=[0.1, 0.3, 0.6, 0.8], shape=skin.HUD_SHAPE, children=[
+            image("Icon", at(0, 0.5, 8, -17, 50, 17), color=skin.WHITE, sprite="textures/ui/hud_car.png",
+                  raycast=False),
+            text("Count", "0", ([0, 0], [1, 1], [44, 0], [0, 0]), size=30, bold=True)]),
         obj("Garbage", shown=False, comps=ui("Garbage", *at(1, 0, -280, 20, -20, 100)), children=[
             text("Title", "TRUCK LOAD", at(0, 0, 0, 0, 260, 30), size=22, bold=True),
-            image("Bar", at(0, 0, 0, 34, 260, 60), color=[0, 0, 0, 0.55], children=[
-                image("Fill", FULL, color=[0.3, 0.8, 0.2, 1], fill=0, method="horizontal")]),
+            image("Bar", at(0, 0, 0, 34, 260, 60), color=skin.TRACK, shape=skin.BAR_SHAPE, children=[
+                image("Fill", FULL, color=[0.3, 0.8, 0.2, 1], fill=0, method="horizontal", shape=skin.BAR_SHAPE)]),
             text("Load", "0 KG", at(0, 0, 0, 62, 260, 90), size=24)]),
         text("PickHint", "Drive to a bin stop and pick up the garbage", at(0.5, 0.18, -420, -30, 420, 30),
              size=30, shown=False, color=[1, 1, 0.6, 1]),
         text("ThrowHint", "The truck is full: unload it at a junkyard", at(0.5, 0.18, -420, -30, 420, 30),
              size=30, shown=False, color=[1, 0.7, 0.4, 1]),
         obj("MiniMap", comps=ui("MiniMap", *at(0, 0, 20, 180, 220, 380)) + [
-            comp("Image", color=[0.1, 0.15, 0.1, 0.6]), comp("Minimap", root=f"{hud}/MiniMap", range=150,
-                                                               rotateWithTarget=True)], children=[
+            comp("Image", color=[0.1, 0.15, 0.1, 0.6], **(skin.shape_fields(skin.HUD_SHAPE) if RENDER else {})),
+            comp("Minimap", root=f"{hud}/MiniMap", range=150, rotateWithTarget=True),
+            comp("MinimapMarks", miniMap=f"{hud}/MiniMap")], children=[
             # The map turns with the truck, so the truck is an arrow up at its centre.
             image("Truck", at(0.5, 0.5, -9, -12, 9, 12), color=[1, 1, 1, 1], sprite="textures/ui/map_truck.png")]),
         button("PauseButton", at(1, 0, -80, 200, -20, 260), "II",
-               [call(f"{G}/Session", "PlayerVehicleSpawner.PauseGame")], color=(0.1, 0.1, 0.1, 0.6)),
+               [call(f"{G}/Session", "PlayerVehicleSpawner.PauseGame")], color=skin.HUD),
         button("ResetButton", at(1, 0, -150, 200, -90, 260), "R",
-               [call(f"{G}/Session", "PlayerVehicleSpawner.ResetCar")], color=(0.1, 0.1, 0.1, 0.6)),
+               [call(f"{G}/Session", "PlayerVehicleSpawner.ResetCar")], color=skin.HUD),
         button("CameraButton", at(1, 0, -220, 200, -160, 260), "CAM",
-               [call(f"{G}/Rig/MainCamera", "VehicleCamera.NextView")], color=(0.1, 0.1, 0.1, 0.6), size=20),
+               [call(f"{G}/Rig/MainCamera", "VehicleCamera.NextView")], color=skin.HUD, size=20),
         controls,
-        image("Fade", FULL, color=[0, 0, 0, 0.55], shown=False, extra=[comp("SelfDecativator", deactiveTime=0.6)]),
+        image("Fade", FULL, color=[0, 0, 0, 0.55], shown=False, raycast=False,
+              extra=[comp("SelfDecativator", deactiveTime=0.6)] + fade(0.6, out=True)),
     ])
     mission = obj("MissionPanel", shown=False, comps=canvas(5) + [
         comp("MissionStatementController", missionText=[f"{G}/UI/MissionPanel/Panel/Text"])], children=[
-        image("Panel", at(0.5, 0.5, -380, -200, 380, 200), color=[0.05, 0.08, 0.12, 0.88], children=[
+        image("Panel", at(0.5, 0.5, -380, -200, 380, 200), color=skin.PANEL, shape=skin.PANEL_SHAPE, extra=fade(),
+              children=[
             text("Title", "MISSION", at(0.5, 0, -300, 20, 300, 80), size=44, bold=True, color=[1, 0.8, 0.2, 1]),
             text("Text", "Mission Statement", at(0.5, 0.5, -330, -90, 330, 70), size=30),
             button("Start", at(0.5, 1, -130, -100, 130, -30), "START",
-                   [call(f"{G}/Session", "ReadyToGO.StartGame")], color=(0.15, 0.65, 0.25, 1), size=32)])])
+                   [call(f"{G}/Session", "ReadyToGO.StartGame")], color=skin.GREEN, size=32)])])
     captions = obj("Captions", comps=canvas(4) if RENDER else [], children=[
         text(f"C{i}", t, at(0.5, 1, -400, -160, 400, -100), size=40, bold=True, shown=False)
         for i, t in enumerate(["", "Get ready", "Steady", "Go!"])])
@@ -754,10 +782,11 @@ def gameplay_template():
              reasonToFail=f"{L}/Menu/Fail/Reason", skipButton=f"{L}/Menu/Skip", SkipUI=f"{L}/SkipDialog",
              RateUsUI=f"{L}/RateUs", GameOverMenu=f"{L}/Menu", ViewAdvertisment=f"{L}/AdCover",
              rcMobileButton=f"{hud}/Controls")], children=[
-        image("Menu", FULL, color=[0, 0, 0, 0.6], shown=False, children=[
-            image("WinImage", at(0.5, 0.2, -300, -60, 300, 60), color=[0.15, 0.6, 0.2, 0.9], children=[
-                text("Label", "LEVEL COMPLETE", None, size=52, bold=True)]),
-            image("LoseImage", at(0.5, 0.2, -300, -60, 300, 60), color=[0.7, 0.15, 0.1, 0.9], children=[
+        image("Menu", FULL, color=skin.DIM, shown=False, extra=fade(0.35), children=[
+            image("WinImage", at(0.5, 0.2, -300, -60, 300, 60), color=[0.15, 0.6, 0.2, 0.92], shape=skin.PANEL_SHAPE,
+                  children=[text("Label", "LEVEL COMPLETE", None, size=52, bold=True)]),
+            image("LoseImage", at(0.5, 0.2, -300, -60, 300, 60), color=[0.72, 0.16, 0.12, 0.92],
+                  shape=skin.PANEL_SHAPE, children=[
                 text("Label", "LEVEL FAILED", None, size=52, bold=True)]),
             obj("Complete", shown=False, comps=ui("Complete", *at(0.5, 0.4, -300, -40, 300, 40)), children=[
                 text("Label", "Well driven!", None, size=34)]),
@@ -770,33 +799,52 @@ def gameplay_template():
             button("Retry", at(0.5, 0.75, -330, -40, -120, 40), "RETRY", [call(L, "GameOverMenuManager.Retry")]),
             button("Continue", at(0.5, 0.75, -105, -40, 105, 40), "MENU", [call(L, "GameOverMenuManager.Continue")]),
             button("Next", at(0.5, 0.75, 120, -40, 330, 40), "NEXT", [call(L, "GameOverMenuManager.NextLevel")],
-                   color=(0.15, 0.65, 0.25, 1)),
+                   color=skin.GREEN),
             button("Skip", at(0.5, 0.88, -150, -30, 150, 30), "SKIP LEVEL (4000)",
                    [call(L, "GameOverMenuManager.skipButtonClick")], shown=False, size=22,
-                   color=(0.8, 0.6, 0.1, 1))]),
-        image("SkipDialog", at(0.5, 0.5, -300, -130, 300, 130), color=[0.05, 0.08, 0.12, 0.95], shown=False, children=[
+                   color=skin.ACCENT)]),
+        image("SkipDialog", at(0.5, 0.5, -300, -130, 300, 130), color=skin.PANEL, shape=skin.PANEL_SHAPE, shown=False,
+              extra=fade(), children=[
             text("Question", "Skip this level for 4000 gold?", at(0.5, 0, -280, 20, 280, 90), size=30),
             button("Yes", at(0.5, 1, -230, -90, -30, -30), "YES", [call(L, "GameOverMenuManager.skipLevelYesClick")]),
             button("No", at(0.5, 1, 30, -90, 230, -30), "NO", [call(L, "GameOverMenuManager.skipLevelNoClick")])]),
-        image("RateUs", at(0.5, 0.5, -320, -150, 320, 150), color=[0.05, 0.08, 0.12, 0.95], shown=False, children=[
-            text("Question", "Enjoying the game? Rate us!", at(0.5, 0, -300, 20, 300, 90), size=30),
-            button("Rate", at(0.5, 1, -300, -90, -110, -30), "RATE", [call(L, "GameOverMenuManager.RateUSURL")]),
-            button("Never", at(0.5, 1, -95, -90, 95, -30), "NEVER", [call(L, "GameOverMenuManager.NeverShoRateUS")]),
-            button("Later", at(0.5, 1, 110, -90, 300, -30), "LATER", [call(L, "GameOverMenuManager.closeRateUs")])]),
+        # The rating prompt, two pages (RateUIMenuManager): do you enjoy the game,
+        # then the store rating.
+        image("RateUs", at(0.5, 0.5, -320, -150, 320, 150), color=skin.PANEL, shape=skin.PANEL_SHAPE, shown=False,
+              extra=fade() + [comp("RateUIMenuManager", UI1=f"{L}/RateUs/Ask", UI2=f"{L}/RateUs/Store")], children=[
+                  image("Ask", FULL, color=[0, 0, 0, 0], children=[
+                      text("Question", "Enjoying the game?", at(0.5, 0, -300, 20, 300, 90), size=30),
+                      button("Yes", at(0.5, 1, -230, -90, -30, -30), "YES",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.enjoyingGame")]),
+                      button("Later", at(0.5, 1, 30, -90, 230, -30), "NOT NOW",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.closeRateUs")])]),
+                  image("Store", FULL, color=[0, 0, 0, 0], shown=False, children=[
+                      text("Question", "Rate us in the store!", at(0.5, 0, -300, 20, 300, 90), size=30),
+                      button("Rate", at(0.5, 1, -300, -90, -110, -30), "RATE",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.RateUSURL")]),
+                      button("Never", at(0.5, 1, -95, -90, 95, -30), "NEVER",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.NeverShoRateUS")]),
+                      button("Later", at(0.5, 1, 110, -90, 300, -30), "LATER",
+                             [call(f"{L}/RateUs", "RateUIMenuManager.closeRateUs")])])]),
         image("AdCover", FULL, color=[0, 0, 0, 0.85], shown=False, children=[
             text("Label", "Advertisement", None, size=40)])])
     P = f"{G}/UI/Pause"
     pause = obj("Pause", shown=False, comps=canvas(20) + [comp("PauseMenuManager")], children=[
-        image("Panel", FULL, color=[0, 0, 0, 0.65], children=[
+        image("Panel", FULL, color=skin.DIM, extra=fade(), children=[
             text("Title", "PAUSED", at(0.5, 0.25, -300, -50, 300, 50), size=60, bold=True),
             button("Resume", at(0.5, 0.5, -150, -40, 150, 40), "RESUME", [call(P, "PauseMenuManager.Resume")],
-                   color=(0.15, 0.65, 0.25, 1)),
+                   color=skin.GREEN),
             button("Retry", at(0.5, 0.62, -150, -40, 150, 40), "RESTART", [call(P, "PauseMenuManager.Retry")]),
             button("Continue", at(0.5, 0.74, -150, -40, 150, 40), "MAIN MENU", [call(P, "PauseMenuManager.Continue")]),
             sensitivity_slider(P)])])
     loading = obj("Loading", shown=False, comps=canvas(30), children=[
         image("Cover", FULL, color=[0.02, 0.02, 0.03, 1], children=[text("Label", "LOADING...", None, size=44)])])
-    ui_root = obj("UI", children=[hud_obj, mission, captions, level_end, pause, loading])
+    # A black cover that lifts off as the scene comes up, over everything; it
+    # never takes the pointer.
+    cover = obj("Cover", comps=canvas(40) + [
+        comp("Image", color=[0, 0, 0, 1], raycastTarget=False), comp("UIFade", duration=skin.SCENE_FADE, fadeOut=True)]
+        ) if RENDER else None
+    ui_root = obj("UI", children=[c for c in (hud_obj, mission, captions, level_end, pause, loading, cover) if c])
     return {"note": "Everything a gameplay scene shares: the session (truck spawner with the five trucks, start "
                     "sequence, checkpoint keeper), the sounds, the camera rig (chase camera, follower with the "
                     "route and parking arrows, crash camera, skid marks) and the interface (HUD with the driving "

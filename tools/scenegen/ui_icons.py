@@ -148,6 +148,18 @@ def icons():
         "promo3": [(box(0, 0, 0.95, 0.95, 0.2), (0.85, 0.55, 0.1, 1)), (box(0, 0, 0.72, 0.34, 0.08), WHITE),
                    (box(-0.2, -0.08, 0.42, 0.12), (0.3, 0.55, 0.8, 1)), (circle(-0.42, 0.38, 0.14), DARK),
                    (circle(0.42, 0.38, 0.14), DARK)],
+        # The parking counters' icons: a car seen from the side (cars in the
+        # way) and a warning sign with a crack (hits taken).
+        "hud_car": [(box(0, 0.12, 0.9, 0.26, 0.12), (0.35, 0.62, 0.95, 1)),
+                    (polygon([(-0.5, -0.14), (-0.28, -0.5), (0.3, -0.5), (0.55, -0.14)]), (0.35, 0.62, 0.95, 1)),
+                    (polygon([(-0.36, -0.16), (-0.2, -0.4), (-0.02, -0.4), (-0.02, -0.16)]), DARK),
+                    (polygon([(0.06, -0.16), (0.06, -0.4), (0.25, -0.4), (0.4, -0.16)]), DARK),
+                    (circle(-0.5, 0.38, 0.22), DARK), (circle(0.5, 0.38, 0.22), DARK),
+                    (circle(-0.5, 0.38, 0.09), GREY), (circle(0.5, 0.38, 0.09), GREY)],
+        "hud_damage": [(polygon([(0, -0.92), (0.95, 0.78), (-0.95, 0.78)]), GOLD),
+                       (polygon([(0, -0.62), (0.68, 0.6), (-0.68, 0.6)]), RED),
+                       (polygon([(-0.1, -0.3), (0.1, -0.3), (0.05, 0.18), (-0.05, 0.18)]), WHITE),
+                       (circle(0, 0.38, 0.09), WHITE)],
         # The minimap's player marker: an arrow pointing up (the truck's heading),
         # outlined so that it shows on light and dark ground.
         "map_truck": [(polygon([(0, -0.95), (0.72, 0.85), (0, 0.45), (-0.72, 0.85)]), DARK),

@@ -11,18 +11,10 @@ Outputs (all committed):
 
 import json
 
+import skin
 from common import call as bind, json_text
+from skin import ACCENT, BLUE, DIM, GOLD, GREEN, GREY, PANEL, RED, WHITE
 
-WHITE = [1, 1, 1, 1]
-DARK = [0.07, 0.09, 0.13, 1]
-PANEL = [0.13, 0.16, 0.22, 0.97]
-DIM = [0, 0, 0, 0.6]
-ACCENT = [0.98, 0.62, 0.12, 1]
-GREEN = [0.2, 0.66, 0.32, 1]
-RED = [0.75, 0.22, 0.2, 1]
-BLUE = [0.2, 0.45, 0.8, 1]
-GREY = [0.35, 0.38, 0.44, 1]
-GOLD = [1.0, 0.82, 0.2, 1]
 CLEAR = [0, 0, 0, 0]
 
 GARAGE = [-24.36, 1.51, 13.45]  # where the display trucks stand (the garage's code parks them there)
@@ -80,7 +72,7 @@ def text(s, size=28, color=WHITE, align="center", valign="middle", bold=False):
     return t
 
 
-def image(color=WHITE, sprite="", raycast=True, **fillargs):
+def image(color=WHITE, sprite="", raycast=True, shape=None, **fillargs):
     i = {"type": "Image", "color": color}
     if sprite:
         i["sprite"] = sprite
@@ -93,7 +85,13 @@ def image(color=WHITE, sprite="", raycast=True, **fillargs):
             i["raycastTarget"] = False
         if sprite:
             i["preserveAspect"] = True
+        i.update(skin.shape_fields(shape))
     return i
+
+
+def fade(duration=skin.SCREEN_FADE):
+    """Fades its object in each time it is shown (drawing only)."""
+    return {"type": "UIFade", "duration": duration} if V.full else None
 
 
 UI_AUDIO = "UIAudio"
@@ -117,7 +115,7 @@ def label(name, s, rect, **kw):
 
 def push(name, caption, rect, clicks, color=BLUE, size=28, children=(), interactable=True, shown=True):
     """A button with its own background and a caption."""
-    return obj(name, [rect, image(color), button(clicks, interactable=interactable)],
+    return obj(name, [rect, image(color, shape=skin.BUTTON_SHAPE), button(clicks, interactable=interactable)],
                [label("Label", caption, fill(), size=size, bold=True)] + list(children), shown=shown)
 
 
@@ -132,8 +130,8 @@ def close_button(rect=None):
 
 def popup(name, title, comps=(), body=(), w=640, h=400):
     """A hidden popup: a dimmer over the screen and a centred panel."""
-    return obj(name, [fill(), image(DIM)] + list(comps), [
-        obj("Panel", [at(0.5, 0.5, 0, 0, w, h), image(PANEL)], [
+    return obj(name, [fill(), image(DIM), fade()] + list(comps), [
+        obj("Panel", [at(0.5, 0.5, 0, 0, w, h), image(PANEL, shape=skin.PANEL_SHAPE)], [
             label("Title", title, layout([0, 0], [1, 0], [20, 16], [-20, 76]), size=40, bold=True, color=ACCENT),
         ] + list(body)),
     ], shown=False)
@@ -144,6 +142,20 @@ def panel_path(popup_name):
 
 
 # ---- the screens --------------------------------------------------------------------
+
+SCREEN = [0.04, 0.06, 0.1, 0.72]               # a screen's own background: the garage shows faintly
+TILE = (skin.CARD_SHAPE[0] - 4, skin.CARD_SHAPE[1] - 4)
+TILE_COVER = (TILE[0], 0)                        # a cover over a tile: its corners, no second shadow
+
+
+def cover():
+    """A black cover over the whole menu that lifts off as the scene comes up; it
+    never takes the pointer."""
+    if not V.full:
+        return None
+    return obj("Cover", [fill(), image([0, 0, 0, 1], raycast=False),
+                         {"type": "UIFade", "duration": skin.SCENE_FADE, "fadeOut": True}])
+
 
 def back_button():
     return push("Back", "BACK", at(0, 0, 110, 120, 160, 60), [bind(MENU, MM + ".handleBackMenu")], color=GREY, size=24)
@@ -160,7 +172,8 @@ def main_menu_screen():
     for i, (name, caption, op) in enumerate(small):
         row.append(push(name, caption, at(0.5, 1, (i - 2.5) * 190, -70, 176, 64), [bind(MENU, MM + "." + op)],
                         color=GREY, size=20))
-    return obj("MainMenu", [fill(), image(DARK)], [
+    # A light veil: the garage turns slowly behind the main menu.
+    return obj("MainMenu", [fill(), image(skin.VEIL), fade()], [
         label("Title", "QUILLMOOR", at(0.5, 0, 0, 170, 900, 110), size=96, bold=True, color=ACCENT),
         label("Subtitle", "Heavy trucks. Dirty jobs.", at(0.5, 0, 0, 250, 900, 40), size=30),
         push("Play", "PLAY", at(0.5, 0.5, 0, 40, 340, 110), [bind(MENU, MM + ".StartMenuDrive")], color=GREEN, size=48),
@@ -190,14 +203,14 @@ def mode_screen():
             label("About", blurb, layout([0, 0], [1, 1], [20, 100], [-20, -20]), size=22, valign="top"),
         ]
         if mode_id == 1:
-            children.append(obj("Lock", [fill(), image([0, 0, 0, 0.75]),
+            children.append(obj("Lock", [fill(), image([0, 0, 0, 0.75], shape=(skin.CARD_SHAPE[0], 0)),
                                          button([bind(P, "ModeSelectionMenu.showEndlessLockInfo")])], [
                 obj("Icon", [at(0.5, 0.5, 0, -30, 96, 96), image(WHITE, "textures/ui/lock.png", raycast=False)]),
                 label("Why", "Reach level 5 to unlock", at(0.5, 0.5, 0, 60, 240, 60), size=22),
             ]))
-        cards.append(obj(name, [at(0.5, 0.5, (i - 1.5) * 290, 20, 270, 340), image([0.18, 0.3, 0.5, 1]),
+        cards.append(obj(name, [at(0.5, 0.5, (i - 1.5) * 290, 20, 270, 340), image(skin.CARD, shape=skin.CARD_SHAPE),
                                 button([bind(P, "ModeSelectionMenu.SelectMode", [mode_id])])], children))
-    return obj("ModeSelection", [fill(), image(DARK), {
+    return obj("ModeSelection", [fill(), image(SCREEN), fade(), {
         "type": "ModeSelectionMenu", "endlessModeInfo": P + "/EndlessInfo", "lockOverlay": P + "/FreeRoam/Lock",
         "levelSelection": C + "/LevelSelection"}], [
         label("Title", "SELECT MODE", at(0.5, 0, 0, 130, 800, 70), size=52, bold=True, color=ACCENT),
@@ -205,8 +218,8 @@ def mode_screen():
     ] + cards + [
         obj("DeveloperUnlock", [at(1, 1, -30, -30, 60, 60), image(CLEAR),
                                 button([bind(P, "ModeSelectionMenu.OnTestBuildUnlockClick")])]),
-        obj("EndlessInfo", [fill(), image(DIM)], [
-            obj("Panel", [at(0.5, 0.5, 0, 0, 600, 300), image(PANEL)], [
+        obj("EndlessInfo", [fill(), image(DIM), fade()], [
+            obj("Panel", [at(0.5, 0.5, 0, 0, 600, 300), image(PANEL, shape=skin.PANEL_SHAPE)], [
                 label("Text", "Free roam opens when you reach level 5 in the campaign or in the mountains.",
                       layout([0, 0], [1, 1], [30, 30], [-30, -110]), size=28),
                 push("Ok", "OK", at(0.5, 1, 0, -55, 200, 64), [bind(P, "ModeSelectionMenu.hideEndlessLockInfo")],
@@ -226,39 +239,39 @@ def level_screen():
         col, row = (n - 1) % 5, (n - 1) // 5
         path = P + "/Levels/Level%d" % n
         buttons.append(obj("Level%d" % n, [
-            at(0.5, 0, (col - 2) * 124, 222 + row * 120, 106, 106), image([0.2, 0.36, 0.6, 1]),
+            at(0.5, 0, (col - 2) * 124, 222 + row * 120, 106, 106), image(skin.CARD, shape=TILE),
             button([bind(path, "LevelUIController.Click")]),
             {"type": "LevelUIController", "levelID": n, "currentImage": path + "/Current",
              "freeLockedImage": path + "/FreeLocked", "lockImage": path + "/Lock", "levelButton": path,
              "levelNoText": path + "/Number"}], [
             # The current level's own background is switched off: this picture takes the tap.
-            obj("Current", [fill(), image(ACCENT)], shown=False),
+            obj("Current", [fill(), image(ACCENT, shape=TILE)], shown=False),
             label("Number", str(n), fill(), size=44, bold=True),
-            obj("FreeLocked", [fill(), image([0.1, 0.1, 0.1, 0.6], raycast=False)], [
+            obj("FreeLocked", [fill(), image([0.1, 0.1, 0.1, 0.6], raycast=False, shape=TILE_COVER)], [
                 obj("Icon", [at(0.5, 0.5, 0, -8, 56, 56), image(WHITE, "textures/ui/video.png", raycast=False)]),
                 label("Free", "FREE", at(0.5, 1, 0, -16, 100, 28), size=20, bold=True, color=GOLD),
             ], shown=False),
             # Opaque, so that the number under it does not show through.
-            obj("Lock", [fill(), image([0.1, 0.13, 0.19, 1], raycast=False)], [
+            obj("Lock", [fill(), image([0.1, 0.13, 0.19, 1], raycast=False, shape=TILE_COVER)], [
                 obj("Icon", [at(0.5, 0.5, 0, 0, 64, 64), image(WHITE, "textures/ui/lock.png", raycast=False)]),
             ], shown=False),
         ]))
     envs = []
     for i, (env_id, name, title) in enumerate(ENVIRONMENTS):
         path = P + "/Environments/" + name
-        envs.append(obj(name, [at(0.5, 1, (i - 1) * 250, -95, 230, 90), image([0.25, 0.42, 0.3, 1]),
+        envs.append(obj(name, [at(0.5, 1, (i - 1) * 250, -95, 230, 90), image([0.2, 0.42, 0.3, 0.96], shape=TILE),
                                button([bind(P, "EnviornmentSelectionMenu.SelectEnviornMent", [env_id])]),
                                {"type": "EnvironmentLockController", "EnvironmentId": env_id,
                                 "lockOverLay": path + "/Lock", "priceText": path + "/Lock/Price"}], [
             label("Label", title, layout([0, 0], [1, 0], [0, 6], [0, 46]), size=28, bold=True),
-            obj("Lock", [layout([0, 0], [1, 1], [0, 46], [0, 0]), image([0, 0, 0, 0.55], raycast=False)], [
+            obj("Lock", [layout([0, 0], [1, 1], [0, 46], [0, 0]), image([0, 0, 0, 0.55], raycast=False, shape=TILE_COVER)], [
                 obj("Icon", [at(0, 0.5, 30, 0, 30, 30), image(WHITE, "textures/ui/lock.png", raycast=False)]),
                 obj("Coin", [at(0.5, 0.5, -30, 0, 28, 28), image(WHITE, "textures/ui/gold.png", raycast=False)]),
                 label("Price", "0", at(0.5, 0.5, 40, 0, 100, 36), size=24, bold=True, color=GOLD, align="left"),
             ]),
         ]))
     levels = [path_of_level for path_of_level in (P + "/Levels/Level%d" % n for n in range(1, 16))]
-    return obj("LevelSelection", [fill(), image(DARK),
+    return obj("LevelSelection", [fill(), image(SCREEN), fade(),
                                   {"type": "LevelSelectionMenuManager", "menuManger": MENU, "levelsList": levels},
                                   {"type": "EnviornmentSelectionMenu", "menuManger": MENU}], [
         label("Title", "SELECT LEVEL", at(0.5, 0, 0, 118, 800, 64), size=48, bold=True, color=ACCENT),
@@ -282,21 +295,22 @@ def garage_screen():
         bars[field] = [path + "/Next", path + "/Now"]
         rows.append(obj(name, [layout([0, 0], [1, 0], [20, 60 + i * 70], [-20, 120 + i * 70])], [
             label("Label", title, layout([0, 0], [1, 0], [0, 0], [0, 28]), size=20, bold=True, align="left"),
-            obj("Back", [layout([0, 0], [1, 0], [0, 34], [0, 54]), image([0.1, 0.1, 0.12, 0.9], raycast=False)]),
+            obj("Back", [layout([0, 0], [1, 0], [0, 34], [0, 54]), image(skin.TRACK, raycast=False, shape=skin.BAR_SHAPE)]),
             obj("Next", [layout([0, 0], [1, 0], [0, 34], [0, 54]),
-                         image([0.55, 0.85, 0.55, 0.8], raycast=False, amount=0, method="horizontal")]),
+                         image([0.55, 0.85, 0.55, 0.8], raycast=False, shape=skin.BAR_SHAPE, amount=0,
+                               method="horizontal")]),
             obj("Now", [layout([0, 0], [1, 0], [0, 34], [0, 54]),
-                        image(GREEN, raycast=False, amount=0, method="horizontal")]),
+                        image(GREEN, raycast=False, shape=skin.BAR_SHAPE, amount=0, method="horizontal")]),
         ]))
     comp = {"type": "VehicleMenuManager", "GarageCars": ["GarageWorld/Trucks/Truck%d" % n for n in range(1, 6)],
             "menuManger": MENU, "carLock": P + "/CarLock", "target": "GarageWorld/DriveOff", "speed": 14,
             "BuyButton": P + "/Buy", "UpgradeButton": P + "/Upgrade", "FullyUpgradedButton": P + "/FullyUpgraded",
             "BuyPrice": P + "/Buy/Price", "UpgradePrice": P + "/Upgrade/Price"}
     comp.update(bars)
-    return obj("Garage", [fill(), comp], [
+    return obj("Garage", [fill(), comp, fade()], [
         label("Title", "GARAGE", at(0.5, 0, 0, 110, 600, 60), size=44, bold=True, color=ACCENT),
         back_button(),
-        obj("Stats", [layout([0, 0], [0, 0], [30, 160], [330, 510]), image([0.05, 0.07, 0.1, 0.75])], [
+        obj("Stats", [layout([0, 0], [0, 0], [30, 160], [330, 510]), image(skin.HUD, shape=skin.PANEL_SHAPE)], [
             label("Title", "PERFORMANCE", layout([0, 0], [1, 0], [20, 14], [-20, 50]), size=24, bold=True,
                   align="left"),
         ] + rows),
@@ -319,7 +333,7 @@ def garage_screen():
              interactable=False, shown=False),
         push("Play", "PLAY", at(1, 1, -150, -70, 240, 96), [bind(MENU, MM + ".openGameModesMenu")], color=GREEN,
              size=44),
-        obj("WatchVideo", [at(0, 1, 150, -70, 240, 84), image(ACCENT),
+        obj("WatchVideo", [at(0, 1, 150, -70, 240, 84), image(ACCENT, shape=skin.BUTTON_SHAPE),
                            button([bind(P, "VehicleMenuManager.ShowRewardedAdd")])], [
             obj("Icon", [at(0, 0.5, 40, 0, 44, 44), image(WHITE, "textures/ui/video.png", raycast=False)]),
             obj("Blink", [{"type": "BlinkImage", "flashingText": P + "/WatchVideo/Icon"}]),
@@ -342,11 +356,12 @@ def top_bar():
     half = (edge + clear) / 2      # the left side splits at a quarter of the width, less this
 
     def currency(name, icon, amin, amax, xmin, xmax):
-        return obj(name, [layout([amin, 0], [amax, 0], [xmin, 12], [xmax, 52])], [
-            obj("Icon", [layout([0, 0], [0, 1], [0, 0], [40, 0]), image(WHITE, icon, raycast=False)]),
+        return obj(name, [layout([amin, 0], [amax, 0], [xmin, 12], [xmax, 52]),
+                          image(skin.HUD, raycast=False, shape=skin.ROUND)], [
+            obj("Icon", [layout([0, 0], [0, 1], [2, 2], [38, -2]), image(WHITE, icon, raycast=False)]),
             label("Value", "0", layout([0, 0], [1, 1], [48, 0], [0, 0]), size=28, bold=True, align="left"),
         ])
-    return obj("TopBar", [layout([0, 0], [1, 0], [0, 0], [0, 64]), image([0, 0, 0, 0.45], raycast=False)], [
+    return obj("TopBar", [layout([0, 0], [1, 0], [0, 0], [0, 64]), image([0, 0, 0, 0.25], raycast=False)], [
         currency("Gold", "textures/ui/gold.png", 0, 0.25, edge, edge - half - gap / 2),
         currency("Cash", "textures/ui/cash.png", 0.25, 0.5, edge - half + gap / 2, -clear),
         currency("Rank", "textures/ui/rank.png", 0.5, 0.75, clear, half - edge - gap / 2),
@@ -389,8 +404,8 @@ def settings_popup():
             t["graphic"] = X + "/" + name + "/Box/Check"
         return obj(name, [at(0.5, 0, 0, y, 460, 60), t], [
             label("Label", caption, layout([0, 0], [1, 1], [0, 0], [-90, 0]), size=28, bold=True, align="left"),
-            obj("Box", [layout([1, 0.5], [1, 0.5], [-60, -26], [-8, 26]), image(GREY)], [
-                obj("Check", [layout([0, 0], [1, 1], [8, 8], [-8, -8]), image(GREEN, raycast=False)]),
+            obj("Box", [layout([1, 0.5], [1, 0.5], [-60, -26], [-8, 26]), image(GREY, shape=skin.BUTTON_SHAPE)], [
+                obj("Check", [layout([0, 0], [1, 1], [8, 8], [-8, -8]), image(GREEN, raycast=False, shape=skin.BAR_SHAPE)]),
             ]),
         ])
     sprites = {"TiltSprite": ["textures/ui/steer_tilt.png", "textures/ui/steer_tilt_on.png"],
@@ -407,8 +422,8 @@ def settings_popup():
         switch("Quality", "HIGH QUALITY", 400, "ToggleQuality"),
         close_button(),
     ], w=640, h=560)
-    p["children"].append(obj("QualityDialog", [fill(), image(DIM)], [
-        obj("Panel", [at(0.5, 0.5, 0, 0, 560, 260), image(PANEL)], [
+    p["children"].append(obj("QualityDialog", [fill(), image(DIM), fade()], [
+        obj("Panel", [at(0.5, 0.5, 0, 0, 560, 260), image(PANEL, shape=skin.PANEL_SHAPE)], [
             label("Text", "Applying graphics quality...", layout([0, 0], [1, 0], [20, 40], [-20, 100]), size=30,
                   bold=True),
             label("Warning", "High quality needs a fast device. Switch it off if the game runs slowly.",
@@ -461,8 +476,8 @@ def popups():
         popup("Loading", "LOADING", [{"type": "Loading"}], [
             label("Text", "Getting the truck ready...", at(0.5, 0.5, 0, -20, 560, 50), size=30),
             obj("BlinkLabel", [{"type": "BlinkText", "flashingText": panel_path("Loading") + "/Text"}]),
-            obj("Bar", [at(0.5, 1, 0, -80, 520, 36), image([0.1, 0.1, 0.12, 1], raycast=False)], [
-                obj("Fill", [fill(), image(ACCENT, raycast=False, amount=0, method="horizontal"),
+            obj("Bar", [at(0.5, 1, 0, -80, 520, 36), image(skin.TRACK, raycast=False, shape=skin.BAR_SHAPE)], [
+                obj("Fill", [fill(), image(ACCENT, raycast=False, shape=skin.BAR_SHAPE, amount=0, method="horizontal"),
                              {"type": "LoadingFill", "fillSprite": panel_path("Loading") + "/Bar/Fill"}]),
             ]),
         ], h=300),
@@ -519,8 +534,8 @@ SCREEN_NAMES = ["MainMenu", "ModeSelection", "LevelSelection", "Garage"]
 
 
 def exit_menu():
-    return obj("ExitMenu", [fill(), image(DIM)], [
-        obj("Panel", [at(0.5, 0.5, 0, 0, 560, 300), image(PANEL)], [
+    return obj("ExitMenu", [fill(), image(DIM), fade()], [
+        obj("Panel", [at(0.5, 0.5, 0, 0, 560, 300), image(PANEL, shape=skin.PANEL_SHAPE)], [
             label("Title", "EXIT GAME?", layout([0, 0], [1, 0], [20, 16], [-20, 76]), size=40, bold=True,
                   color=ACCENT),
             body("Do you really want to stop driving?", bottom=-160),
@@ -550,6 +565,54 @@ def display_truck(n):
                position=GARAGE, rotation=[0, 35, 0], **extra)
 
 
+def garage_hall():
+    """The hall around the turntable, seen behind the menus as the camera turns:
+    walls, a roller door, lamps, shelves, tyres, barrels and a parked truck. A few
+    dozen boxes and cylinders, cheap to draw."""
+    if not V.full:
+        return []
+    gx, gy, gz = GARAGE
+    y0 = gy - 0.01
+    parts = [
+        mesh("FrontWall", "box", "garage_wall", [gx, y0 + 8, gz - 26], [60, 16, 0.5]),
+        mesh("LeftWall", "box", "garage_wall", [gx - 30, y0 + 8, gz - 2], [0.5, 16, 48]),
+        mesh("RightWall", "box", "garage_wall", [gx + 30, y0 + 8, gz - 2], [0.5, 16, 48]),
+        mesh("UpperBackWall", "box", "garage_wall", [gx, y0 + 14, gz + 22], [60, 4, 0.5]),
+        mesh("Door", "box", "garage_door", [gx + 12, y0 + 3.5, gz + 21.6], [9, 7, 0.2]),
+        mesh("DoorFrame", "box", "garage_steel", [gx + 12, y0 + 7.2, gz + 21.5], [9.6, 0.4, 0.4]),
+        mesh("FloorStripe", "box", "garage_stripe", [gx + 12, y0 + 0.01, gz + 15], [0.3, 0.02, 12]),
+        # Just under the turntable's top: only its outer edge shows.
+        mesh("Rim", "ring", "garage_kerb", [gx, gy - 0.004, gz], [13, 1, 13]),
+    ]
+    for i, x in enumerate([-22, -8, 6, 20]):
+        parts.append(mesh("LampBack%d" % (i + 1), "box", "garage_lamp", [gx + x, y0 + 11, gz + 21.6], [6, 0.35, 0.2]))
+        parts.append(mesh("LampFront%d" % (i + 1), "box", "garage_lamp", [gx + x, y0 + 11, gz - 25.6], [6, 0.35, 0.2]))
+    for i, z in enumerate([-16, -4, 8]):
+        parts.append(mesh("LampLeft%d" % (i + 1), "box", "garage_lamp", [gx - 29.6, y0 + 11, gz + z], [0.2, 0.35, 6]))
+    for i, z in enumerate([-18, -10]):
+        parts.append(mesh("Shelf%d" % (i + 1), "box", "garage_shelf", [gx - 28.6, y0 + 2.2, gz + z], [1.6, 4.4, 6]))
+        for j, h in enumerate([0.9, 2.3, 3.7]):
+            parts.append(mesh("Crates%d%d" % (i + 1, j + 1), "box", "garage_crate", [gx - 28.4, y0 + h, gz + z],
+                              [1.2, 0.8, 4.6 - j * 1.2]))
+    for i, (x, z) in enumerate([(-26, 14), (-24.6, 14), (-26, 12.6)]):
+        for k in range(3):
+            parts.append(mesh("Tyre%d%d" % (i + 1, k + 1), "cylinder", "garage_tyre", [gx + x, y0 + 0.25 + k * 0.5, gz + z],
+                              [1.1, 0.48, 1.1]))
+    for i, (x, z, paint) in enumerate([(24, -20, "garage_barrel_red"), (25.2, -20, "garage_barrel_blue"),
+                                       (24.6, -18.9, "garage_barrel_red"), (26.8, 17, "garage_barrel_blue")]):
+        parts.append(mesh("Barrel%d" % (i + 1), "cylinder", paint, [gx + x, y0 + 0.65, gz + z], [0.9, 1.3, 0.9]))
+    # Two trucks parked near the turntable, clear of the way a truck drives off.
+    parked = []
+    for name, n, x, z, heading in [("ParkedTruck", 3, -12, 9, 30), ("ParkedTruck2", 4, 13, 10, -20)]:
+        t = dict(display_truck(n), name=name, position=[gx + x, gy, gz + z], rotation=[0, heading, 0])
+        t.pop("shown", None)
+        t["components"] = [c for c in t.get("components", []) if c["type"] != "Animator"]
+        if not t["components"]:
+            t.pop("components")
+        parked.append(t)
+    return [obj("Hall", [], parts + parked)]
+
+
 def garage_world():
     stage = [GARAGE[0], GARAGE[1] + 1.8, GARAGE[2]]
     camera = [{"type": "Camera", "fieldOfView": 50, "nearClip": 0.3, "farClip": 300},
@@ -560,7 +623,7 @@ def garage_world():
         mesh("Floor", "plane", "garage_floor", [GARAGE[0], GARAGE[1] - 0.01, GARAGE[2]], [80, 1, 80]),
         mesh("Turntable", "cylinder", "garage_turntable", [GARAGE[0], GARAGE[1] - 0.05, GARAGE[2]], [12, 0.1, 12]),
         mesh("BackWall", "box", "garage_wall", [GARAGE[0], GARAGE[1] + 6, GARAGE[2] + 22], [60, 12, 0.5]),
-    ]
+    ] + garage_hall()
     lights = []
     if V.full:
         lights = [{"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "intensity": 1.1}]}]
@@ -597,7 +660,7 @@ def scene():
     objects += [
         garage_world(),
         obj(C, canvas, [main_menu_screen(), mode_screen(), level_screen(), garage_screen(), top_bar(), popups(),
-                        exit_menu()]),
+                        exit_menu(), cover()]),
     ]
     note = ("The menu scene, written by tools/scenegen/ui_scene.py (edit the script, not this file). "
             "MenuController carries the main menu; Canvas holds the four screens in MenuNames order, the top bar, "
@@ -617,7 +680,19 @@ def materials():
     mats = {
         "garage_floor": m([0.32, 0.33, 0.35, 1]),
         "garage_turntable": m([0.22, 0.23, 0.26, 1]),
-        "garage_wall": m([0.42, 0.44, 0.48, 1]),
+        # Unlit: the hall's walls fill much of the backdrop, and lighting them
+        # costs a software rasteriser on every pixel.
+        "garage_wall": m([0.36, 0.38, 0.42, 1], unlit=True),
+        "garage_steel": m([0.2, 0.2, 0.22, 1]),
+        "garage_tyre": m([0.06, 0.06, 0.06, 1]),
+        "garage_stripe": m([0.95, 0.95, 0.9, 1]),
+        "garage_door": m([0.55, 0.58, 0.62, 1]),
+        "garage_kerb": m([0.8, 0.62, 0.16, 1]),
+        "garage_lamp": m([1, 0.97, 0.88, 1], emissive=[1.4, 1.35, 1.2], unlit=True),
+        "garage_shelf": m([0.18, 0.3, 0.55, 1]),
+        "garage_crate": m([0.62, 0.48, 0.3, 1]),
+        "garage_barrel_red": m([0.72, 0.16, 0.12, 1]),
+        "garage_barrel_blue": m([0.15, 0.32, 0.62, 1]),
     }
     return {"note": "Materials of the menu scene's garage (tools/scenegen/ui_scene.py writes this file).",
             "materials": mats}

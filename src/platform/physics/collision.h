@@ -74,6 +74,7 @@ struct QueryFilter {
   std::uint32_t layerMask = 0xffffffffu;  // bit n: colliders on objects of layer n
   bool hitTriggers = false;               // trigger volumes are skipped unless set
   const RigidBody* ignoreBody = nullptr;  // colliders of this body are skipped
+  bool staticOnly = false;                // only colliders without a body (ground, buildings, hills)
 };
 
 }  // namespace qm

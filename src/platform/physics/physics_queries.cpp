@@ -170,22 +170,33 @@ bool PhysicsWorld::Impl::raycast(Vec3 origin, Vec3 direction, float maxDistance,
   if (!(len > 0) || !(maxDistance > 0)) return false;
   const Vec3 d = direction / len;
   const Vec3 to = origin + d * maxDistance;
-  struct Candidates : btBroadphaseRayCallback {
-    std::vector<const btCollisionObject*>* found = nullptr;
-    bool process(const btBroadphaseProxy* proxy) override {
-      found->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-      return true;
-    }
-  } cands;
+  // The trees' walk: the segment's box prunes (cheaper than the ray's test on
+  // every node), the ray's own test picks the leaves, as Bullet's ray test would.
+  // A static-only cast skips the bodies' leaves.
   rayFound.clear();
-  cands.found = &rayFound;
   const BroadRay r = broadRay(origin, d, maxDistance);
-  for (int i = 0; i < 3; ++i) {
-    cands.m_rayDirectionInverse[i] = r.inverse[i];
-    cands.m_signs[static_cast<std::size_t>(i)] = r.signs[i];
+  const Vec3 margin = Vec3(std::max(maxDistance, 1.0f) * 1e-3f + 1e-2f);
+  const btDbvtVolume box = btDbvtVolume::FromMM(bt(glm::min(origin, to) - margin), bt(glm::max(origin, to) + margin));
+  if (filter.staticOnly && !Intersect(box, btDbvtVolume::FromMM(staticMin, staticMax))) return false;
+  const int groups = filter.staticOnly ? kGroupStaticSolid | kGroupStaticTrigger : ~0;
+  for (const btDbvt& tree : broadphase->m_sets) {
+    if (!tree.m_root) continue;
+    treeStack.clear();
+    treeStack.push_back(tree.m_root);
+    while (!treeStack.empty()) {
+      const btDbvtNode* node = treeStack.back();
+      treeStack.pop_back();
+      if (!Intersect(node->volume, box)) continue;
+      if (node->isinternal()) {
+        treeStack.push_back(node->childs[0]);
+        treeStack.push_back(node->childs[1]);
+        continue;
+      }
+      const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+      if (!(proxy->m_collisionFilterGroup & groups) || !rayMeetsBox(r, node->volume)) continue;
+      rayFound.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
   }
-  cands.m_lambda_max = maxDistance;
-  broadphase->rayTest(r.from, bt(to), cands);
   return nearest(rayFound, origin, d, maxDistance, hit, filter);
 }
 
@@ -251,6 +262,7 @@ bool PhysicsWorld::Impl::nearest(const std::vector<const btCollisionObject*>& ca
   for (const btCollisionObject* o : candidates) {
     if (!filter.hitTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
     if (ignoreId >= 0 && o->getUserIndex() == ignoreId) continue;
+    if (filter.staticOnly && o->getUserIndex() >= 0) continue;  // a body's
     RayHit h;
     int child = -1;
     if (!rayShape(o->getCollisionShape(), o->getWorldTransform(), origin, d, best.t, h, child, o)) continue;

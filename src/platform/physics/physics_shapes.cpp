@@ -344,6 +344,7 @@ void PhysicsWorld::Impl::place(ColliderEntry& c) {
   if (world) {
     world->addCollisionObject(c.object.get(), group, mask);
     c.inWorld = true;
+    if (!c.body) growStaticBounds(*c.object);
   }
 }
 

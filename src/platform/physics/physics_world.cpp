@@ -21,6 +21,8 @@ void PhysicsWorld::Impl::destroyWorld() {
   world.reset();
   solver.reset();
   broadphase.reset();
+  staticMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  staticMax = -staticMin;
   dispatcher.reset();
   config.reset();
 }
@@ -131,6 +133,7 @@ void PhysicsWorld::Impl::sync() {
     c.world = pose;
     c.object->setWorldTransform(shapeTransform(c, pose));
     world->updateSingleAabb(c.object.get());
+    growStaticBounds(*c.object);
   }
 }
 

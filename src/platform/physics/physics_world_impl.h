@@ -232,6 +232,17 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<std::size_t, std::size_t>> nowRanges;  // each pair's points in foundPoints
 
   std::vector<const btCollisionObject*> rayFound;  // scratch of raycast
+  // A box round every static collider placed in this world (it grows as they are
+  // placed or move, never shrinks until the world is made anew): a static-only
+  // cast outside it meets nothing.
+  btVector3 staticMin{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+  btVector3 staticMax{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
+  void growStaticBounds(const btCollisionObject& o) {
+    if (const btBroadphaseProxy* h = o.getBroadphaseHandle()) {
+      staticMin.setMin(h->m_aabbMin);
+      staticMax.setMax(h->m_aabbMax);
+    }
+  }
   std::vector<std::vector<const btCollisionObject*>> batchFound;
   std::vector<const btDbvtNode*> treeStack;
   std::vector<BroadRay> batchRays;

@@ -19,6 +19,11 @@ struct UIVertex {
   Vec2 position;  // screen pixels
   Vec2 uv;
   Vec4 color;
+  // The rounded skin, worked out per pixel: the point's offset from its shape's
+  // centre, and the shape's half width and height, corner radius and softness (a
+  // shadow's blur width), all in screen pixels. A zero shape draws as it is.
+  Vec2 local{0, 0};
+  Vec4 shape{0, 0, 0, 0};
 };
 
 // Texture keys: "" white, kFontTexture / kBoldFontTexture the font atlases, else
@@ -49,6 +54,19 @@ struct UIGeometrySources {
   // A texture's size in pixels (for preserveAspect); zero when unknown.
   std::function<Vec2(const std::string&)> textureSize;
 };
+
+// The alpha the fades above an element (UIFade on its object or its parents) draw
+// it at.
+float fadeAlpha(const SceneObject& object);
+
+// The softness of an image's drop shadow, its offset down the screen and its
+// darkness, for a shadow width in screen pixels.
+inline constexpr float kShadowDrop = 0.35f;     // of the width, downwards
+inline constexpr float kShadowOpacity = 0.45f;  // times the image's alpha
+
+// The minimap's marks: the route ahead and the target's dot.
+inline constexpr Vec4 kMinimapRouteColor{1.0f, 0.82f, 0.22f, 0.9f};
+inline constexpr Vec4 kMinimapGoalColor{0.2f, 0.85f, 0.35f, 1.0f};
 
 void buildUIGeometry(const std::vector<UIElement>& elements, const UIGeometrySources& sources, UIGeometry& out);
 

@@ -32,6 +32,8 @@ void Image::reflect(TypeBuilder<Image>& t) {
       .field("fillClockwise", &Image::fillClockwise)
       .field("preserveAspect", &Image::preserveAspect)
       .field("raycastTarget", &Image::raycastTarget)
+      .field("cornerRadius", &Image::cornerRadius)
+      .field("shadow", &Image::shadow)
       .op("setFillAmount", &Image::setFillAmount);
 }
 

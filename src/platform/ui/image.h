@@ -27,6 +27,11 @@ class Image : public Component {
   bool fillClockwise = true;   // radial sweep direction
   bool preserveAspect = false;  // the sprite keeps its proportions, centred in the rectangle
   bool raycastTarget = true;   // takes the pointer (and so blocks what lies under it)
+  // The skin: corners rounded by this many reference pixels, and a soft drop
+  // shadow this wide under the image (0: none). Drawing only; the pointer still
+  // takes the whole rectangle.
+  float cornerRadius = 0;
+  float shadow = 0;
 
   float fillAmount() const { return fillAmount_; }
   // Clamped to 0..1; NaN reads as 0.

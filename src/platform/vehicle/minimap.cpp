@@ -37,6 +37,7 @@ void Minimap::reflect(TypeBuilder<Minimap>& t) {
       .field("root", &Minimap::root)
       .field("range", &Minimap::range)
       .field("rotateWithTarget", &Minimap::rotateWithTarget)
+      .field("goal", &Minimap::goal)
       .op("SetTarget", &Minimap::setTarget)
       .op("Show", &Minimap::show)
       .op("Hide", &Minimap::hide)

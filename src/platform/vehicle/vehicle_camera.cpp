@@ -2,7 +2,6 @@
 
 #include "platform/physics/collision.h"
 #include "platform/physics/physics_world.h"
-#include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/hood_view_handler.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -193,22 +192,12 @@ Vec3 VehicleCamera::keepOutOfWalls(const Vec3& from, const Vec3& wanted) const {
   const float length = glm::length(span);
   if (length < 1e-3f) return wanted;
   const Vec3 dir = span / length;
+  // Only static colliders stop the view: bodies (other vehicles, props) are seen through.
   QueryFilter filter;
-  filter.ignoreBody = target ? target->rigidBody() : nullptr;
-  // Bodies (other vehicles, props) are seen through: cast on past them, a few at most.
-  Vec3 origin = from;
-  float travelled = 0;
-  for (int i = 0; i < 4 && travelled < length; ++i) {
-    RaycastHit hit;
-    if (!raycast(engine(), origin, dir, length - travelled, &hit, filter)) return wanted;
-    if (!hit.rigidbody) {
-      const float reach = std::max(travelled + hit.distance - wallMargin, 0.0f);
-      return from + dir * reach;
-    }
-    travelled += hit.distance + 0.05f;
-    origin = from + dir * travelled;
-  }
-  return wanted;
+  filter.staticOnly = true;
+  RaycastHit hit;
+  if (!raycast(engine(), from, dir, length, &hit, filter)) return wanted;
+  return from + dir * std::max(hit.distance - wallMargin, 0.0f);
 }
 
 void VehicleCamera::reflect(TypeBuilder<VehicleCamera>& t) {

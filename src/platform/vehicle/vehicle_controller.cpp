@@ -22,6 +22,12 @@ namespace {
 constexpr float kMsToKmh = 3.6f;
 constexpr float kRadToRpm = 60.0f / (2 * 3.14159265f);
 constexpr float kGravity = 9.81f;  // m/s^2, for the steering's g figures
+// The automatic's reverse on the brake pedal: at a standstill (m/s), a fresh
+// press held this long (s), or a press that braked the truck to the stop held on
+// this long after it.
+constexpr float kStandstill = 0.5f;
+constexpr float kReverseFromStandstill = 0.25f;
+constexpr float kReverseAfterStop = 1.0f;
 
 float towards(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);
@@ -166,11 +172,18 @@ void VehicleController::runGearbox(float dt, const DrivingInput& in, float speed
   const bool automatic = automaticGear && !semiAutomaticGear;
   if (automatic) {
     if (currentGear >= 0) {
-      const bool wantsBack = in.brake > 0.1f && in.throttle < 0.05f && std::abs(speedMs) < 0.5f;
-      reverseHold_ = wantsBack ? reverseHold_ + dt : 0.0f;
-      if (reverseHold_ > 0.25f) {
+      // The brake pedal that stopped the truck holds it there. Reverse takes the
+      // pedal pressed again at a standstill (held a moment, so a tap stays a tap),
+      // or held on well after the stop.
+      const bool braking = in.brake > 0.1f && in.throttle < 0.05f;
+      const bool standing = std::abs(speedMs) < kStandstill;
+      if (!braking) brakeFromMoving_ = false;
+      else if (!standing) brakeFromMoving_ = true;
+      reverseHold_ = braking && standing ? reverseHold_ + dt : 0.0f;
+      if (reverseHold_ > (brakeFromMoving_ ? kReverseAfterStop : kReverseFromStandstill)) {
         changeGear(-1);
         reverseHold_ = 0;
+        brakeFromMoving_ = false;
       }
     } else if (in.throttle > 0.1f && in.brake < 0.05f && speedMs > -0.5f) {
       changeGear(0);

@@ -165,7 +165,8 @@ class VehicleController : public Component {
   float speed_ = 0;
   float rpm_ = 0;
   float shiftTimer_ = 0;
-  float reverseHold_ = 0;
+  float reverseHold_ = 0;      // s the brake has been held at a standstill
+  bool brakeFromMoving_ = false;  // the brake held now was pressed while the truck moved
   std::int32_t crashCount_ = 0;
   float appliedPayload_ = 0;  // kg of payload the body's mass holds now
 

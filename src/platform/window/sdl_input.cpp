@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace qm {
@@ -160,6 +161,123 @@ void parseSection(const nlohmann::json& section, const std::string& place, const
   }
 }
 
+// ---- joystick mappings ----
+
+// The largest axis and button numbers SDL's joystick events carry.
+constexpr int kMaxJoystickPart = 255;
+
+float normalisedReading(double raw) { return static_cast<float>(raw / (raw < 0 ? 32768.0 : 32767.0)); }
+
+int partNumber(const nlohmann::json& v, const std::string& place, const char* what) {
+  if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > kMaxJoystickPart)
+    throw BindingError{place + ": expected " + what + " number from 0 to " + std::to_string(kMaxJoystickPart)};
+  return static_cast<int>(v.get<std::int64_t>());
+}
+
+float shareBelowOne(const nlohmann::json& v, const std::string& place) {
+  if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() < 1))
+    throw BindingError{place + ": expected a number from 0 to below 1"};
+  return v.get<float>();
+}
+
+// {"axis": 2, "range": [-1, 1], "deadZone": 0.05, "invert": true}; the range in
+// shares of the travel (-1..1), or in SDL's raw readings when a number is beyond 1.
+InputBindings::JoystickAxis parseJoystickAxis(const nlohmann::json& v, const std::string& place, float deadZone) {
+  if (!v.is_object()) throw BindingError{place + ": expected an axis such as {\"axis\": 0}"};
+  InputBindings::JoystickAxis a;
+  a.deadZone = deadZone;
+  if (!v.contains("axis")) throw BindingError{place + ": the axis number is missing (\"axis\": 0)"};
+  for (const auto& [key, value] : v.items()) {
+    const std::string at = place + "." + key;
+    if (key == "axis") {
+      a.axis = partNumber(value, at, "an axis");
+    } else if (key == "range") {
+      const char* expected = ": expected [min, max], two different numbers from -1 to 1 (or raw readings "
+                             "from -32768 to 32767)";
+      if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+        throw BindingError{at + expected};
+      double lo = value[0].get<double>(), hi = value[1].get<double>();
+      const bool raw = std::abs(lo) > 1 || std::abs(hi) > 1;
+      const double limitLo = raw ? -32768 : -1, limitHi = raw ? 32767 : 1;
+      if (!(lo >= limitLo && lo <= limitHi && hi >= limitLo && hi <= limitHi)) throw BindingError{at + expected};
+      if (raw) {
+        lo = normalisedReading(lo);
+        hi = normalisedReading(hi);
+      }
+      if (lo == hi) throw BindingError{at + expected};
+      a.min = static_cast<float>(lo);
+      a.max = static_cast<float>(hi);
+    } else if (key == "deadZone") {
+      a.deadZone = shareBelowOne(value, at);
+    } else if (key == "invert") {
+      if (!value.is_boolean()) throw BindingError{at + ": expected true or false"};
+      a.invert = value.get<bool>();
+    } else {
+      throw BindingError{place + ": unknown entry '" + key + "' (axis, range, deadZone, invert)"};
+    }
+  }
+  return a;
+}
+
+// One axis or a list of them.
+std::vector<InputBindings::JoystickAxis> parseJoystickAxes(const nlohmann::json& v, const std::string& place,
+                                                           float deadZone) {
+  std::vector<InputBindings::JoystickAxis> out;
+  if (!v.is_array()) {
+    out.push_back(parseJoystickAxis(v, place, deadZone));
+    return out;
+  }
+  for (std::size_t i = 0; i < v.size(); ++i)
+    out.push_back(parseJoystickAxis(v[i], place + "[" + std::to_string(i) + "]", deadZone));
+  return out;
+}
+
+InputBindings::JoystickMapping parseJoystick(const nlohmann::json& v, const std::string& place) {
+  if (!v.is_object()) throw BindingError{place + ": expected an object (device, axes, buttons, deadZone)"};
+  InputBindings::JoystickMapping m;
+  // The section's dead zone is every axis' default, wherever it is written.
+  float deadZone = 0;
+  if (v.contains("deadZone")) deadZone = shareBelowOne(v["deadZone"], place + ".deadZone");
+  for (const auto& [part, value] : v.items()) {
+    const std::string at = place + "." + part;
+    if (part == "note" || part == "deadZone") continue;
+    if (part == "device") {
+      if (!value.is_string() || value.get<std::string>().empty())
+        throw BindingError{at + ": expected a part of the joystick's name"};
+      m.device = value.get<std::string>();
+    } else if (part == "axes") {
+      if (!value.is_object()) throw BindingError{at + ": expected an object of action names"};
+      for (const auto& [name, axes] : value.items()) {
+        const std::string where = at + "." + name;
+        if (name == "Steering") {
+          m.steering = parseJoystickAxes(axes, where, deadZone);
+        } else if (name == "Tilt") {
+          m.tilt = parseJoystickAxes(axes, where, deadZone);
+        } else if (const std::optional<InputAction> a = actionFromName(name)) {
+          m.axes[index(*a)] = parseJoystickAxes(axes, where, deadZone);
+        } else {
+          throw BindingError{at + ": unknown action '" + name + "' (an action, Steering or Tilt)"};
+        }
+      }
+    } else if (part == "buttons") {
+      if (!value.is_object()) throw BindingError{at + ": expected an object of action names"};
+      for (const auto& [name, list] : value.items()) {
+        const std::optional<InputAction> a = actionFromName(name);
+        if (!a) throw BindingError{at + ": unknown action '" + name + "'"};
+        const std::string where = at + "." + name;
+        if (!list.is_array()) throw BindingError{where + ": expected a list of button numbers"};
+        std::vector<int>& into = m.buttons[index(*a)];
+        into.clear();
+        for (std::size_t i = 0; i < list.size(); ++i)
+          into.push_back(partNumber(list[i], where + "[" + std::to_string(i) + "]", "a button"));
+      }
+    } else {
+      throw BindingError{place + ": unknown entry '" + part + "' (device, axes, buttons, deadZone, note)"};
+    }
+  }
+  return m;
+}
+
 // Mouse positions come in window units; the interface lays out in the drawable's
 // pixels, which are more on a high-density screen.
 Vec2 pixelScale(std::uint32_t windowId) {
@@ -191,6 +309,27 @@ std::optional<InputAction> actionFromName(std::string_view name) {
 }
 
 // ---- bindings -------------------------------------------------------------------------
+
+float InputBindings::JoystickAxis::read(std::int16_t raw, bool bothWays) const {
+  float t = std::clamp((normalisedReading(raw) - min) / (max - min), 0.0f, 1.0f);
+  if (invert) t = 1 - t;
+  const float dz = std::clamp(deadZone, 0.0f, 0.99f);
+  if (!bothWays) return t <= dz ? 0.0f : (t - dz) / (1 - dz);
+  const float v = 2 * t - 1;
+  const float size = std::abs(v);
+  return size <= dz ? 0.0f : std::copysign((size - dz) / (1 - dz), v);
+}
+
+bool InputBindings::JoystickMapping::appliesTo(std::string_view name, bool gameController) const {
+  if (device.empty()) return !gameController;
+  const auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  return lower(name).find(lower(device)) != std::string::npos;
+}
+
 
 InputBindings InputBindings::defaults() {
   InputBindings b;
@@ -248,8 +387,16 @@ InputBindings InputBindings::fromJson(std::string_view text, std::string* error)
             throw BindingError{"gamepad: unknown entry '" + part + "' (buttons, axes, deadZone)"};
           }
         }
+      } else if (section == "joystick") {
+        // One mapping, or a list of them (a wheel and separate pedals).
+        if (value.is_array()) {
+          for (std::size_t i = 0; i < value.size(); ++i)
+            b.joysticks.push_back(parseJoystick(value[i], "joystick[" + std::to_string(i) + "]"));
+        } else {
+          b.joysticks.push_back(parseJoystick(value, "joystick"));
+        }
       } else {
-        throw BindingError{"unknown entry '" + section + "' (note, keys, gamepad)"};
+        throw BindingError{"unknown entry '" + section + "' (note, keys, gamepad, joystick)"};
       }
     }
     return b;
@@ -275,6 +422,9 @@ SdlInput::SdlInput(Input& input, Log& log) : input_(input), log_(log) {
 }
 
 SdlInput::~SdlInput() {
+  for (auto& [id, j] : joysticks_) {
+    if (j.handle) SDL_JoystickClose(static_cast<SDL_Joystick*>(j.handle));
+  }
   for (auto& [id, c] : controllers_) {
     if (c.handle) SDL_GameControllerClose(static_cast<SDL_GameController*>(c.handle));
   }
@@ -345,6 +495,10 @@ void SdlInput::releaseAll() {
     c.axes.fill(0);
     c.buttons.clear();
   }
+  for (auto& [id, j] : joysticks_) {
+    j.axes.clear();
+    j.buttons.clear();
+  }
   refreshControllerOutput();
 }
 
@@ -387,6 +541,53 @@ void SdlInput::controllerRemoved(std::int32_t instance) {
   refreshControllerOutput();
 }
 
+std::size_t SdlInput::openJoystickCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(joysticks_.begin(), joysticks_.end(), [](const auto& j) { return j.second.handle != nullptr; }));
+}
+
+SdlInput::Joystick& SdlInput::joystick(std::int32_t instance) {
+  auto it = joysticks_.find(instance);
+  if (it != joysticks_.end()) return it->second;
+  // Heard of only through its events: a game controller's if it is one of them.
+  Joystick& j = joysticks_[instance];
+  j.gameController = controllers_.count(instance) > 0;
+  return j;
+}
+
+void SdlInput::joystickAdded(int deviceIndex) {
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (id < 0) return;
+  Joystick& j = joysticks_[id];
+  if (j.handle) return;  // a repeated added event
+  const char* name = SDL_JoystickNameForIndex(deviceIndex);
+  j.name = name ? name : "";
+  j.gameController = SDL_IsGameController(deviceIndex) == SDL_TRUE;
+  const bool mapped = std::any_of(bindings_.joysticks.begin(), bindings_.joysticks.end(),
+                                  [&](const InputBindings::JoystickMapping& m) { return m.appliesTo(j.name, j.gameController); });
+  if (!mapped) return;  // nothing reads it
+  SDL_Joystick* stick = SDL_JoystickOpen(deviceIndex);
+  if (!stick) {
+    log_.warning("input: joystick '" + j.name + "' cannot be opened: " + SDL_GetError());
+    return;
+  }
+  // Its axes read nothing until they move: some systems report 0 for an axis not
+  // yet moved, which would be a pedal half pressed.
+  j.handle = stick;
+  log_.info("input: joystick connected: " + (j.name.empty() ? std::string("unnamed") : j.name));
+  refreshControllerOutput();
+}
+
+void SdlInput::joystickRemoved(std::int32_t instance) {
+  auto it = joysticks_.find(instance);
+  if (it == joysticks_.end()) return;
+  const bool wasOpen = it->second.handle != nullptr;
+  if (wasOpen) SDL_JoystickClose(static_cast<SDL_Joystick*>(it->second.handle));
+  joysticks_.erase(it);
+  if (wasOpen) log_.info("input: joystick disconnected");
+  refreshControllerOutput();
+}
+
 void SdlInput::refreshControllerOutput() {
   // Each action over every controller: whether a bound button is held, and the
   // strongest bound axis.
@@ -405,6 +606,37 @@ void SdlInput::refreshControllerOutput() {
         const float v = raw <= dz ? 0.0f : std::min(1.0f, (raw - dz) / (1.0f - dz));
         value[a] = std::max(value[a], v);
       }
+    }
+  }
+  // Joysticks through the mappings that name them.
+  for (const auto& [id, j] : joysticks_) {
+    for (const InputBindings::JoystickMapping& m : bindings_.joysticks) {
+      if (!m.appliesTo(j.name, j.gameController)) continue;
+      const auto reading = [&](const InputBindings::JoystickAxis& ax) -> std::optional<std::int16_t> {
+        auto it = j.axes.find(ax.axis);
+        if (it == j.axes.end()) return std::nullopt;
+        return it->second;
+      };
+      for (std::size_t a = 0; a < kActions; ++a) {
+        for (int b : m.buttons[a]) {
+          if (j.buttons.count(b)) button[a] = true;
+        }
+        for (const InputBindings::JoystickAxis& ax : m.axes[a]) {
+          if (const auto raw = reading(ax)) value[a] = std::max(value[a], ax.read(*raw, false));
+        }
+      }
+      const auto bothWays = [&](const std::vector<InputBindings::JoystickAxis>& axes, InputAction negative,
+                                InputAction positive) {
+        for (const InputBindings::JoystickAxis& ax : axes) {
+          const auto raw = reading(ax);
+          if (!raw) continue;
+          const float v = ax.read(*raw, true);
+          value[index(negative)] = std::max(value[index(negative)], -v);
+          value[index(positive)] = std::max(value[index(positive)], v);
+        }
+      };
+      bothWays(m.steering, InputAction::SteerLeft, InputAction::SteerRight);
+      bothWays(m.tilt, InputAction::TiltLeft, InputAction::TiltRight);
     }
   }
   for (std::string_view axis : kOutputAxes) {
@@ -585,6 +817,27 @@ void SdlInput::handleEvent(const SDL_Event& e) {
         touchEnded(id, p);
         fingers_.erase(e.tfinger.fingerId);
       }
+      return;
+    }
+    case SDL_JOYDEVICEADDED:
+      joystickAdded(e.jdevice.which);
+      return;
+    case SDL_JOYDEVICEREMOVED:
+      joystickRemoved(e.jdevice.which);
+      return;
+    case SDL_JOYAXISMOTION:
+      joystick(e.jaxis.which).axes[e.jaxis.axis] = e.jaxis.value;
+      refreshControllerOutput();
+      return;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: {
+      Joystick& j = joystick(e.jbutton.which);
+      if (e.type == SDL_JOYBUTTONDOWN) {
+        j.buttons.insert(e.jbutton.button);
+      } else {
+        j.buttons.erase(e.jbutton.button);
+      }
+      refreshControllerOutput();
       return;
     }
     case SDL_CONTROLLERDEVICEADDED:

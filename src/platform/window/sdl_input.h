@@ -10,7 +10,10 @@
 // produce an action is the bindings: defaults below, replaced per action by
 // data/bindings.json (docs/input.md). Keys that no binding names pass straight
 // through under their own name, except the default driving keys, which act only
-// through their bindings, so a rebound key stops doing its old job.
+// through their bindings, so a rebound key stops doing its old job. Any other
+// joystick (a steering wheel and its pedals, a flight stick) drives only through
+// the joystick mappings of the bindings file: its axes, each with a range, a dead
+// zone and inversion, and its numbered buttons.
 //
 // The mouse's left button is touch 0 and the pointer; fingers of a touch screen
 // are touches 1, 2 ...; the wheel writes "Mouse ScrollWheel" and motion "Mouse X"
@@ -62,6 +65,29 @@ struct InputBindings {
   std::array<std::vector<AxisBinding>, kActions> axes;
   float deadZone = 0.15f;  // share of a stick's travel that reads as 0
 
+  // A joystick axis read into an action (0..1: a pedal, a lever) or into steering
+  // or tilt both ways (-1..1: a wheel). `min` and `max` are the readings (-1..1)
+  // at the two ends of the travel used: the pedal at rest and floored, the wheel
+  // at full left and full right; readings beyond them count as the end.
+  struct JoystickAxis {
+    int axis = 0;
+    float min = -1, max = 1;
+    float deadZone = 0;  // share of the travel at the rest (one way) or either side of the centre read as 0
+    bool invert = false;
+    // SDL's raw reading (-32768..32767) as 0..1, or as -1..1 when `bothWays`.
+    float read(std::int16_t raw, bool bothWays) const;
+  };
+  // The mapping of the joysticks whose name holds `device` (any case); without a
+  // device, of every joystick that is not a game controller.
+  struct JoystickMapping {
+    std::string device;
+    std::array<std::vector<JoystickAxis>, kActions> axes;
+    std::vector<JoystickAxis> steering, tilt;  // both ways: left / right
+    std::array<std::vector<int>, kActions> buttons;
+    bool appliesTo(std::string_view name, bool gameController) const;
+  };
+  std::vector<JoystickMapping> joysticks;  // none by default
+
   static InputBindings defaults();
 
   // Reads a bindings document; each action it names replaces that action's
@@ -99,6 +125,8 @@ class SdlInput {
   void rumble(float strength, float seconds);
 
   std::size_t controllerCount() const { return controllers_.size(); }
+  // Joysticks opened for a mapping of the bindings.
+  std::size_t openJoystickCount() const;
 
  private:
   struct Controller {
@@ -106,10 +134,22 @@ class SdlInput {
     std::array<float, 8> axes{};
     std::set<int> buttons;
   };
+  // Any joystick, game controllers' own included (their joystick events are read
+  // only by a mapping naming them).
+  struct Joystick {
+    void* handle = nullptr;  // SDL_Joystick*, opened only when a mapping reads it
+    std::string name;
+    bool gameController = false;
+    std::map<int, std::int16_t> axes;  // raw readings heard so far; an axis not heard reads nothing
+    std::set<int> buttons;
+  };
 
   void keyEvent(int scancode, bool down);
   void controllerAdded(int deviceIndex);
   void controllerRemoved(std::int32_t instance);
+  void joystickAdded(int deviceIndex);
+  void joystickRemoved(std::int32_t instance);
+  Joystick& joystick(std::int32_t instance);
   void refreshControllerOutput();
   void setSourceDown(Key key, std::uint32_t source, bool down);
   void releaseAll();
@@ -130,6 +170,7 @@ class SdlInput {
   // controller buttons, so W and Up both held keep Throttle down until both go up.
   std::map<Key, std::set<std::uint32_t>> held_;
   std::map<std::int32_t, Controller> controllers_;
+  std::map<std::int32_t, Joystick> joysticks_;
   bool controllersOpen_ = false;
 
   std::vector<Touch> touches_;

@@ -241,26 +241,43 @@ inline constexpr const char* kUiVS = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out vec2 vLocal;
+flat out vec4 vShape;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vLocal = aLocal;
+  vShape = aShape;
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
+// Rounded panels and their shadows: the distance to a rounded rectangle (half
+// size vShape.xy, corner radius vShape.z) gives a one-pixel edge, or with a
+// softness (vShape.w) a blurred one. Plain quads (a zero shape) skip it.
 inline constexpr const char* kUiFS = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+in vec2 vLocal;
+flat in vec4 vShape;
 uniform sampler2D uTex;
 uniform int uAlphaOnly;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(uTex, vUv);
   if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);
-  fragColor = vColor * t;
+  vec4 c = vColor * t;
+  if (vShape.x > 0.0) {
+    vec2 q = abs(vLocal) - vShape.xy + vShape.z;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    c.a *= vShape.w > 0.0 ? 1.0 - smoothstep(-vShape.w, vShape.w, d) : clamp(0.5 - d, 0.0, 1.0);
+  }
+  fragColor = c;
 }
 )";
 
