@@ -129,28 +129,28 @@ TEST(TruckGearbox, TheBrakeHoldsAtTheStopAndReverseTakesAFreshPressOrALongerHold
     SCOPED_TRACE(c.name);
     auto engine = engineWithScene("PhysFlat");
     VehicleController& v = spawn(*engine, "Truck1", Vec3(0, 0.3f, -190));
-    runFrames(*engine, 100, kStep);
+    runFrames(*engine, 100, kPhysicsStep);
     Input& in = engine->input();
     if (c.fromSpeed) {
       in.press(Key::W);
-      runUntil(*engine, 20, [&] { return v.speed() >= 30; }, kStep);
+      runUntil(*engine, 20, [&] { return v.speed() >= 30; }, kPhysicsStep);
       in.release(Key::W);
       in.press(Key::S);
-      runUntil(*engine, 10, [&] { return std::abs(v.speed()) < 1.8f; }, kStep);  // 0.5 m/s
+      runUntil(*engine, 10, [&] { return std::abs(v.speed()) < 1.8f; }, kPhysicsStep);  // 0.5 m/s
       ASSERT_EQ(v.currentGear, 0) << "still in drive at the stop";
       if (c.pressAgain) {
         in.release(Key::S);
-        runFrames(*engine, 5, kStep);
+        runFrames(*engine, 5, kPhysicsStep);
         in.press(Key::S);
       }
     } else {
       in.press(Key::S);
     }
     const Vec3 stopped = v.object().position();
-    const double took = runUntil(*engine, 3, [&] { return v.currentGear < 0; }, kStep).seconds;
+    const double took = runUntil(*engine, 3, [&] { return v.currentGear < 0; }, kPhysicsStep).seconds;
     EXPECT_NEAR(took, c.reverseAfter, 0.05);
     EXPECT_LT(glm::length(v.object().position() - stopped), 0.1f) << "held at the stop until then";
-    runFrames(*engine, 100, kStep);
+    runFrames(*engine, 100, kPhysicsStep);
     EXPECT_LT(v.speed(), -2.0f) << "the brake pedal drives backwards in reverse";
   }
 }
