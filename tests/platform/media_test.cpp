@@ -14,7 +14,6 @@
 
 #include <array>
 #include <functional>
-#include <limits>
 #include <stdexcept>
 
 namespace qm::test {
@@ -23,8 +22,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // `count` cull distances as a JSON array: 0, 2.5, 5, ...
 std::string distancesJson(int count) {
