@@ -379,6 +379,26 @@ def model_template(n, dims):
             "object": obj(f"TruckModel{n}", children=kids)}
 
 
+def add_truck_lights(look, dims):
+    """The lights a driven truck casts: two headlight spots ahead and a red glow at
+    the back, brighter while the brake lights show (a second light among them)."""
+    if not RENDER:
+        return
+    (cx, cy, cz), (cw, ch, cl) = dims["cab"]
+    (hx, hy, hz), (hw, hh, hl) = dims["chassis"]
+    rear = hz - hl / 2
+    for side, x in (("L", cx - cw * 0.36), ("R", cx + cw * 0.36)):
+        look["children"].append(obj(f"HeadlightBeam{side}", pos=(x, cy - ch * 0.3, cz + cl / 2 + 0.15), rot=(10, 0, 0),
+                                    comps=[comp("Light", lightType="spot", color=[1, 0.95, 0.82], intensity=1.6,
+                                                range=26, spotAngle=55, castShadows=False)]))
+    look["children"].append(obj("TailGlow", pos=(0, hy, rear - 0.4), comps=[
+        comp("Light", lightType="point", color=[1, 0.1, 0.05], intensity=0.5, range=4, castShadows=False)]))
+    for c in look["children"]:
+        if c["name"] == "BrakeLights":
+            c.setdefault("children", []).append(obj("Glow", pos=(0, hy, rear - 0.4), comps=[
+                comp("Light", lightType="point", color=[1, 0.08, 0.04], intensity=1.4, range=6, castShadows=False)]))
+
+
 def drawn_parts(parent, path, name):
     """The paths of every object with a mesh in the tree `name` under parent."""
     node = next(c for c in parent["children"] if c["name"] == name)
@@ -408,7 +428,9 @@ def dress_truck(template, n):
                 if m["name"] == "Model":
                     m["components"] = []
                     m["children"] = wheel_look(wc["radius"])
-    o["children"].append(obj("Look", children=truck_model(n, dims)))
+    look = obj("Look", children=truck_model(n, dims))
+    add_truck_lights(look, dims)
+    o["children"].append(look)
     # The engine note follows the engine's speed and the throttle; tyres squeal on slip.
     o["children"] = [c for c in o["children"] if c["name"] not in ("EngineSound", "SkidSound")]
     o["children"].append(obj("EngineSound", pos=(0, 1.5, 2.5), comps=[
