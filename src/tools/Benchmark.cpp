@@ -4,6 +4,7 @@
 #include "platform/core/value.h"
 #include "platform/render/font.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "tools/report_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,12 +18,6 @@ namespace qm {
 namespace {
 
 using Mode = MConstants::GAME_MODES;
-
-std::string fixed(double v, int digits) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-  return buf;
-}
 
 int wholeNumber(const std::string& option, const std::string& text, int least, int most) {
   int n = 0;
