@@ -28,21 +28,6 @@ int wholeNumber(const std::string& option, const std::string& text, int least, i
   return n;
 }
 
-// Whether `file` can be written: its folder exists and takes a file there. The
-// probe sits beside it and is removed; an existing file is left as it is.
-std::string unwritable(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) return "it is a folder";
-  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  if (!std::filesystem::is_directory(dir, ec)) return "the folder '" + dir.string() + "' does not exist";
-  const std::filesystem::path probe = file.string() + ".part";
-  std::FILE* f = std::fopen(probe.c_str(), "wb");
-  if (!f) return std::error_code(errno, std::generic_category()).message();
-  std::fclose(f);
-  std::filesystem::remove(probe, ec);
-  return "";
-}
-
 }  // namespace
 
 const std::vector<BenchmarkScene>& benchmarkScenes() {
@@ -92,7 +77,7 @@ BenchmarkOptions parseBenchmarkOptions(const std::vector<std::string>& args) {
     };
     if (arg == "--json" || arg == "--plot") {
       const std::filesystem::path file = take("FILE");
-      if (const std::string why = unwritable(file); !why.empty())
+      if (const std::string why = unwritableOutput(file); !why.empty())
         usageError("benchmark: " + arg + ": cannot write '" + file.string() + "': " + why);
       (arg == "--json" ? o.json : o.plot) = file;
     } else if (arg == "--quality") {
