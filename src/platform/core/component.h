@@ -21,9 +21,9 @@
 // engine's clocks, services and scenes, reflection.h for reflect(), routine.h for
 // routines.
 
+#include "platform/core/callback.h"
 #include "platform/core/ref.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -92,7 +92,7 @@ class Component : public Tracked {
   // dropped if the object is destroyed.
   void invoke(std::string_view op, double delay);
   // The same for any function; `label` names it for cancelScheduled/isScheduled.
-  void schedule(double delay, std::function<void()> fn, std::string label = {});
+  void schedule(double delay, Callback fn, std::string label = {});
   // Drops pending calls with that label (all of this component's when empty).
   void cancelScheduled(std::string_view label = {});
   bool isScheduled(std::string_view label) const;

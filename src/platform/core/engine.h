@@ -22,7 +22,7 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
 
@@ -243,7 +243,7 @@ class Engine {
   std::filesystem::path templatePath(std::string_view name) const;
 
   // --- scheduled calls and routines ------------------------------------------------
-  void schedule(Component& owner, double delay, std::function<void()> fn, std::string label);
+  void schedule(Component& owner, double delay, Callback fn, std::string label);
   void cancelScheduled(const Component& owner, std::string_view label);
   bool isScheduled(const Component& owner, std::string_view label) const;
   std::size_t scheduledCount() const;
@@ -276,8 +276,8 @@ class Engine {
     double due;
     std::uint64_t seq;
     Component* owner;
-    std::shared_ptr<LifeToken> ownerToken;
-    std::function<void()> fn;
+    LifeHandle ownerToken;
+    Callback fn;
     std::string label;
     bool cancelled = false;
   };
