@@ -19,7 +19,7 @@
 // This header only declares the component; a component's .cpp includes what it
 // uses: scene_object.h for its object and the look-ups on it, engine.h for the
 // engine's clocks, services and scenes, reflection.h for reflect(), routine.h for
-// routines.
+// routines, math.h for computing with rotations and glm's functions.
 
 #include "platform/core/callback.h"
 #include "platform/core/ref.h"

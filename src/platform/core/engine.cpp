@@ -497,7 +497,7 @@ void Engine::destroyNow(SceneObject& obj) {
   auto& from = obj.parent_ ? obj.parent_->children_ : roots_;
   for (auto it = from.begin(); it != from.end(); ++it) {
     if (it->get() == &obj) {
-      std::unique_ptr<SceneObject> doomed = std::move(*it);
+      Owned<SceneObject> doomed = std::move(*it);
       from.erase(it);
       doomed.reset();
       return;

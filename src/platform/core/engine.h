@@ -208,7 +208,7 @@ class Engine {
   std::uint64_t objectsFreed() const { return objectsFreed_; }
   // Keeps a root object (and its children) alive across scene loads.
   void keepAcrossLoads(SceneObject& obj);
-  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  const std::vector<Owned<SceneObject>>& roots() const { return roots_; }
 
   // Look-ups over the scene and the kept objects.
   SceneObject* find(std::string_view path) const;  // "Root/Child", shown or hidden
@@ -323,7 +323,7 @@ class Engine {
   Log log_;
   Device device_;
 
-  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Owned<SceneObject>> roots_;
   std::string sceneName_;
   std::uint64_t sceneChanges_ = 0;  // scenes put in place so far
   std::vector<std::unique_ptr<SceneObject>> templates_;
