@@ -33,10 +33,15 @@ inline std::unique_ptr<Window> openBenchWindow(benchmark::State& state) {
   return window;
 }
 
+struct FrameTimes {
+  double median = 0;  // s
+  double slow1 = 0;   // s: the frame time that 1 % of the frames exceed (the 1st percentile of the frame rate)
+};
+
 // Runs `warmUp` untimed frames, then `count` timed ones in each benchmark
-// iteration; returns the median of the last iteration's frame times in seconds.
+// iteration; returns the last iteration's median and 99th-percentile frame times.
 template <class Frame>
-double medianFrameSeconds(benchmark::State& state, int warmUp, int count, Frame&& frame) {
+FrameTimes frameTimes(benchmark::State& state, int warmUp, int count, Frame&& frame) {
   for (int i = 0; i < warmUp; ++i) frame();
   std::vector<double> times;
   for (auto _ : state) {
@@ -47,9 +52,15 @@ double medianFrameSeconds(benchmark::State& state, int warmUp, int count, Frame&
       times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   }
-  if (times.empty()) return 0;
+  if (times.empty()) return {};
   std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  const std::size_t slow = std::min(times.size() - 1, times.size() * 99 / 100);
+  return {times[times.size() / 2], times[slow]};
+}
+
+template <class Frame>
+double medianFrameSeconds(benchmark::State& state, int warmUp, int count, Frame&& frame) {
+  return frameTimes(state, warmUp, count, frame).median;
 }
 
 }  // namespace qm::bench

@@ -1,9 +1,12 @@
-// Frames per second of each gameplay scene at 1280 x 720 on the GL renderer (Mesa
-// llvmpipe through SDL's offscreen driver when there is no display), at the start
-// of its first level with the mission panel dismissed. Run it per thread count:
-//   LP_NUM_THREADS=2 build/ci/quillmoor_bench --benchmark_filter=SceneFrames
-// Reported: the median of 200 frames as fps, with the draw calls and instances.
-// Goal: at least 60 fps with 2 threads.
+// Frames per second of each gameplay scene and the main menu at 1280 x 720 on
+// the GL renderer (Mesa llvmpipe through SDL's offscreen driver when there is no
+// display), at the start of its first level with the mission panel dismissed. Run
+// it per thread count:
+//   LP_NUM_THREADS=2 build/ci/quillmoor_bench --benchmark_filter=sceneFrames
+// Reported: the median of 200 frames and their 1st percentile (the frame time
+// that two frames exceed) as fps, with the draw calls and instances.
+// Goal with 2 threads: at least 60 fps median and 45 at the 1st percentile at
+// quality 1, 30 median at quality 5.
 
 #include "game_types.h"
 #include "level/PlayerVehicleSpawner.h"
@@ -58,8 +61,10 @@ void sceneFrames(benchmark::State& state, const std::string& scene, Mode mode, i
   frame();
   if (SceneObject* panel = engine->find("Game/UI/MissionPanel")) panel->setShown(false);
   MConstants::isGameStarted = true;
-  const double median = bench::medianFrameSeconds(state, 10, 200, frame);
-  state.counters["fps_median"] = 1.0 / median;
+  const bench::FrameTimes t = bench::frameTimes(state, 10, 200, frame);
+  if (t.median <= 0) return;
+  state.counters["fps_median"] = 1.0 / t.median;
+  state.counters["fps_p1"] = 1.0 / t.slow1;
   state.counters["draw_calls"] = renderer.stats().drawCalls;
   state.counters["instances"] = renderer.stats().instances;
   state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
@@ -73,6 +78,8 @@ BENCHMARK_CAPTURE(sceneFrames, snow, std::string("5th_Snow_Environmnet"), Mode::
 BENCHMARK_CAPTURE(sceneFrames, summer, std::string("6th_Summer_Environmnet"), Mode::MOUNTAIN_LEVELS, 2)
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sceneFrames, free_roam, std::string("Garbage_Truck_Environmnet_Free"), Mode::FREE, 1)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sceneFrames, menu, std::string("UIScene"), Mode::LEVEL, 1)
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sceneFrames, parking, std::string("Prado_Parking Environment New"), Mode::TRUCK_PARKING, 1)
     ->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The frame's draw list, built headless from small scenes: what would be drawn
 // (runs and their instances), what is culled, the drawing order, the shadow
-// casters, and the particles that the systems step in the frame's late update.
+// casters and which of them are still, and the particles that the systems step
+// in the frame's late update.
 
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
@@ -15,7 +16,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,7 +104,10 @@ TEST_F(DrawListTest, OneRunPerMeshMaterialAndShadowFlagWithEachObjectAsAnInstanc
     }
   }
   EXPECT_EQ(total, 5u);
-  EXPECT_EQ(f.instances.size(), 1 + total) << "no instance twice";
+  std::size_t casters = 0;
+  for (const DrawRun& r : f.shadow.runs) casters += r.instanceCount;
+  EXPECT_EQ(casters, 4u);
+  EXPECT_EQ(f.instances.size(), 1 + total + casters) << "no instance twice";
 }
 
 TEST_F(DrawListTest, CullsWhatTheCameraCannotSeeOrIsBeyondItsLayersDistance) {
@@ -193,11 +199,26 @@ TEST_F(DrawListTest, RunsAtTheSameDistanceKeepTogetherByShaderMaterialAndMesh) {
   EXPECT_EQ(list.main->runs.back().shader, kShaderUnlit);
 }
 
-TEST_F(DrawListTest, ShadowCastersAreTheOpaqueRunsThatCastWhenTheSunAndQualityHaveShadows) {
-  const std::string objects = meshAt("Truck", "box", "paint", {0, 0, 10}) + "," +
-                              meshAt("Decal", "box", "cab", {0, 0, 11}, R"(, "castShadows": false)") + "," +
-                              meshAt("Window", "box", "glass", {0, 0, 9}) + "," +
-                              R"({"name": "Road", "components": [{"type": "RoadRenderer", "points": [[0, 0, 0], [0, 0, 40]], "width": 6, "material": "asphalt"}]})";
+// The shadow pass's casters as "mesh@z" (each instance's z), still ones first.
+std::vector<std::string> casterNames(const ShadowPass& s, const std::vector<glm::mat4>& instances,
+                                     const std::function<std::string(MeshId)>& meshName) {
+  std::vector<std::string> out;
+  for (const DrawRun& r : s.runs) {
+    for (std::uint32_t i = 0; i < r.instanceCount; ++i)
+      out.push_back(meshName(r.mesh) + "@" + std::to_string(static_cast<int>(instances[r.firstInstance + i][3].z)));
+  }
+  return out;
+}
+
+TEST_F(DrawListTest, ShadowCastersAreTheOpaqueCastersInTheShadowBoxWithinTheirLayersDistance) {
+  // The camera at the origin looks along +Z; the box reaches about 45 m round a
+  // point 27 m ahead, and the sun shines from behind the camera.
+  const std::string objects =
+      meshAt("Truck", "box", "paint", {0, 0, 10}) + "," + meshAt("Decal", "box", "cab", {0, 0, 11}, R"(, "castShadows": false)") +
+      "," + meshAt("Window", "box", "glass", {0, 0, 9}) + "," + meshAt("Behind", "sphere", "paint", {0, 0, -10}) + "," +
+      meshAt("Far", "sphere", "paint", {0, 0, 150}) + "," +
+      R"({"name": "Small", "layer": 5, "position": [3, 0, 40], "components": [{"type": "MeshRenderer", "mesh": "cone"}]},)" +
+      R"({"name": "Road", "components": [{"type": "RoadRenderer", "points": [[0, 0, 0], [0, 0, 40]], "width": 6, "material": "asphalt"}]})";
   struct Case {
     const char* what;
     int quality;
@@ -205,7 +226,7 @@ TEST_F(DrawListTest, ShadowCastersAreTheOpaqueRunsThatCastWhenTheSunAndQualityHa
     std::vector<std::string> casters;
   };
   const Case cases[] = {
-      {"High", 3, true, {"box/paint"}},
+      {"High: the truck, and the sphere behind the camera that the view leaves out", 3, true, {"box@10", "sphere@-10"}},
       {"Very Low has no shadow map", 0, true, {}},
       {"a sun without shadows", 3, false, {}},
   };
@@ -214,17 +235,66 @@ TEST_F(DrawListTest, ShadowCastersAreTheOpaqueRunsThatCastWhenTheSunAndQualityHa
     setQualityLevel(*engine, c.quality);
     loadScene(*engine, sceneWith(objects));
     objectAt(*engine, "Sun").getComponent<Light>()->castShadows = c.sunCasts;
+    std::array<float, Camera::kLayers> distances{};
+    distances[5] = 30;  // the cone at 40 m is not drawn, so it casts nothing
+    objectAt(*engine, "Camera").getComponent<Camera>()->setLayerCullDistances(distances);
     const DrawList& f = build();
     EXPECT_EQ(f.shadow.on, !c.casters.empty()) << c.what;
-    std::vector<std::string> casters;
-    for (std::size_t i : f.shadow.casters) {
-      const DrawRun& r = f.main->runs[i];
-      ASSERT_LT(i, f.main->firstTransparent) << c.what;
-      casters.push_back(meshName(r.mesh) + "/" + materialName(r.material));
-    }
+    std::vector<std::string> casters = casterNames(f.shadow, f.instances, [&](MeshId m) { return meshName(m); });
+    std::sort(casters.begin(), casters.end());
     EXPECT_EQ(casters, c.casters) << c.what;
-    EXPECT_EQ(f.main->opaque().size(), 3u) << c.what << ": the road is drawn, casting nothing";
+    EXPECT_EQ(f.main->opaque().size(), 4u) << c.what << ": the road and the far sphere are drawn, casting nothing";
   }
+}
+
+TEST_F(DrawListTest, CastersThatStayPutKeepTheStillMapAndMovingOnesAreDrawnOverIt) {
+  loadScene(*engine, sceneWith(meshAt("House", "box", "paint", {-4, 0, 20}) + "," + meshAt("Truck", "sphere", "paint", {2, 0, 12})));
+  SceneObject& truck = objectAt(*engine, "Truck");
+  auto frame = [&] { return build().shadow; };
+  // Everything is new, so nothing is still yet; after kStillFrames frames both are.
+  ShadowPass s = frame();
+  EXPECT_EQ(s.firstMoving, 0u);
+  EXPECT_EQ(s.moving().size(), 2u);
+  for (std::uint32_t i = 1; i < kStillFrames; ++i) frame();
+  s = frame();
+  ASSERT_EQ(s.still().size(), 2u);
+  EXPECT_TRUE(s.moving().empty());
+  const std::uint64_t stillKey = s.stillKey;
+  EXPECT_EQ(frame().stillKey, stillKey) << "nothing moved: the still map stays";
+
+  // The truck drives: it is drawn over the still map, which changes once (the
+  // truck has left it) and then stays while the truck keeps moving.
+  truck.setPosition({2, 0, 13});
+  s = frame();
+  EXPECT_EQ(casterNames(s, list.instances, [&](MeshId m) { return meshName(m); }),
+            (std::vector<std::string>{"box@20", "sphere@13"}));
+  EXPECT_EQ(s.firstMoving, 1u);
+  const std::uint64_t withoutTruck = s.stillKey;
+  EXPECT_NE(withoutTruck, stillKey);
+  for (int i = 0; i < 5; ++i) {
+    truck.setPosition({2, 0, 13.5f + static_cast<float>(i) * 0.5f});
+    EXPECT_EQ(frame().stillKey, withoutTruck);
+  }
+  // Parked again, it joins the still map after kStillFrames frames.
+  for (std::uint32_t i = 0; i < kStillFrames; ++i) frame();
+  s = frame();
+  EXPECT_EQ(s.still().size(), 2u);
+  EXPECT_NE(s.stillKey, withoutTruck);
+
+  // The box follows the camera in steps: a few centimetres keep it (and the still
+  // map), a few metres move it.
+  const std::uint64_t parked = s.stillKey;
+  const glm::mat4 box = s.lightViewProj;
+  SceneObject& camera = objectAt(*engine, "Camera");
+  camera.setPosition({0, 2, 0.01f});
+  s = frame();
+  EXPECT_EQ(s.lightViewProj, box);
+  EXPECT_EQ(s.stillKey, parked);
+  camera.setPosition({0, 2, 5});
+  s = frame();
+  EXPECT_NE(s.lightViewProj, box);
+  EXPECT_NE(s.stillKey, parked);
+  EXPECT_EQ(s.still().size(), 2u) << "the casters stayed put";
 }
 
 TEST_F(DrawListTest, ParticlesStepInTheFrameWithoutAWindowAndAreDrawnBackToFront) {

@@ -40,7 +40,8 @@ TEST(MeshGeometry, PrimitivesAreUnitSizedAndFaceOutward) {
       {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},   {"capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
       {"plane", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},           {"wedge", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
       {"cone", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},     {"ring", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
-      {"wheel", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"wheel", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},    {"lowsphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"lowcylinder", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
   };
   for (const Case& c : cases) {
     const auto m = primitiveMesh(c.name);

@@ -36,6 +36,7 @@ import levels  # noqa: E402
 import mountain  # noqa: E402
 import parking  # noqa: E402
 import promo_art  # noqa: E402
+import props  # noqa: E402
 import shared  # noqa: E402
 import textures  # noqa: E402
 import ui_icons  # noqa: E402
@@ -71,7 +72,7 @@ def outputs():
     report = {}
     for mod in (city, mountain, freeroam, parking):
         for name, (doc, info, extra_templates) in mod.scenes().items():
-            files[f"scenes/{name}.json"] = doc
+            files[f"scenes/{name}.json"] = props.dress(name, doc)
             report[name] = info
             for tname, tdoc in extra_templates.items():
                 files[f"templates/{tname}.json"] = tdoc

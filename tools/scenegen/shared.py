@@ -92,6 +92,16 @@ WORLD_MATERIALS = {
     "car_yellow": truck_paint([0.9, 0.75, 0.1, 1]),
     "car_white": truck_paint([0.92, 0.92, 0.92, 1]),
     "car_black": truck_paint([0.1, 0.1, 0.12, 1]),
+    "car_green": truck_paint([0.2, 0.45, 0.3, 1]),
+    "car_silver": truck_paint([0.62, 0.64, 0.67, 1]),
+    # street furniture and dressing (props.py)
+    "sign_red": {"color": [0.8, 0.1, 0.1, 1]},
+    "sign_blue": {"color": [0.1, 0.3, 0.75, 1]},
+    "sign_yellow": {"color": [0.95, 0.75, 0.1, 1]},
+    "rail": {"color": [0.72, 0.74, 0.77, 1]},
+    "skip_yellow": {"color": [0.85, 0.62, 0.08, 1]},
+    "skip_green": {"color": [0.2, 0.42, 0.25, 1]},
+    "asphalt_lot": box_mapped("gravel", 3, [0.45, 0.45, 0.47, 1]),
 }
 
 TRUCK_PAINT = {
@@ -529,7 +539,35 @@ def worker(root, name, pos, path):
 
 # --- computer-driven cars -----------------------------------------------------------
 
-def car_template(name, paint, note, opponent, speed):
+def car_look(shape, paint, wheels=True):
+    """The drawn body of a town car over a 1.8 x 4.2 m footprint, its origin on the
+    ground: a saloon, a hatchback or a small van. One glass box shows through the
+    roof's sides (the side windows) and another through its ends (windscreen and
+    rear window)."""
+    r = 0.34
+    if shape == "van":
+        shell, top, tz = (0.75, 0.7, 4.2), (1.55, 0.9, 3.5), -0.3
+    elif shape == "hatch":
+        shell, top, tz = (0.72, 0.62, 3.9), (1.25, 0.5, 2.2), -0.35
+    else:
+        shell, top, tz = (0.72, 0.6, 4.2), (1.24, 0.46, 2.1), -0.2
+    sy, sh, sl = shell
+    ty, th, tl = top
+    body = [part("Shell", "box", paint, (0, sy, (4.2 - sl) / 2), (1.8, sh, sl)),
+            part("Top", "box", paint, (0, ty, tz), (1.6 if shape != "van" else 1.76, th, tl)),
+            detail("SideGlass", "box", "glass", (0, ty + 0.02, tz + 0.1), (1.66 if shape != "van" else 1.8, th * 0.72,
+                                                                        tl * 0.8)),
+            detail("EndGlass", "box", "glass", (0, ty + 0.02, tz), (1.44, th * 0.8, tl + 0.06)),
+            detail("Lamps", "box", "headlight", (0, sy + 0.08, 2.11), (1.5, 0.13, 0.04)),
+            detail("Tails", "box", "tail_light", (0, sy + 0.12, 2.1 - sl - 0.01), (1.5, 0.13, 0.04))]
+    if wheels:
+        # One tyre cylinder across the car per axle: its ends are the wheels.
+        for wn, z in (("AxleF", 1.35), ("AxleR", -1.3)):
+            body.append(detail(wn, "lowcylinder", "tyre", (0, r, z), (2 * r, 1.78, 2 * r), rot=(0, 0, 90)))
+    return body
+
+
+def car_template(name, paint, note, opponent, speed, shape):
     comps = [comp("RigidBody", mass=1400, drag=0.01, automaticCenterOfMass=False, centerOfMass=[0, 0.35, 0],
                   sleepAllowed=False),
              comp("VehicleController", maxEngineTorque=380, maxSpeed=110, gearRatios=[3.5, 2.2, 1.5, 1.1, 0.9],
@@ -548,20 +586,19 @@ def car_template(name, paint, note, opponent, speed):
             children=[obj("Model", children=wheel_look(0.34, 0.25))]))
     return {"note": note, "object": obj(name, comps=comps, children=[
         obj("Body", tag=tag, pos=(0, 0.8, 0), comps=[comp("BoxCollider", size=[1.8, 0.8, 4.2])]),
-        part("Shell", "box", paint, (0, 0.8, 0), (1.8, 0.7, 4.2)),
-        part("Top", "box", paint, (0, 1.35, -0.3), (1.6, 0.5, 2.2)),
-        part("Glass", "box", "glass", (0, 1.35, 0.82), (1.5, 0.42, 0.05)),
-        part("LampL", "box", "headlight", (-0.6, 0.85, 2.11), (0.3, 0.15, 0.04)),
-        part("LampR", "box", "headlight", (0.6, 0.85, 2.11), (0.3, 0.15, 0.04)),
+        obj("Look", pos=(0, 0.11, 0), children=car_look(shape, paint, wheels=False)),
         *wheels])}
 
 
 CAR_TEMPLATES = {
-    "RivalRed": ("car_red", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 35),
-    "RivalBlue": ("car_blue", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 31),
-    "RivalYellow": ("car_yellow", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 27),
-    "TrafficWhite": ("car_white", "A town car of the traffic, driving its route from the start.", False, 28),
-    "TrafficBlack": ("car_black", "A town car of the traffic, driving its route from the start.", False, 28),
+    "RivalRed": ("car_red", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 35,
+                 "saloon"),
+    "RivalBlue": ("car_blue", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True, 31,
+                  "saloon"),
+    "RivalYellow": ("car_yellow", "A rival of the lap races: a quick pick-up, its driver off until the race starts.", True,
+                    27, "saloon"),
+    "TrafficWhite": ("car_white", "A town car of the traffic, driving its route from the start.", False, 28, "hatch"),
+    "TrafficBlack": ("car_black", "A town car of the traffic, driving its route from the start.", False, 28, "saloon"),
 }
 
 

@@ -48,7 +48,7 @@ def tree(name, x, y, z, h, kind="leafy", snow=False):
             part("Crown", "cone", top, (0, h * 0.6, 0), (h * 0.45, h * 0.8, h * 0.45))])
     return obj(name, pos=(x, y, z), children=[
         part("Trunk", "cylinder", "wood", (0, h * 0.25, 0), (0.45, h * 0.5, 0.45)),
-        part("Crown", "sphere", "leaves", (0, h * 0.7, 0), (h * 0.55, h * 0.55, h * 0.55))])
+        part("Crown", "lowsphere", "leaves", (0, h * 0.7, 0), (h * 0.55, h * 0.55, h * 0.55))])
 
 
 def lamp(name, x, y, z, light=False):

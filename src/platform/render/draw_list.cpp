@@ -89,20 +89,221 @@ void nearestLights(DrawView& v, std::vector<const Light*> near) {
   }
 }
 
-// An orthographic box around the part of the view near the camera, snapped to
-// whole texels so that the shadows' edges stay put while the camera moves.
+// An orthographic box around the part of the view near the camera. It moves in
+// steps of whole texels across the light, so that the shadows' edges stay put
+// while the camera moves, and of kShadowDepthStep along it; the steps are a few
+// texels long, so that the still casters' map stays valid for a while when the
+// camera drives on.
+constexpr float kShadowStepTexels = 16;
+constexpr float kShadowDepthStep = 2;  // m
+
 glm::mat4 shadowBox(const DrawView& v, const Sun& sun, int mapSize) {
   const float extent = 45.0f;  // m from the box's centre to its sides
   Vec3 focus = v.position + v.forward * (extent * 0.6f);
   const Vec3 up = std::abs(sun.direction.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   glm::mat4 lightView = glm::lookAt(Vec3(0, 0, 0), sun.direction, up);
   Vec3 ls = Vec3(lightView * glm::vec4(focus, 1));
-  const float texel = 2 * extent / static_cast<float>(mapSize);
-  ls.x = std::floor(ls.x / texel) * texel;
-  ls.y = std::floor(ls.y / texel) * texel;
+  const float step = 2 * extent / static_cast<float>(mapSize) * kShadowStepTexels;
+  ls.x = std::floor(ls.x / step) * step;
+  ls.y = std::floor(ls.y / step) * step;
+  ls.z = std::floor(ls.z / kShadowDepthStep) * kShadowDepthStep;
   focus = Vec3(glm::inverse(lightView) * glm::vec4(ls, 1));
   lightView = glm::lookAt(focus - sun.direction * 150.0f, focus, up);
   return glm::ortho(-extent, extent, -extent, extent, 1.0f, 300.0f) * lightView;
+}
+
+// What the scene draws this frame, before any view culls it.
+struct SceneItem {
+  MeshId mesh = kNoMesh;
+  const Material* material = nullptr;
+  glm::mat4 model{1};
+  Vec3 centre{0, 0, 0};
+  float radius = 0;
+  bool casts = false;
+  int layer = 0;
+  const void* source = nullptr;  // the renderer
+};
+
+void gatherItems(Engine& engine, std::vector<SceneItem>& out) {
+  MaterialSystem& mats = engine.system<MaterialSystem>();
+  MeshLibrary& meshes = engine.system<MeshLibrary>();
+  out.clear();
+  auto add = [&](const void* source, MeshId mesh, const Material& mat, const glm::mat4& model, bool casts, int layer) {
+    if (mesh == kNoMesh) return;
+    out.push_back({mesh, &mat, model, Vec3(model[3]), meshes.mesh(mesh).data.radius * maxScale(model), casts, layer,
+                   source});
+  };
+  for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
+    if (!r->isActive() || r->mesh.empty()) continue;
+    const SceneObject& o = r->object();
+    glm::mat4 model = o.worldMatrix();
+    if (r->offset != Vec3(0, 0, 0)) model = glm::translate(model, r->offset);
+    if (r->size != Vec3(1, 1, 1)) model = glm::scale(model, r->size);
+    add(r, meshes.named(r->mesh), mats.resolve(r->material), model, r->castShadows, o.layer());
+  }
+  for (RoadRenderer* r : engine.findObjectsOfType<RoadRenderer>()) {
+    if (r->isActive())
+      add(r, meshes.road(*r), mats.resolve(r->material), r->object().worldMatrix(), false, r->object().layer());
+  }
+  for (TerrainRenderer* t : engine.findObjectsOfType<TerrainRenderer>()) {
+    if (t->isActive())
+      add(t, meshes.terrain(*t), mats.resolve(t->material), t->object().worldMatrix(), true, t->object().layer());
+  }
+}
+
+// Beyond its layer's distance from the camera (scaled by the quality's draw distance).
+bool beyondLayerDistance(const DrawView& v, const QualityPreset& q, const SceneItem& it) {
+  if (!v.camera) return false;
+  float cull = v.camera->layerCullDistance(it.layer);
+  cull = (cull > 0 ? cull : v.camera->farClip) * q.drawDistance;
+  return glm::length(it.centre - v.position) - it.radius > cull;
+}
+
+void batchRuns(const std::vector<SceneItem>& items, const QualityPreset& q, bool allLayers, DrawView& v,
+               std::vector<glm::mat4>& instances) {
+  // The objects of each run, by mesh, material and shadow flag, in the order met.
+  std::map<std::tuple<MeshId, const Material*, bool>, std::size_t> index;
+  std::unordered_map<const Material*, std::uint32_t> materialOrder;
+  std::vector<std::vector<glm::mat4>> models;
+  const Frustum frustum(v.viewProj);
+  v.runs.clear();
+  for (const SceneItem& it : items) {
+    if (!allLayers && beyondLayerDistance(v, q, it)) continue;
+    if (!frustum.sphereVisible(it.centre, it.radius)) continue;
+    const Material& mat = *it.material;
+    const float d = glm::length(it.centre - v.position);
+    auto [at, fresh] = index.try_emplace(std::make_tuple(it.mesh, &mat, it.casts), v.runs.size());
+    if (fresh) {
+      DrawRun r;
+      r.shader = shaderFeaturesOf(mat);
+      r.material = &mat;
+      r.materialOrder = materialOrder.try_emplace(&mat, static_cast<std::uint32_t>(materialOrder.size())).first->second;
+      r.mesh = it.mesh;
+      r.castsShadows = it.casts;
+      v.runs.push_back(r);
+      models.emplace_back();
+    }
+    DrawRun& r = v.runs[at->second];
+    models[at->second].push_back(it.model);
+    r.nearest = std::min(r.nearest, d);
+    r.farthest = std::max(r.farthest, d);
+    r.largest = std::max(r.largest, it.radius);
+  }
+
+  // Sort run numbers, then lay the runs and their instances out in that order.
+  std::vector<std::size_t> order(v.runs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto opaqueEnd = std::stable_partition(order.begin(), order.end(),
+                                               [&](std::size_t i) { return !v.runs[i].material->transparent; });
+  auto ground = [](const DrawRun& r) { return r.largest > kGroundRadius; };
+  auto sameState = [](const DrawRun& a, const DrawRun& b) {
+    return std::tie(a.shader, a.materialOrder, a.mesh) < std::tie(b.shader, b.materialOrder, b.mesh);
+  };
+  std::stable_sort(order.begin(), opaqueEnd, [&](std::size_t ia, std::size_t ib) {
+    const DrawRun &a = v.runs[ia], &b = v.runs[ib];
+    if (ground(a) != ground(b)) return ground(b);
+    if (ground(a) && a.largest != b.largest) return a.largest < b.largest;
+    if (a.nearest != b.nearest) return a.nearest < b.nearest;
+    return sameState(a, b);
+  });
+  std::stable_sort(opaqueEnd, order.end(), [&](std::size_t ia, std::size_t ib) {
+    const DrawRun &a = v.runs[ia], &b = v.runs[ib];
+    if (a.farthest != b.farthest) return a.farthest > b.farthest;
+    return sameState(a, b);
+  });
+  std::vector<DrawRun> sorted;
+  sorted.reserve(v.runs.size());
+  for (std::size_t i : order) {
+    DrawRun r = v.runs[i];
+    r.firstInstance = static_cast<std::uint32_t>(instances.size());
+    r.instanceCount = static_cast<std::uint32_t>(models[i].size());
+    instances.insert(instances.end(), models[i].begin(), models[i].end());
+    sorted.push_back(r);
+  }
+  v.firstTransparent = static_cast<std::size_t>(opaqueEnd - order.begin());
+  v.runs = std::move(sorted);
+}
+
+struct Fnv {
+  std::uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const T& v) {
+    bytes(&v, sizeof v);
+  }
+};
+
+// The opaque casters inside the shadow box and within their layer's distance from
+// the camera (what the view leaves out beyond it casts nothing either), batched
+// by mesh and split into still and moving ones.
+void collectCasters(const std::vector<SceneItem>& items, const MeshLibrary& meshes, const QualityPreset& q,
+                    const DrawView& view, const Sun& sun, CasterMotion& motion, ShadowPass& s,
+                    std::vector<glm::mat4>& instances) {
+  const Frustum box(s.lightViewProj);
+  const std::uint64_t frame = ++motion.frame;
+  std::map<std::pair<bool, MeshId>, std::size_t> index;  // still first, then by mesh
+  std::vector<DrawRun> runs;
+  std::vector<std::vector<glm::mat4>> models;
+  for (const SceneItem& it : items) {
+    if (!it.casts || it.material->transparent) continue;
+    auto [e, fresh] = motion.entries.try_emplace(it.source);
+    CasterMotion::Entry& m = e->second;
+    if (fresh || m.model != it.model) {
+      m.model = it.model;
+      m.stillFor = 0;
+    } else if (m.stillFor < kStillFrames) {
+      ++m.stillFor;
+    }
+    m.seen = frame;
+    if (beyondLayerDistance(view, q, it) || !box.sphereVisible(it.centre, it.radius)) continue;
+    const bool still = m.stillFor >= kStillFrames;
+    auto [at, added] = index.try_emplace(std::make_pair(!still, it.mesh), runs.size());
+    if (added) {
+      DrawRun r;
+      r.material = it.material;
+      r.mesh = it.mesh;
+      runs.push_back(r);
+      models.emplace_back();
+    }
+    DrawRun& r = runs[at->second];
+    models[at->second].push_back(it.model);
+    const float towardsSun = glm::dot(it.centre, sun.direction);  // smaller: nearer the sun
+    r.nearest = std::min(r.nearest, towardsSun - it.radius);
+    r.farthest = std::max(r.farthest, towardsSun + it.radius);
+    r.largest = std::max(r.largest, it.radius);
+  }
+  std::erase_if(motion.entries, [&](const auto& e) { return e.second.seen != frame; });
+
+  std::vector<std::size_t> order(runs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<char> moving(runs.size());
+  for (const auto& [key, i] : index) moving[i] = key.first ? 1 : 0;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(moving[a], runs[a].nearest, runs[a].mesh) < std::tie(moving[b], runs[b].nearest, runs[b].mesh);
+  });
+  Fnv key;
+  key.add(s.lightViewProj);
+  key.add(s.mapSize);
+  s.runs.clear();
+  s.firstMoving = 0;
+  for (std::size_t i : order) {
+    DrawRun r = runs[i];
+    r.firstInstance = static_cast<std::uint32_t>(instances.size());
+    r.instanceCount = static_cast<std::uint32_t>(models[i].size());
+    instances.insert(instances.end(), models[i].begin(), models[i].end());
+    if (!moving[i]) {
+      ++s.firstMoving;
+      key.add(r.mesh);
+      key.add(meshes.mesh(r.mesh).version);
+      key.add(r.instanceCount);
+      key.bytes(models[i].data(), models[i].size() * sizeof(glm::mat4));
+    }
+    s.runs.push_back(r);
+  }
+  s.stillKey = key.h;
 }
 
 const Minimap* shownMinimap(const Engine& engine) {
@@ -197,91 +398,9 @@ bool cameraView(const Engine& engine, float aspect, const QualityPreset& q, Draw
 
 void collectRuns(Engine& engine, const QualityPreset& q, bool allLayers, DrawView& v,
                  std::vector<glm::mat4>& instances) {
-  MaterialSystem& mats = engine.system<MaterialSystem>();
-  MeshLibrary& meshes = engine.system<MeshLibrary>();
-  // The objects of each run, by mesh, material and shadow flag, in the order met.
-  std::map<std::tuple<MeshId, const Material*, bool>, std::size_t> index;
-  std::unordered_map<const Material*, std::uint32_t> materialOrder;
-  std::vector<std::vector<glm::mat4>> models;
-  const Frustum frustum(v.viewProj);
-  v.runs.clear();
-  auto add = [&](MeshId mesh, const Material& mat, const glm::mat4& model, bool casts, int layer) {
-    if (mesh == kNoMesh) return;
-    const Vec3 centre(model[3]);
-    const float radius = meshes.mesh(mesh).data.radius * maxScale(model);
-    const float d = glm::length(centre - v.position);
-    if (!allLayers && v.camera) {
-      float cull = v.camera->layerCullDistance(layer);
-      cull = (cull > 0 ? cull : v.camera->farClip) * q.drawDistance;
-      if (d - radius > cull) return;
-    }
-    if (!frustum.sphereVisible(centre, radius)) return;
-    auto [it, fresh] = index.try_emplace(std::make_tuple(mesh, &mat, casts), v.runs.size());
-    if (fresh) {
-      DrawRun r;
-      r.shader = shaderFeaturesOf(mat);
-      r.material = &mat;
-      r.materialOrder = materialOrder.try_emplace(&mat, static_cast<std::uint32_t>(materialOrder.size())).first->second;
-      r.mesh = mesh;
-      r.castsShadows = casts;
-      v.runs.push_back(r);
-      models.emplace_back();
-    }
-    DrawRun& r = v.runs[it->second];
-    models[it->second].push_back(model);
-    r.nearest = std::min(r.nearest, d);
-    r.farthest = std::max(r.farthest, d);
-    r.largest = std::max(r.largest, radius);
-  };
-  for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
-    if (!r->isActive() || r->mesh.empty()) continue;
-    const SceneObject& o = r->object();
-    glm::mat4 model = o.worldMatrix();
-    if (r->offset != Vec3(0, 0, 0)) model = glm::translate(model, r->offset);
-    if (r->size != Vec3(1, 1, 1)) model = glm::scale(model, r->size);
-    add(meshes.named(r->mesh), mats.resolve(r->material), model, r->castShadows, o.layer());
-  }
-  for (RoadRenderer* r : engine.findObjectsOfType<RoadRenderer>()) {
-    if (r->isActive())
-      add(meshes.road(*r), mats.resolve(r->material), r->object().worldMatrix(), false, r->object().layer());
-  }
-  for (TerrainRenderer* t : engine.findObjectsOfType<TerrainRenderer>()) {
-    if (t->isActive())
-      add(meshes.terrain(*t), mats.resolve(t->material), t->object().worldMatrix(), true, t->object().layer());
-  }
-
-  // Sort run numbers, then lay the runs and their instances out in that order.
-  std::vector<std::size_t> order(v.runs.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto opaqueEnd = std::stable_partition(order.begin(), order.end(),
-                                               [&](std::size_t i) { return !v.runs[i].material->transparent; });
-  auto ground = [](const DrawRun& r) { return r.largest > kGroundRadius; };
-  auto sameState = [](const DrawRun& a, const DrawRun& b) {
-    return std::tie(a.shader, a.materialOrder, a.mesh) < std::tie(b.shader, b.materialOrder, b.mesh);
-  };
-  std::stable_sort(order.begin(), opaqueEnd, [&](std::size_t ia, std::size_t ib) {
-    const DrawRun &a = v.runs[ia], &b = v.runs[ib];
-    if (ground(a) != ground(b)) return ground(b);
-    if (ground(a) && a.largest != b.largest) return a.largest < b.largest;
-    if (a.nearest != b.nearest) return a.nearest < b.nearest;
-    return sameState(a, b);
-  });
-  std::stable_sort(opaqueEnd, order.end(), [&](std::size_t ia, std::size_t ib) {
-    const DrawRun &a = v.runs[ia], &b = v.runs[ib];
-    if (a.farthest != b.farthest) return a.farthest > b.farthest;
-    return sameState(a, b);
-  });
-  std::vector<DrawRun> sorted;
-  sorted.reserve(v.runs.size());
-  for (std::size_t i : order) {
-    DrawRun r = v.runs[i];
-    r.firstInstance = static_cast<std::uint32_t>(instances.size());
-    r.instanceCount = static_cast<std::uint32_t>(models[i].size());
-    instances.insert(instances.end(), models[i].begin(), models[i].end());
-    sorted.push_back(r);
-  }
-  v.firstTransparent = static_cast<std::size_t>(opaqueEnd - order.begin());
-  v.runs = std::move(sorted);
+  std::vector<SceneItem> items;
+  gatherItems(engine, items);
+  batchRuns(items, q, allLayers, v, instances);
 }
 
 void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
@@ -302,9 +421,11 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
   out.particles.clear();
 
   out.main.reset();
+  std::vector<SceneItem> items;
+  gatherItems(engine, items);
   DrawView v;
   if (cameraView(engine, static_cast<float>(width) / static_cast<float>(std::max(height, 1)), q, v)) {
-    collectRuns(engine, q, false, v, out.instances);
+    batchRuns(items, q, false, v, out.instances);
     nearestLights(v, others);
     out.main = std::move(v);
     const DrawView& m = *out.main;
@@ -314,11 +435,7 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
     s.mapSize = q.shadowMapSize;
     if (s.on) {
       s.lightViewProj = shadowBox(m, out.sun, s.mapSize);
-      // The casters are the view's own runs: a caster just behind the camera may
-      // miss its shadow, which the box's placement ahead of the camera keeps rare.
-      for (std::size_t i = 0; i < m.firstTransparent; ++i) {
-        if (m.runs[i].castsShadows) s.casters.push_back(i);
-      }
+      collectCasters(items, engine.system<MeshLibrary>(), q, m, out.sun, out.motion, s, out.instances);
     }
     collectSkidMarks(engine, out.skidMarks);
     if (q.particles) collectParticles(engine, m.position, out.particles);
@@ -328,7 +445,7 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
   out.minimapView.reset();
   if (out.minimap) {
     DrawView mv = minimapView(*out.minimap);
-    collectRuns(engine, q, true, mv, out.instances);
+    batchRuns(items, q, true, mv, out.instances);
     nearestLights(mv, others);
     out.minimapView = std::move(mv);
   }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -86,12 +87,38 @@ struct Sun {
   bool shadows = false;
 };
 
+// The sun's shadow map: the opaque casters inside its box, batched by mesh (the
+// map holds depth only), as runs of their own. Still casters (those that have not
+// moved for kStillFrames frames) come first, then the moving ones; `stillKey`
+// changes whenever the still casters' depth in the map would, so a renderer may
+// keep their map from an earlier frame and draw only the moving casters over a
+// copy of it. The depth a map holds is the nearest caster's, whatever the order
+// or split, so the picture is the same either way.
 struct ShadowPass {
   bool on = false;  // the sun casts shadows, the quality has a map and there is a main view
   bool soft = false;
   int mapSize = 0;  // texels a side
   glm::mat4 lightViewProj{1};
-  std::vector<std::size_t> casters;  // opaque runs of the main view, in its order
+  std::vector<DrawRun> runs;  // near the sun first within the still ones and within the moving ones
+  std::size_t firstMoving = 0;
+  std::uint64_t stillKey = 0;  // of the box, the map's size and every still caster's mesh and place
+
+  std::span<const DrawRun> still() const { return {runs.data(), firstMoving}; }
+  std::span<const DrawRun> moving() const { return {runs.data() + firstMoving, runs.size() - firstMoving}; }
+};
+
+// A caster counts as still once its transform has stayed the same this many frames.
+inline constexpr std::uint32_t kStillFrames = 8;
+
+// How long each renderer's transform has stayed put, kept from frame to frame.
+struct CasterMotion {
+  struct Entry {
+    glm::mat4 model{1};
+    std::uint32_t stillFor = 0;  // frames
+    std::uint64_t seen = 0;      // the frame it was last met in
+  };
+  std::unordered_map<const void*, Entry> entries;
+  std::uint64_t frame = 0;
 };
 
 // One vertex of a skid-mark strip: the mesh vertex layout and a colour.
@@ -120,6 +147,7 @@ struct DrawList {
   std::vector<glm::mat4> instances;
   std::optional<DrawView> main;  // none without a camera
   ShadowPass shadow;
+  CasterMotion motion;  // kept across the frames built into this list
   const Minimap* minimap = nullptr;  // the shown minimap, drawn into its own picture
   std::optional<DrawView> minimapView;
   std::vector<SkidVertex> skidMarks;  // triangles, in the main view
@@ -127,7 +155,7 @@ struct DrawList {
 };
 
 // The frame of `width` x `height` pixels as the scene stands now, at the device's
-// quality level. Reuses `out`'s storage.
+// quality level. Reuses `out`'s storage, and its record of which casters are still.
 void buildDrawList(Engine& engine, int width, int height, DrawList& out);
 
 // The view of the main camera (the first shown one tagged "MainCamera", else the

@@ -76,8 +76,9 @@ MeshData wedge() {
 }
 
 // A solid of revolution about Y from a profile of (radius, y) points, bottom to top,
-// with smooth sides and flat caps where the profile ends off the axis.
-MeshData lathe(const std::vector<Vec2>& profile, bool smooth) {
+// with smooth sides and flat caps where the profile ends off the axis, in `sides`
+// steps round.
+MeshData lathe(const std::vector<Vec2>& profile, bool smooth, int sides = kSides) {
   Builder b;
   const int rings = static_cast<int>(profile.size());
   for (int s = 0; s < rings - 1; ++s) {
@@ -85,19 +86,19 @@ MeshData lathe(const std::vector<Vec2>& profile, bool smooth) {
     const Vec2 edge = p1 - p0;
     const Vec2 n2 = glm::normalize(Vec2(edge.y, -edge.x));  // outward in (r, y)
     const std::uint32_t base = static_cast<std::uint32_t>(b.m.vertices.size());
-    for (int i = 0; i <= kSides; ++i) {
-      const float a = 2 * kPi * static_cast<float>(i) / kSides;
+    for (int i = 0; i <= sides; ++i) {
+      const float a = 2 * kPi * static_cast<float>(i) / sides;
       const float c = std::cos(a), sn = std::sin(a);
       auto normalAt = [&](Vec2 p) {
         if (!smooth) return Vec3(n2.x * c, n2.y, n2.x * sn);
         const float len = std::sqrt(p.x * p.x + p.y * p.y);
         return len > 0 ? Vec3(p.x * c / len, p.y / len, p.x * sn / len) : Vec3(0, p.y > 0 ? 1 : -1, 0);
       };
-      const float u = static_cast<float>(i) / kSides;
+      const float u = static_cast<float>(i) / sides;
       b.vertex({p0.x * c, p0.y, p0.x * sn}, normalAt(p0), {u, static_cast<float>(s) / (rings - 1)});
       b.vertex({p1.x * c, p1.y, p1.x * sn}, normalAt(p1), {u, static_cast<float>(s + 1) / (rings - 1)});
     }
-    for (int i = 0; i < kSides; ++i) {
+    for (int i = 0; i < sides; ++i) {
       const std::uint32_t a = base + static_cast<std::uint32_t>(2 * i);
       b.tri(a, a + 1, a + 3);
       b.tri(a, a + 3, a + 2);
@@ -108,11 +109,11 @@ MeshData lathe(const std::vector<Vec2>& profile, bool smooth) {
     const Vec3 n(0, top ? 1.0f : -1.0f, 0);
     const std::uint32_t centre = b.vertex({0, p.y, 0}, n, {0.5f, 0.5f});
     const std::uint32_t first = static_cast<std::uint32_t>(b.m.vertices.size());
-    for (int i = 0; i <= kSides; ++i) {
-      const float a = 2 * kPi * static_cast<float>(i) / kSides;
+    for (int i = 0; i <= sides; ++i) {
+      const float a = 2 * kPi * static_cast<float>(i) / sides;
       b.vertex({p.x * std::cos(a), p.y, p.x * std::sin(a)}, n, {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
     }
-    for (int i = 0; i < kSides; ++i) {
+    for (int i = 0; i < sides; ++i) {
       const std::uint32_t a = first + static_cast<std::uint32_t>(i);
       if (top) {
         b.tri(centre, a + 1, a);
@@ -126,10 +127,9 @@ MeshData lathe(const std::vector<Vec2>& profile, bool smooth) {
   return b.m;
 }
 
-MeshData sphere(float radius, float halfGap) {
+MeshData sphere(float radius, float halfGap, int steps = 8, int sides = kSides) {
   // Half-gap > 0 splits the sphere and moves the halves apart (a capsule).
   std::vector<Vec2> profile;
-  const int steps = 8;
   for (int i = 0; i <= steps; ++i) {
     const float a = -kPi / 2 + kPi / 2 * static_cast<float>(i) / steps;
     profile.emplace_back(radius * std::cos(a), radius * std::sin(a) - halfGap);
@@ -140,7 +140,7 @@ MeshData sphere(float radius, float halfGap) {
   }
   profile.front().x = 0;
   profile.back().x = 0;
-  MeshData m = lathe(profile, true);
+  MeshData m = lathe(profile, true, sides);
   if (halfGap > 0) {
     // Smooth normals of a capsule point from the nearer end's centre.
     for (MeshVertex& v : m.vertices) {
@@ -178,8 +178,9 @@ void MeshData::computeRadius() {
 }
 
 bool isPrimitiveName(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"box",   "cylinder", "sphere", "capsule", "plane",
-                                                "wedge", "cone",     "ring",   "wheel"};
+  static constexpr std::string_view kNames[] = {"box",     "cylinder", "lowcylinder", "sphere", "lowsphere",
+                                                "capsule", "plane",    "wedge",       "cone",   "ring",
+                                                "wheel"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -200,10 +201,16 @@ std::optional<MeshData> primitiveMesh(std::string_view name) {
         v.normal = {v.normal.y, -v.normal.x, v.normal.z};
       }
     }
+  } else if (name == "lowcylinder") {
+    // Half the sides, for the many poles, posts and trunks.
+    m = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, false, kSides / 2);
   } else if (name == "cone") {
     m = lathe({{0.5f, -0.5f}, {0.0f, 0.5f}}, false);
   } else if (name == "sphere") {
     m = sphere(0.5f, 0);
+  } else if (name == "lowsphere") {
+    // A tenth of the sphere's vertices, for the many crowns of trees and heaps.
+    m = sphere(0.5f, 0, 3, 12);
   } else if (name == "capsule") {
     m = sphere(0.5f, 0.5f);
   } else if (name == "ring") {

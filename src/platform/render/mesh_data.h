@@ -27,9 +27,11 @@ struct MeshData {
   void computeRadius();
 };
 
-// "box", "cylinder", "sphere", "capsule", "plane", "wedge", "cone", "ring" and
-// "wheel" (a cylinder of diameter 1 and width 1 along X, for wheel models); every
-// one unit-sized and centred. Nothing for another name.
+// "box", "cylinder", "lowcylinder" (of half the sides), "sphere", "lowsphere" (a
+// sphere of few faces), "capsule",
+// "plane", "wedge", "cone", "ring" and "wheel" (a cylinder of diameter 1 and width 1
+// along X, for wheel models); every one unit-sized and centred. Nothing for another
+// name.
 std::optional<MeshData> primitiveMesh(std::string_view name);
 bool isPrimitiveName(std::string_view name);
 

@@ -9,8 +9,8 @@
 namespace qm {
 
 // A mesh at the object's transform: a primitive by name ("box", "cylinder",
-// "sphere", "capsule", "plane", "wedge", "cone", "ring") or a glTF file under the
-// content directory ("models/bin.glb").
+// "lowcylinder", "sphere", "lowsphere", "capsule", "plane", "wedge", "cone", "ring")
+// or a glTF file under the content directory ("models/bin.glb").
 class MeshRenderer : public Renderer {
   QM_COMPONENT(MeshRenderer, Renderer)
 

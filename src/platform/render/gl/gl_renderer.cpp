@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -40,7 +41,7 @@ static_assert(sizeof(ParticleBillboard) == 8 * sizeof(float), "particles as the 
 struct GlRenderer::Impl {
   Engine& engine;
   RenderStats stats;
-  Program shadow, sky, particle, ui;
+  Program shadow, sky, particle, ui, present;
   // Mesh shader variants by feature bits, built on first use.
   enum : int { kTex = 1, kUnlit = 2, kShadows = 4, kSoft = 8, kFog = 16, kVertexColor = 32, kPointLights = 64, kBoxUv = 128 };
   std::map<int, Program> meshPrograms;
@@ -66,7 +67,10 @@ struct GlRenderer::Impl {
   Texture white;
   Texture fontTex, boldTex;
   FontAtlas font, bold;
-  GLuint shadowFbo = 0, shadowTex = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;  // the frame's map: the still casters' with the moving ones over it
+  GLuint stillFbo = 0, stillTex = 0;    // the still casters' map
+  GLuint shadowSampled = 0;             // the one the view samples
+  std::optional<std::uint64_t> stillKey;  // of the still map as drawn
   int shadowSize = 0;
   Target scene, minimapTarget, capture;
   GLuint dynVao = 0, dynVbo = 0;  // skid marks
@@ -87,6 +91,7 @@ struct GlRenderer::Impl {
     sky.build(kSkyVS, kSkyFS);
     particle.build(kParticleVS, kParticleFS);
     ui.build(kUiVS, kUiFS);
+    present.build(kPresentVS, kPresentFS);
     glGenBuffers(1, &instanceVbo);
     const unsigned char px[4] = {255, 255, 255, 255};
     white = makeTexture(px, 1, 1, GL_RGBA, false);
@@ -100,8 +105,12 @@ struct GlRenderer::Impl {
     for (Texture* t : {&white, &fontTex, &boldTex}) {
       if (t->id) glDeleteTextures(1, &t->id);
     }
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    for (GLuint fbo : {shadowFbo, stillFbo}) {
+      if (fbo) glDeleteFramebuffers(1, &fbo);
+    }
+    for (GLuint tex : {shadowTex, stillTex}) {
+      if (tex) glDeleteTextures(1, &tex);
+    }
     scene.release();
     minimapTarget.release();
     capture.release();
@@ -109,7 +118,7 @@ struct GlRenderer::Impl {
     glDeleteBuffers(5, buffers);
     GLuint arrays[] = {dynVao, particleVao, uiVao, skyVao};
     glDeleteVertexArrays(4, arrays);
-    for (Program* p : {&shadow, &sky, &particle, &ui}) glDeleteProgram(p->id);
+    for (Program* p : {&shadow, &sky, &particle, &ui, &present}) glDeleteProgram(p->id);
     for (auto& [key, p] : meshPrograms) glDeleteProgram(p.id);
   }
 
@@ -214,16 +223,19 @@ struct GlRenderer::Impl {
       if (id < meshes.size()) freeMesh(meshes[id]);
     }
     if (meshes.size() < library.size()) meshes.resize(library.size());
-    for (const std::optional<DrawView>* v : {&f.main, &f.minimapView}) {
-      if (!*v) continue;
-      for (const DrawRun& r : (*v)->runs) {
+    auto upload = [&](std::span<const DrawRun> runs) {
+      for (const DrawRun& r : runs) {
         const LibraryMesh& m = library.mesh(r.mesh);
         GpuMesh& g = meshes[r.mesh];
         if (g.version == m.version) continue;
         uploadMesh(g, m.data, instanceVbo);
         g.version = m.version;
       }
+    };
+    for (const std::optional<DrawView>* v : {&f.main, &f.minimapView}) {
+      if (*v) upload((*v)->runs);
     }
+    upload(f.shadow.runs);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(glm::mat4)),
                  f.instances.data(), GL_STREAM_DRAW);
@@ -295,42 +307,82 @@ struct GlRenderer::Impl {
     stats.instances += static_cast<int>(r.instanceCount);
   }
 
+  // A depth texture of size x size texels for a shadow map, and its framebuffer.
+  static void makeShadowMap(int size, GLuint& tex, GLuint& fbo) {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (tex) glDeleteTextures(1, &tex);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Outside the map is lit: the border is at the far plane.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
+
+  void drawCasters(std::span<const DrawRun> runs) {
+    for (const DrawRun& r : runs) drawRun(r);
+  }
+
+  // The still casters' map is drawn only when their key changes; each frame the
+  // moving casters are drawn over a copy of it (or, with none, it is used as it
+  // is). The view samples `shadowSampled`.
   void renderShadowMap(const DrawList& f) {
     const ShadowPass& s = f.shadow;
     if (shadowSize != s.mapSize) {
-      if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-      if (shadowTex) glDeleteTextures(1, &shadowTex);
       shadowSize = s.mapSize;
-      glGenTextures(1, &shadowTex);
-      glBindTexture(GL_TEXTURE_2D, shadowTex);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                   nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      // Outside the map is lit: the border is at the far plane.
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-      const float border[4] = {1, 1, 1, 1};
-      glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-      glGenFramebuffers(1, &shadowFbo);
-      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-      glDrawBuffer(GL_NONE);
-      glReadBuffer(GL_NONE);
+      makeShadowMap(shadowSize, shadowTex, shadowFbo);
+      makeShadowMap(shadowSize, stillTex, stillFbo);
+      stillKey.reset();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, shadowSize, shadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
+    glViewport(0, 0, shadowSize, shadowSize);
     shadow.use();
     shadow.set("uLightViewProj", s.lightViewProj);
-    for (std::size_t i : s.casters) drawRun(f.main->runs[i]);
+    if (stillKey != s.stillKey) {
+      glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      drawCasters(s.still());
+      stillKey = s.stillKey;
+      ++stats.shadowRedraws;
+    }
+    shadowSampled = stillTex;
+    if (!s.moving().empty()) {
+      copyDepth(stillTex, stillFbo, shadowTex, shadowFbo, shadowSize);
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+      glViewport(0, 0, shadowSize, shadowSize);
+      drawCasters(s.moving());
+      shadowSampled = shadowTex;
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  // Copies one depth map into another of the same size: a plain copy where the GL
+  // has one, else a blit.
+  void copyDepth(GLuint fromTex, GLuint fromFbo, GLuint toTex, GLuint toFbo, int size) {
+    static const bool copyImage = epoxy_has_gl_extension("GL_ARB_copy_image");
+    if (copyImage) {
+      glCopyImageSubData(fromTex, GL_TEXTURE_2D, 0, 0, 0, 0, toTex, GL_TEXTURE_2D, 0, 0, 0, 0, size, size, 1);
+      return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fromFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toFbo);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   }
 
   void setSceneUniforms(const DrawList& f, const DrawView& v, bool withShadows) {
@@ -350,7 +402,7 @@ struct GlRenderer::Impl {
     frameFeatures = (shadows ? kShadows : 0) | (shadows && f.shadow.soft ? kSoft : 0) | (fog ? kFog : 0) |
                     (f.pointLights ? kPointLights : 0);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex ? shadowTex : 0);
+    glBindTexture(GL_TEXTURE_2D, shadowSampled);
     glActiveTexture(GL_TEXTURE0);
     for (std::size_t i = 0; i < v.lights.size(); ++i) {
       u.lightPos[i] = v.lights[i].position;
@@ -544,7 +596,8 @@ struct GlRenderer::Impl {
     if (direct) {
       scene.release();
     } else {
-      scene.ensure(sw, sh, samples, false);
+      // Multisampled, it is resolved by a blit; scaled, drawn as a texture.
+      scene.ensure(sw, sh, samples, samples == 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, direct ? target : scene.fbo);
     glViewport(0, 0, sw, sh);
@@ -554,11 +607,24 @@ struct GlRenderer::Impl {
     glClearColor(hasCamera ? clear.x : 0.05f, hasCamera ? clear.y : 0.05f, hasCamera ? clear.z : 0.06f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasCamera) drawView(f, *f.main, true);
-    if (!direct) {
+    if (!direct && samples > 0) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
       glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                         sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
+    } else if (!direct) {
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
+      glViewport(0, 0, width, height);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
+      glDisable(GL_BLEND);
+      present.use();
+      present.set("uScene", 0);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, scene.color);
+      glBindVertexArray(skyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats.drawCalls;
     }
     drawUI(width, height, target);
     glBindFramebuffer(GL_FRAMEBUFFER, target);

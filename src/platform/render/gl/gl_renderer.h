@@ -20,6 +20,7 @@ struct RenderStats {
   int drawCalls = 0;
   int instances = 0;
   int uiDrawCalls = 0;
+  int shadowRedraws = 0;  // times the still casters' shadow map was drawn
 };
 
 class GlRenderer {
