@@ -204,7 +204,7 @@ InputBindings::JoystickAxis parseJoystickAxis(const nlohmann::json& v, const std
         lo = normalisedReading(lo);
         hi = normalisedReading(hi);
       }
-      if (lo == hi) throw BindingError{at + expected};
+      if (static_cast<float>(lo) == static_cast<float>(hi)) throw BindingError{at + expected};
       a.min = static_cast<float>(lo);
       a.max = static_cast<float>(hi);
     } else if (key == "deadZone") {
