@@ -155,7 +155,7 @@ TEST_F(DrawListTest, HiddenObjectsAndDisabledRenderersAreNotDrawnAndTheMinimapSe
   loadScene(*engine, sceneWith(meshAt("Shown", "box", "paint", {0, 0, 10}) + "," +
                                R"({"name": "Hidden", "shown": false, "position": [0, 0, 12], "components": [{"type": "MeshRenderer", "mesh": "sphere"}]},
     {"name": "Off", "position": [0, 0, 14], "components": [{"type": "MeshRenderer", "mesh": "cone", "enabled": false}]},
-    {"name": "Far", "layer": 5, "position": [0, 0, 60], "components": [{"type": "MeshRenderer", "mesh": "cylinder"}]},
+    {"name": "Far", "layer": 5, "position": [0, 0, 60], "components": [{"type": "MeshRenderer", "mesh": "cylinder", "size": [3, 3, 3]}]},
     {"name": "Canvas", "components": [{"type": "UICanvas"}], "children": [
       {"name": "Map", "components": [{"type": "Image"}, {"type": "Minimap", "target": "Shown", "range": 100}]}]})"));
   std::array<float, Camera::kLayers> distances{};
@@ -168,6 +168,28 @@ TEST_F(DrawListTest, HiddenObjectsAndDisabledRenderersAreNotDrawnAndTheMinimapSe
   std::vector<MeshId> seen;
   for (const DrawRun& r : f.minimapView->runs) seen.push_back(r.mesh);
   EXPECT_THAT(seen, UnorderedElementsAre(mesh("box"), mesh("cylinder")));
+}
+
+TEST_F(DrawListTest, TheMinimapLeavesOutWhatWouldBeUnderTwoOfItsPixelsAcross) {
+  // 100 m from the centre to the edge: a pixel is 200 / kMinimapPixels m wide.
+  const float pixel = 200.0f / static_cast<float>(kMinimapPixels);
+  auto sized = [](const std::string& name, const std::string& mesh, float size, float z) {
+    const std::string s = std::to_string(size);
+    return R"({"name": ")" + name + R"(", "position": [0, 0, )" + std::to_string(z) +
+           R"(], "components": [{"type": "MeshRenderer", "mesh": ")" + mesh + R"(", "size": [)" + s + ", " + s +
+           ", " + s + "]}]}";
+  };
+  // A sphere's bounding radius is half its size; a box's is a little more.
+  loadScene(*engine, sceneWith(meshAt("Truck", "box", "paint", {0, 0, 10}) + "," +
+                               sized("Speck", "sphere", 1.9f * pixel, 14) + "," + sized("Bin", "cone", 2.2f * pixel, 16) +
+                               R"(, {"name": "Canvas", "components": [{"type": "UICanvas"}], "children": [
+      {"name": "Map", "components": [{"type": "Image"}, {"type": "Minimap", "target": "Truck", "range": 100}]}]})"));
+  const DrawList& f = build();
+  ASSERT_TRUE(f.minimapView);
+  std::vector<MeshId> seen;
+  for (const DrawRun& r : f.minimapView->runs) seen.push_back(r.mesh);
+  EXPECT_THAT(seen, UnorderedElementsAre(mesh("box"), mesh("cone")));
+  EXPECT_THAT(order(), UnorderedElementsAre("box/paint", "sphere/?", "cone/?")) << "the main view draws them all";
 }
 
 TEST_F(DrawListTest, OpaqueFrontToBackGroundLastSmallestFirstThenTransparentBackToFront) {

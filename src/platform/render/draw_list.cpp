@@ -168,7 +168,7 @@ void batchRuns(const std::vector<SceneItem>& items, const QualityPreset& q, bool
   const Frustum frustum(v.viewProj);
   v.runs.clear();
   for (const SceneItem& it : items) {
-    if (!allLayers && beyondLayerDistance(v, q, it)) continue;
+    if (it.radius < v.smallest || (!allLayers && beyondLayerDistance(v, q, it))) continue;
     if (!frustum.sphereVisible(it.centre, it.radius)) continue;
     const Material& mat = *it.material;
     const float d = glm::length(it.centre - v.position);
@@ -328,6 +328,7 @@ DrawView minimapView(const Minimap& m) {
   v.view = glm::lookAt(v.position, centre, up);
   const float r = std::max(m.range, 1.0f);
   v.proj = kMirrorX * glm::ortho(-r, r, -r, r, 1.0f, 400.0f);
+  v.smallest = 2 * r / static_cast<float>(kMinimapPixels);  // a radius of one pixel
   v.viewProj = v.proj * v.view;
   return v;
 }

@@ -69,6 +69,7 @@ struct DrawView {
   Vec3 forward{0, 0, 1};
   const Camera* camera = nullptr;  // none for the minimap, which draws every layer
   float farClip = 1000;
+  float smallest = 0;  // objects of a smaller bounding radius (m) are left out
   std::vector<DrawRun> runs;  // the opaque runs in drawing order, then the transparent ones
   std::size_t firstTransparent = 0;
   std::vector<ViewLight> lights;  // the point and spot lights nearest the view, at most kMostViewLights
@@ -80,6 +81,11 @@ struct DrawView {
 };
 
 inline constexpr std::size_t kMostViewLights = 8;
+
+// Pixels a side of the minimap's picture. It leaves out what would be less than
+// two of its pixels across (bins, cones, posts): each costs the software
+// rasteriser about as much as a big one, and would show as a speck at most.
+inline constexpr int kMinimapPixels = 256;
 
 struct Sun {
   Vec3 direction{0, -1, 0};

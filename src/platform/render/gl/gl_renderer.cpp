@@ -300,9 +300,16 @@ struct GlRenderer::Impl {
   void drawRun(const DrawRun& r) {
     const GpuMesh& g = meshes[r.mesh];
     glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    instanceAttribs(r.firstInstance * sizeof(glm::mat4));
-    glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.instanceCount));
+    // With base instances the mesh's instance attributes stay where its upload put
+    // them: pointing them anew for every run costs llvmpipe a new vertex layout.
+    if (hasBaseInstance()) {
+      glDrawElementsInstancedBaseInstance(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr,
+                                          static_cast<GLsizei>(r.instanceCount), r.firstInstance);
+    } else {
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      instanceAttribs(r.firstInstance * sizeof(glm::mat4));
+      glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.instanceCount));
+    }
     ++stats.drawCalls;
     stats.instances += static_cast<int>(r.instanceCount);
   }
@@ -513,9 +520,9 @@ struct GlRenderer::Impl {
 
   // The minimap's top-down view into its own texture.
   void renderMinimap(const DrawList& f) {
-    minimapTarget.ensure(256, 256, 0, true);
+    minimapTarget.ensure(kMinimapPixels, kMinimapPixels, 0, true);
     glBindFramebuffer(GL_FRAMEBUFFER, minimapTarget.fbo);
-    glViewport(0, 0, 256, 256);
+    glViewport(0, 0, kMinimapPixels, kMinimapPixels);
     glClearColor(0.2f, 0.22f, 0.2f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawView(f, *f.minimapView, false);
@@ -537,7 +544,7 @@ struct GlRenderer::Impl {
     src.boldFont = &bold;
     src.textureOf = [this](const Image& img) { return textureKey(img); };
     src.textureSize = [this](const std::string& key) {
-      if (key == "#minimap") return Vec2(256, 256);
+      if (key == "#minimap") return Vec2(kMinimapPixels, kMinimapPixels);
       return textureNamed(key)->size;
     };
     buildUIGeometry(uis.frameLayout(), src, uiGeometry);

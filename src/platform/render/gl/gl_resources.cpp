@@ -76,6 +76,7 @@ void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo) {
     glEnableVertexAttribArray(3 + i);
     glVertexAttribDivisor(3 + i, 1);
   }
+  instanceAttribs(0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
                m.indices.data(), GL_STATIC_DRAW);
@@ -88,6 +89,11 @@ void freeMesh(GpuMesh& g) {
   if (g.vbo) glDeleteBuffers(1, &g.vbo);
   if (g.ibo) glDeleteBuffers(1, &g.ibo);
   g = GpuMesh{};
+}
+
+bool hasBaseInstance() {
+  static const bool has = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+  return has;
 }
 
 void instanceAttribs(std::size_t offset) {

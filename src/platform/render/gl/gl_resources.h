@@ -52,6 +52,8 @@ void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo);
 void freeMesh(GpuMesh& g);
 // Points the instance attributes of the bound VAO at `offset` (bytes) in the bound buffer.
 void instanceAttribs(std::size_t offset);
+// Whether instanced draws can start at an instance (GL 4.2 or ARB_base_instance).
+bool hasBaseInstance();
 
 struct Texture {
   GLuint id = 0;
