@@ -62,7 +62,7 @@ constexpr OptionHelp kOptions[] = {
     {"--ads", "SETTINGS", "simulated ads: never, always, fill=F, load=S, viewer=player|watch|skip (comma-separated)"},
     {"--verbose", "", "with --script, echo the engine log to standard error"},
     {"--record", "FILE", "record the run (window, demo or script) into a replay file"},
-    {"--replay", "FILE", "play a replay in the window; with --headless, run it again and print its outcome"},
+    {"--replay", "FILE", "play a replay in the window; with --headless, run it again and print its outcome; with --screenshot, write its frame number --frames (default 1)"},
     {"--list-types", "", "print every component type and static class with its fields and operations, and exit"},
     {"--markdown", "", "with --list-types, print the reference as Markdown (docs/components.md)"},
     {"--help", "", "show this help and exit"},

@@ -212,11 +212,24 @@ int runReplay(const PlayOptions& o) {
   std::unique_ptr<Window> window;
   if (!o.headless) {
     std::string why;
-    window = Window::open(WindowOptions{}, why);
+    WindowOptions wo;
+    wo.allowOffscreenFallback = o.screenshot.has_value();
+    wo.vsync = !o.screenshot;
+    window = Window::open(wo, why);
+    if (!window && o.screenshot) {
+      std::fprintf(stderr, "quillmoor: %s; the screenshot needs a renderer\n", why.c_str());
+      return 1;
+    }
     if (!window) std::printf("quillmoor: %s; running the replay headless\n", why.c_str());
   }
   Engine engine(config);
   try {
+    if (window && o.screenshot) {
+      const int frames = o.frames > 0 ? o.frames : 1;
+      if (captureReplayFrame(engine, *window, file, frames, *o.screenshot)) return 0;
+      std::fprintf(stderr, "quillmoor: the screenshot '%s' was not written\n", o.screenshot->string().c_str());
+      return 1;
+    }
     if (window) return viewReplay(engine, *window, file);
     const ReplayCheck check = rerunReplay(engine, file);
     std::printf("replay of %s (%s level %d): %zu frames, %llu physics steps, %.1f s of game time\n",
@@ -245,7 +258,8 @@ int play(const PlayOptions& o) {
   if (!std::filesystem::is_directory(o.contentDir, ec))
     usageError("--content-dir: '" + o.contentDir.string() + "' is not a directory");
   if (o.replay) {
-    if (o.record || o.script || o.screenshot) usageError("--replay plays a replay; it goes with --headless and --content-dir only");
+    if (o.record || o.script) usageError("--replay plays a replay; it goes with --headless, --content-dir, --frames and --screenshot only");
+    if (o.headless && o.screenshot) usageError("--screenshot needs the renderer; leave out --headless");
     return runReplay(o);
   }
   if (o.record) {

@@ -44,6 +44,21 @@ struct FreeCamera {
 
 }  // namespace
 
+bool captureReplayFrame(Engine& engine, Window& window, const ReplayFile& file, int frames,
+                        const std::filesystem::path& screenshot) {
+  applyReplaySettings(engine, file);
+  GlRenderer renderer(engine);
+  ReplayPlayer player(engine, file);
+  player.start();
+  for (int i = 0; i < frames && !player.atEnd(); ++i) player.stepFrame();
+  engine.log().clear();
+  engine.captureScreenshot(screenshot, 1);
+  int w = 0, h = 0;
+  window.drawableSize(w, h);
+  renderer.render(w, h);
+  return renderer.lastCaptureWritten();
+}
+
 int viewReplay(Engine& engine, Window& window, const ReplayFile& file) {
   applyReplaySettings(engine, file);
   GlRenderer renderer(engine);

@@ -7,10 +7,18 @@
 #include "platform/replay/replay_file.h"
 #include "platform/window/window.h"
 
+#include <filesystem>
+
 namespace qm {
 
 // Plays `file` in `engine` (fresh, on a data directory of its own) until the window
 // closes or Escape; 0 when the run was the recorded one as far as it went.
 int viewReplay(Engine& engine, Window& window, const ReplayFile& file);
+
+// Plays the first `frames` frames of `file` (all of them when it has fewer) as
+// recorded and writes the last one, drawn from the game's own camera, to
+// `screenshot`; whether it was written. The same replay gives the same picture.
+bool captureReplayFrame(Engine& engine, Window& window, const ReplayFile& file, int frames,
+                        const std::filesystem::path& screenshot);
 
 }  // namespace qm

@@ -81,5 +81,33 @@ TEST(GameScreenshot, ExitsNonZeroWhenTheFileIsNotWrittenEvenIfAnOldOneIsThere) {
   }
 }
 
+TEST(GameScreenshot, AReplaysFrameGivesTheSamePictureEachTime) {
+  const std::filesystem::path dir = freshDataDir();
+  const std::string replay = (dir / "run.qmr").string();
+  const auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"bash", "-c",
+                               "export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"; exec \"$0\" \"$@\" 2>&1",
+                               QM_GAME_EXE});
+    return runProcess(args, dir / "log.txt");
+  };
+  ProcessResult r = run({"--headless", "--seconds", "2", "--data-dir", (dir / "data").string(), "--record", replay});
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::filesystem::path shot = dir / ("shot" + std::to_string(i) + ".png");
+    r = run({"--replay", replay, "--frames", "60", "--screenshot", shot.string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(shot, std::ios::binary);
+    pictures[i].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(pictures[0].size(), 4u);
+  EXPECT_EQ(pictures[0].substr(1, 3), "PNG");
+  EXPECT_TRUE(pictures[0] == pictures[1]) << "the same replay, the same frame";
+  // A screenshot needs the renderer.
+  r = run({"--replay", replay, "--headless", "--screenshot", (dir / "no.png").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.output, HasSubstr("--screenshot needs the renderer"));
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -271,20 +271,19 @@ def tree(name, x, y, z, h, kind, yaw, snow=False, crowns=2):
 
 
 def street_lamp(name, x, y, z, yaw):
-    """A street lamp whose arm reaches towards the road (+Z of its yaw); its pole
+    """A street lamp whose head reaches towards the road (+Z of its yaw); its pole
     carries a collider."""
     return obj(name, pos=(x, y, z), rot=(0, yaw, 0), comps=[
         comp("BoxCollider", size=[0.3, 6.4, 0.3], center=[0, 3.2, 0])], children=[
         part("Pole", "lowcylinder", "metal", (0, 3.2, 0), (0.2, 6.4, 0.2)),
-        detail("Arm", "box", "metal", (0, 6.3, 0.7), (0.1, 0.1, 1.5)),
-        detail("Head", "box", "lamp", (0, 6.2, 1.45), (0.34, 0.14, 0.66))])
+        detail("Head", "box", "lamp", (0, 6.3, 0.6), (0.34, 0.14, 1.5))])
 
 
 def bench(name, x, y, z, yaw):
     return obj(name, pos=(x, y, z), rot=(0, yaw, 0), children=[
-        detail("Seat", "box", "wood", (0, 0.45, 0), (1.8, 0.08, 0.45)),
-        detail("Back", "box", "wood", (0, 0.8, -0.2), (1.8, 0.4, 0.06)),
-        detail("Legs", "box", "metal", (0, 0.22, 0), (1.5, 0.45, 0.06))])
+        detail("Seat", "box", "wood", (0, 0.24, 0), (1.8, 0.48, 0.45)),
+        detail("Back", "box", "wood", (0, 0.72, -0.2), (1.8, 0.5, 0.06)),
+        ])
 
 
 def litter_bin(name, x, y, z, yaw):
@@ -306,15 +305,14 @@ def sign(name, x, y, z, yaw, kind):
 
 
 def fence_run(name, a, b, y, height=1.4):
-    """A fence from a to b (x, z): a panel between posts about every 5 m, one
-    collider."""
+    """A fence from a to b (x, z): a panel between two posts, one collider."""
     dx, dz = b[0] - a[0], b[1] - a[1]
     L = math.hypot(dx, dz)
     yaw = heading((dx, dz))
-    n = max(1, round(L / 5.0))
+    n = 1
     kids = [detail("Mesh", "box", "fence", (0, height / 2 + 0.05, 0), (0.04, height - 0.1, L)),
             detail("Rail", "box", "metal", (0, height, 0), (0.08, 0.08, L))]
-    for i in range(n + 1):
+    for i in (0, n):
         kids.append(detail(f"Post{i + 1}", "box", "metal", (0, height / 2, -L / 2 + L * i / n), (0.1, height, 0.1)))
     return obj(name, pos=((a[0] + b[0]) / 2, y, (a[1] + b[1]) / 2), rot=(0, yaw, 0), comps=[
         comp("BoxCollider", size=[0.2, height, L], center=[0, height / 2, 0])], children=kids)
@@ -393,7 +391,7 @@ def street_furniture(scene, rng, kids, tree_kind="leafy", snow=False):
                 slot = k % 8
                 if slot == 0:
                     add(street_lamp, "Lamp", x, z, 0.3, face)
-                elif slot in (2, 6):
+                elif slot == 6:
                     add(street_tree(tree_kind, rng, snow), "StreetTree", x + rx * side * 0.4, z + rz * side * 0.4, 1.2)
                 elif slot == 4 and k % 16 == 4:
                     if add(bench, "Bench", x + rx * side * 0.8, z + rz * side * 0.8, 1.0, face):
@@ -546,7 +544,8 @@ def dress_town(doc, scene, rng, blocks, tree_kind="leafy"):
             if scene.clear(x, z, 2.5, road=3.0, solid=1.5):
                 k += 1
                 kind = rng.choice(["leafy", "leafy", "pine"])
-                kids.append(tree(f"Tree{k}", r3(x), 0, r3(z), rng.uniform(6, 11), kind, rng.uniform(0, 360)))
+                kids.append(tree(f"Tree{k}", r3(x), 0, r3(z), rng.uniform(6, 11), kind, rng.uniform(0, 360),
+                                 crowns=1 + k % 2))
     return kids
 
 

@@ -561,6 +561,8 @@ def car_look(shape, paint, wheels=True):
             detail("Lamps", "box", "headlight", (0, sy + 0.08, 2.11), (1.5, 0.13, 0.04)),
             detail("Tails", "box", "tail_light", (0, sy + 0.12, 2.1 - sl - 0.01), (1.5, 0.13, 0.04))]
     if wheels:
+        # A parked car: its lamps are off (and two parts fewer).
+        body = body[:4]
         # One tyre cylinder across the car per axle: its ends are the wheels.
         for wn, z in (("AxleF", 1.35), ("AxleR", -1.3)):
             body.append(detail(wn, "lowcylinder", "tyre", (0, r, z), (2 * r, 1.78, 2 * r), rot=(0, 0, 90)))

@@ -13,7 +13,6 @@ CARD = [0.13, 0.2, 0.32, 0.96]       # tiles on a screen (modes, levels)
 HUD = [0.05, 0.07, 0.11, 0.68]       # HUD boxes over the 3D view
 CONTROL = [0.05, 0.07, 0.11, 0.45]   # the on-screen driving controls
 DIM = [0.02, 0.03, 0.05, 0.62]       # behind a popup
-VEIL = [0.04, 0.06, 0.1, 0.4]        # a screen over the garage backdrop
 ACCENT = [0.98, 0.62, 0.12, 1]
 GREEN = [0.2, 0.66, 0.32, 1]
 RED = [0.78, 0.24, 0.2, 1]

@@ -172,8 +172,10 @@ def main_menu_screen():
     for i, (name, caption, op) in enumerate(small):
         row.append(push(name, caption, at(0.5, 1, (i - 2.5) * 190, -70, 176, 64), [bind(MENU, MM + "." + op)],
                         color=GREY, size=20))
-    # A light veil: the garage turns slowly behind the main menu.
-    return obj("MainMenu", [fill(), image(skin.VEIL), fade()], [
+    # Clear, so the garage turns slowly behind the main menu in full (a veil over
+    # the whole screen would cost a software rasteriser a quarter of the frame);
+    # it still takes the pointer, as the screen's background always did.
+    return obj("MainMenu", [fill(), image(CLEAR), fade()], [
         label("Title", "QUILLMOOR", at(0.5, 0, 0, 170, 900, 110), size=96, bold=True, color=ACCENT),
         label("Subtitle", "Heavy trucks. Dirty jobs.", at(0.5, 0, 0, 250, 900, 40), size=30),
         push("Play", "PLAY", at(0.5, 0.5, 0, 40, 340, 110), [bind(MENU, MM + ".StartMenuDrive")], color=GREEN, size=48),
@@ -573,7 +575,7 @@ def display_truck(n):
 def garage_hall():
     """The hall around the turntable, seen behind the menus as the camera turns:
     walls, a roller door, lamps, shelves, tyres, barrels and a parked truck. A few
-    dozen boxes and cylinders, cheap to draw."""
+    dozen boxes and cylinders, and unlit walls, so that it stays cheap to draw."""
     if not V.full:
         return []
     gx, gy, gz = GARAGE
@@ -606,9 +608,10 @@ def garage_hall():
     for i, (x, z, paint) in enumerate([(24, -20, "garage_barrel_red"), (25.2, -20, "garage_barrel_blue"),
                                        (24.6, -18.9, "garage_barrel_red"), (26.8, 17, "garage_barrel_blue")]):
         parts.append(mesh("Barrel%d" % (i + 1), "cylinder", paint, [gx + x, y0 + 0.65, gz + z], [0.9, 1.3, 0.9]))
-    # Two trucks parked near the turntable, clear of the way a truck drives off.
+    # A truck parked near the turntable, clear of the way a truck drives off (one:
+    # each costs the backdrop a few milliseconds a frame on a software rasteriser).
     parked = []
-    for name, n, x, z, heading in [("ParkedTruck", 3, -12, 9, 30), ("ParkedTruck2", 4, 13, 10, -20)]:
+    for name, n, x, z, heading in [("ParkedTruck", 4, 13, 10, -20)]:
         t = dict(display_truck(n), name=name, position=[gx + x, gy, gz + z], rotation=[0, heading, 0])
         t.pop("shown", None)
         t["components"] = [c for c in t.get("components", []) if c["type"] != "Animator"]

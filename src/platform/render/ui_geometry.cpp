@@ -30,10 +30,13 @@ Shape roundedShape(const UIRect& r, float radius, float softness) {
 void addTriangles(UIGeometry& g, const std::string& texture, const std::vector<Vec2>& points, const UIRect& uvRect,
                   Vec4 color, const Shape* shape = nullptr) {
   if (points.empty()) return;
-  if (g.runs.empty() || g.runs.back().texture != texture) g.runs.push_back({texture, g.vertices.size(), 0});
+  // A plain colour needs no texture, so it joins whatever run is open: fewer draw
+  // calls, each of which a software rasteriser pays for.
+  const bool plain = texture.empty();
+  if (g.runs.empty() || (!plain && g.runs.back().texture != texture)) g.runs.push_back({texture, g.vertices.size(), 0});
   const Vec2 size = uvRect.size();
   for (const Vec2& p : points) {
-    const Vec2 uv = size.x > 0 && size.y > 0 ? (p - uvRect.min) / size : Vec2(0, 0);
+    const Vec2 uv = plain ? kPlainUv : size.x > 0 && size.y > 0 ? (p - uvRect.min) / size : Vec2(0, 0);
     UIVertex v{p, uv, color};
     if (shape) {
       v.local = p - shape->centre;

@@ -26,10 +26,14 @@ struct UIVertex {
   Vec4 shape{0, 0, 0, 0};
 };
 
-// Texture keys: "" white, kFontTexture / kBoldFontTexture the font atlases, else
+// Texture keys: "" white (only for a run that starts with a plain colour), kFontTexture / kBoldFontTexture the font atlases, else
 // what the texture callback named (a sprite path, the minimap).
 inline constexpr const char* kFontTexture = "#font";
 inline constexpr const char* kBoldFontTexture = "#font-bold";
+
+// The texture coordinates of a plain colour: the shader draws it without its
+// run's texture, so plain images share the runs of text and pictures.
+inline constexpr Vec2 kPlainUv{-2, -2};
 
 struct UIDrawRun {
   std::string texture;

@@ -289,6 +289,7 @@ out vec4 fragColor;
 void main() {
   vec4 t = texture(uTex, vUv);
   if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+  if (vUv.x < -1.0) t = vec4(1.0);  // a plain colour in a textured run
   vec4 c = vColor * t;
   if (vShape.x > 0.0) {
     vec2 q = abs(vLocal) - vShape.xy + vShape.z;
