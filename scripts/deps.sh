@@ -7,6 +7,8 @@ PACKAGES=(
     cmake
     ninja-build
     pkg-config
+    # the linker the build uses where it is installed
+    lld
     nlohmann-json3-dev
     libglm-dev
     libgtest-dev

@@ -13,12 +13,23 @@ out=build/fuzz
 mkdir -p "$out"
 clang=$(command -v clang++-14 || command -v clang++)
 
-"$clang" -std=c++20 -g -O1 -Isrc \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    tests/fuzz/save_reader_fuzz.cpp \
-    src/platform/save/nrbf.cpp src/platform/save/record.cpp \
-    src/session/PlayerDataSerializeable.cpp src/monetisation/PromoDataSrialized.cpp \
-    -o "$out/save_reader_fuzz"
+flags=(-std=c++20 -g -O1 -Isrc -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+sources=(
+    tests/fuzz/save_reader_fuzz.cpp
+    src/platform/save/nrbf.cpp src/platform/save/record.cpp
+    src/session/PlayerDataSerializeable.cpp src/monetisation/PromoDataSrialized.cpp
+)
+# The sources compile side by side, then link.
+objects=() pids=()
+for src in "${sources[@]}"; do
+    obj="$out/$(basename "$src" .cpp).o"
+    "$clang" "${flags[@]}" -c "$src" -o "$obj" &
+    pids+=($!) objects+=("$obj")
+done
+for pid in "${pids[@]}"; do
+    wait "$pid"
+done
+"$clang" "${flags[@]}" "${objects[@]}" -o "$out/save_reader_fuzz"
 
 # New inputs go to a scratch copy; the committed seeds stay as they are.
 work=$(mktemp -d)

@@ -73,7 +73,9 @@ void printHelp() {
   std::printf("Usage: quillmoor [options]\n       quillmoor save show FILE | save write JSON_FILE OUT_FILE\n");
   std::printf("       quillmoor validate [--content-dir DIR] [SCENE...]\n");
   std::printf("       quillmoor prove [--content-dir DIR] [--jobs N] [--truck N|all] [--replays DIR] [CASE...]\n");
-  std::printf("       quillmoor replay verify [--content-dir DIR] [--jobs N] FILE|DIR...\n\n");
+  std::printf("       quillmoor replay verify [--content-dir DIR] [--jobs N] FILE|DIR...\n");
+  std::printf("       quillmoor benchmark [SCENE...] [--json FILE] [--plot FILE.png] [--quality N] [--headless]\n");
+  std::printf("                 [--frames N] [--warmup N] [--size WxH] [--content-dir DIR] [--data-dir DIR]\n\n");
   std::printf("Plays Quillmoor in a 1280x720 window (F11 fullscreen). Without a display, or with\n");
   std::printf("--headless, it runs a headless demo of a scene and prints what happens. With --script\n");
   std::printf("it runs an automation script instead.\n\n");
@@ -88,6 +90,9 @@ void printHelp() {
   std::printf("and prints a table; CASE picks cases by label (\"city\", \"snow-4\", \"parking\"); --replays\n");
   std::printf("writes one replay of each case into DIR.\n");
   std::printf("replay verify plays replays again headless and names the first step where a run parted.\n");
+  std::printf("benchmark drives each scene (city, snow, summer, free-roam, parking, menu; all by default)\n");
+  std::printf("the same way every run and prints its frame rates and where a frame's time goes; --headless\n");
+  std::printf("draws offscreen. --json and --plot also write the figures and a frame-time graph.\n");
   std::printf("\nA replay in the window: Space pauses, Right steps a frame while paused, Up and Down\n");
   std::printf("change the speed (0.25x to 4x), C goes through the scene's cameras, F flies a free\n");
   std::printf("camera (W A S D, Q E, drag to look), Escape ends.\n");
@@ -224,6 +229,7 @@ constexpr Command kCommands[] = {
     {"validate", qm::validateCommand},
     {"prove", qm::proveCommand},
     {"replay", qm::replayCommand},
+    {"benchmark", qm::benchmarkCommand},
 };
 
 int run(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -28,6 +29,19 @@ std::filesystem::path defaultContentDir() {
   }
 #endif
   return QM_DEFAULT_CONTENT_DIR;
+}
+
+std::string unwritableOutput(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return "it is a folder";
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(dir, ec)) return "the folder '" + dir.string() + "' does not exist";
+  const std::filesystem::path probe = file.string() + ".part";
+  std::FILE* f = std::fopen(probe.c_str(), "wb");
+  if (!f) return std::error_code(errno, std::generic_category()).message();
+  std::fclose(f);
+  std::filesystem::remove(probe, ec);
+  return "";
 }
 
 }  // namespace qm

@@ -23,4 +23,9 @@ const char* gameVersion();
 // <prefix>/share/quillmoor); a build runs on the source tree's data/.
 std::filesystem::path defaultContentDir();
 
+// Why `file` cannot be written ("" when it can): it is a folder, its folder is
+// missing, or the folder refuses a file. The probe sits beside it and is removed;
+// an existing file is left as it is.
+std::string unwritableOutput(const std::filesystem::path& file);
+
 }  // namespace qm

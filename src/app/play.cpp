@@ -169,19 +169,6 @@ std::string sessionOutcome(const Engine& engine) {
   return out;
 }
 
-// Whether a replay can be written at `file`: its folder exists and takes a file.
-std::string recordFolderProblem(const std::filesystem::path& file) {
-  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) return "the folder '" + dir.string() + "' does not exist";
-  const std::filesystem::path probe = file.string() + ".part";
-  std::FILE* f = std::fopen(probe.c_str(), "wb");
-  if (!f) return std::error_code(errno, std::generic_category()).message();
-  std::fclose(f);
-  std::filesystem::remove(probe, ec);
-  return "";
-}
-
 // Plays a replay: in the window, or headless (runs it again and prints the outcome).
 int runReplay(const PlayOptions& o) {
   ReplayFile file;
@@ -263,7 +250,7 @@ int play(const PlayOptions& o) {
     return runReplay(o);
   }
   if (o.record) {
-    if (const std::string why = recordFolderProblem(*o.record); !why.empty())
+    if (const std::string why = unwritableOutput(*o.record); !why.empty())
       usageError("--record: cannot write '" + o.record->string() + "': " + why);
   }
   const std::filesystem::path dataDir = o.dataDir ? *o.dataDir : defaultDataDir();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace qm {
 
@@ -59,13 +60,28 @@ bool captureReplayFrame(Engine& engine, Window& window, const ReplayFile& file, 
   return renderer.lastCaptureWritten();
 }
 
-int viewReplay(Engine& engine, Window& window, const ReplayFile& file) {
+int viewReplay(Engine& engine, Window& window, const ReplayFile& file, const ReplayViewPass& beforePass) {
   applyReplaySettings(engine, file);
   GlRenderer renderer(engine);
   // The viewer's own keys: the run gets the recorded input, never these.
   Input keys;
-  SdlInput sdl(keys, engine.log());
-  window.addEventListener([&sdl](const SDL_Event& e) { sdl.handleEvent(e); });
+  auto sdlInput = std::make_shared<SdlInput>(keys, engine.log());
+  SdlInput& sdl = *sdlInput;
+  // The viewer's commands are physical keys: the game's bindings would make the
+  // arrows the throttle, brake and steering keys. The free camera flies on the
+  // bound keys (W A S D, Q E, Shift) and the mouse.
+  auto commands = std::make_shared<std::vector<Key>>();
+  // The window outlives the viewer: its listener goes quiet when the viewer ends.
+  window.addEventListener([weak = std::weak_ptr<SdlInput>(sdlInput),
+                           weakCommands = std::weak_ptr<std::vector<Key>>(commands)](const SDL_Event& e) {
+    if (const auto input = weak.lock()) input->handleEvent(e);
+    if (const auto pressed = weakCommands.lock()) {
+      if (const std::optional<Key> key = physicalKeyDown(e)) pressed->push_back(*key);
+    }
+  });
+  auto pressed = [&commands](Key key) {
+    return std::find(commands->begin(), commands->end(), key) != commands->end();
+  };
   ReplayPlayer player(engine, file);
   player.start();
   std::printf("replay of %s (%s level %d), %zu frames: Space pause, Right a frame, Up/Down speed, C cameras, F free camera\n",
@@ -78,26 +94,28 @@ int viewReplay(Engine& engine, Window& window, const ReplayFile& file) {
   double owed = 0;
   bool reported = false;
   auto last = std::chrono::steady_clock::now();
-  while (window.pollEvents()) {
+  for (int pass = 0;; ++pass) {
+    if (beforePass) beforePass(pass);
+    if (!window.pollEvents()) break;
     const auto now = std::chrono::steady_clock::now();
     const double real = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
     last = now;
-    if (keys.wentDown(Key::Escape)) break;
-    if (keys.wentDown(Key::Space)) {
+    if (pressed(Key::Escape)) break;
+    if (pressed(Key::Space)) {
       paused = !paused;
       std::printf("%s at frame %zu\n", paused ? "paused" : "playing", player.frameIndex());
     }
-    if (keys.wentDown(Key::Up) || keys.wentDown(Key::Down)) {
-      speed = std::clamp(speed + (keys.wentDown(Key::Up) ? 1 : -1), 0, 4);
+    if (pressed(Key::Up) || pressed(Key::Down)) {
+      speed = std::clamp(speed + (pressed(Key::Up) ? 1 : -1), 0, 4);
       std::printf("speed %gx\n", kSpeeds[speed]);
     }
     std::vector<Camera*> cameras = engine.findObjectsOfType<Camera>();
-    if (keys.wentDown(Key::C)) {
+    if (pressed(Key::C)) {
       cameraIndex = cameraIndex + 1 >= static_cast<int>(cameras.size()) ? -1 : cameraIndex + 1;
       free.on = false;
       std::printf("camera: %s\n", cameraIndex < 0 ? "the game's" : cameras[static_cast<std::size_t>(cameraIndex)]->object().path().c_str());
     }
-    if (keys.wentDown(Key::F)) {
+    if (pressed(Key::F)) {
       free.on = !free.on;
       if (free.on) {
         if (Camera* main = mainCamera(engine)) {
@@ -114,7 +132,7 @@ int viewReplay(Engine& engine, Window& window, const ReplayFile& file) {
     int ran = 0;
     if (paused) {
       owed = 0;
-      if (keys.wentDown(Key::Right) && !player.atEnd()) {
+      if (pressed(Key::Right) && !player.atEnd()) {
         player.stepFrame();
         ran = 1;
       }
@@ -160,6 +178,7 @@ int viewReplay(Engine& engine, Window& window, const ReplayFile& file) {
     window.swap();
     keys.endFrame();
     sdl.afterFrame();
+    commands->clear();
   }
   if (!reported) return player.matches() ? 0 : 1;
   return player.matches() ? 0 : 1;

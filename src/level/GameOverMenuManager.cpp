@@ -2,6 +2,7 @@
 
 #include "frontend/MainMenuManager.h"
 #include "level/HudMenuManager.h"
+#include "level/LevelRuns.h"
 #include "monetisation/AdsManager.h"
 #include "monetisation/AnalyticsScript.h"
 #include "platform/vehicle/driving_controls.h"
@@ -42,6 +43,7 @@ void GameOverMenuManager::reflect(TypeBuilder<GameOverMenuManager>& t) {
       .field("loseImage", &GameOverMenuManager::loseImage)
       .field("goldReward", &GameOverMenuManager::goldReward)
       .field("reasonToFail", &GameOverMenuManager::reasonToFail)
+      .field("timeText", &GameOverMenuManager::timeText)
       .field("rcMobileButton", &GameOverMenuManager::rcMobileButton)
       .field("GameOverMenu", &GameOverMenuManager::GameOverMenu)
       .field("ViewAdvertisment", &GameOverMenuManager::ViewAdvertisment)
@@ -119,6 +121,13 @@ std::optional<std::string> GameOverMenuManager::RetryScene() {
   return MConstants::SceneForEnvironment(environment, MConstants::CurrentLevelNumber);
 }
 
+std::string GameOverMenuManager::TimeLine(double seconds, std::optional<double> best, bool newBest) {
+  std::string line = "TIME " + FloatToTime(static_cast<float>(seconds), "0:00.0");
+  if (newBest) return line + "   NEW BEST";
+  if (best) line += "   BEST " + FloatToTime(static_cast<float>(*best), "0:00.0");
+  return line;
+}
+
 void GameOverMenuManager::onEnable() {
   if (HudMenuManager::instance) HudMenuManager::instance->LapCompleteRemove();
   if (AdsManager::instance && AdsManager::instance->isGamePlayAdReadyToShow()) {
@@ -163,6 +172,12 @@ void GameOverMenuManager::onEnable() {
     if (winImage) winImage->setShown(false);
   }
   if (goldReward) goldReward->text = std::to_string(gold_);
+  if (timeText) {
+    const std::optional<LevelRuns::EndTimes> end = LevelRuns::lastEnd();
+    const bool numbered = mode == Mode::LEVEL || mode == Mode::MOUNTAIN_LEVELS;
+    timeText->object().setShown(numbered && end);
+    if (numbered && end) timeText->text = TimeLine(end->seconds, end->best, end->newBest);
+  }
   if (Minimap* map = engine().findObjectOfType<Minimap>(true); map && map->root) map->root->setShown(false);
 
   if (!PlayerDataController::Instance) return;

@@ -29,6 +29,9 @@ class GameOverMenuManager : public Component {
   Ref<SceneObject> loseImage;
   Ref<Text> goldReward;
   Ref<Text> reasonToFail;
+  // Optional: in numbered levels, the player's time beside the best kept before
+  // this run, or "NEW BEST" when this won run beat it.
+  Ref<Text> timeText;
   Ref<DrivingControls> rcMobileButton;
   Ref<SceneObject> GameOverMenu;
   Ref<SceneObject> ViewAdvertisment;
@@ -58,6 +61,8 @@ class GameOverMenuManager : public Component {
   // The scene that retrying loads for the profile's environment; none for an
   // unknown environment.
   static std::optional<std::string> RetryScene();
+  // The time line of the level end: "TIME 1:05.3   BEST 1:10.0", "TIME 1:05.3   NEW BEST".
+  static std::string TimeLine(double seconds, std::optional<double> best, bool newBest);
 
   void onEnable() override;
 

@@ -77,6 +77,7 @@ std::filesystem::path LevelRuns::file(const Engine& engine, Mode mode, std::int3
 static bool lastGhostsShown = true;
 static bool keepRuns = false;
 static std::string keptVersion;
+static std::optional<LevelRuns::EndTimes> lastEndTimes;
 
 void LevelRuns::setKeeping(bool on, const std::string& gameVersion) {
   keepRuns = on;
@@ -158,19 +159,29 @@ void LevelRuns::frame(Engine& engine) {
                                   glm::slerp(glm::normalize(r.track[i].rotation), glm::normalize(r.track[j].rotation), t));
 }
 
+std::optional<LevelRuns::EndTimes> LevelRuns::lastEnd() { return lastEndTimes; }
+
 void LevelRuns::levelEnded(Engine& engine) {
   Run& r = run();
-  if (!r.recorder) return;
+  lastEndTimes.reset();
+  const Mode mode = MConstants::CurrentGameMode;
+  if (!numbered(mode) || (!r.recorder && !Timer::Instance)) return;
   const bool won = MConstants::isPlayerWin;
-  const double seconds = Timer::Instance ? Timer::Instance->elapsed() : engine.time() - r.start;
-  const ReplayFile f = r.recorder->finish(won ? "won" : "lost", seconds);
+  EndTimes end;
+  end.seconds = Timer::Instance ? Timer::Instance->elapsed() : engine.time() - r.start;
+  if (keepRuns) end.best = bestTime(engine, mode, MConstants::CurrentLevelNumber);
+  lastEndTimes = end;
+  if (!r.recorder) return;
+  const ReplayFile f = r.recorder->finish(won ? "won" : "lost", end.seconds);
   r.recorder.reset();
   std::error_code ec;
   std::filesystem::create_directories(folder(engine), ec);
   try {
     writeReplayFile(file(engine, r.mode, r.level, false), f);
-    const std::optional<double> best = bestTime(engine, r.mode, r.level);
-    if (won && (!best || seconds < *best)) writeReplayFile(file(engine, r.mode, r.level, true), f);
+    if (won && (!end.best || end.seconds < *end.best)) {
+      writeReplayFile(file(engine, r.mode, r.level, true), f);
+      lastEndTimes->newBest = true;
+    }
   } catch (const ReplayError& e) {
     engine.log().warning("the run was not kept: " + std::string(e.what()));
   }
@@ -178,6 +189,7 @@ void LevelRuns::levelEnded(Engine& engine) {
 }
 
 void LevelRuns::sceneEnded() {
+  lastEndTimes.reset();
   Run& r = run();
   r.recorder.reset();
   r.track.clear();

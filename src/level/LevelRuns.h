@@ -44,6 +44,15 @@ class LevelRuns {
   // The best time of a level (game seconds of a won run), if one is kept.
   static std::optional<double> bestTime(const Engine& engine, MConstants::GAME_MODES mode, std::int32_t level);
 
+  // The times of the last level end of a numbered level: the player's, the best
+  // kept before it (a normal game), and whether this run became the new best.
+  struct EndTimes {
+    double seconds = 0;
+    std::optional<double> best;
+    bool newBest = false;
+  };
+  static std::optional<EndTimes> lastEnd();
+
   // Removes the oldest replays beyond `most` in the folder.
   static void prune(const std::filesystem::path& folder, std::size_t most);
 

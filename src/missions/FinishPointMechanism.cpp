@@ -1,6 +1,5 @@
 #include "missions/FinishPointMechanism.h"
 
-#include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
 #include "missions/FinishLineController.h"
 #include "platform/physics/collider.h"
@@ -13,9 +12,6 @@ namespace {
 
 constexpr std::int32_t kPodiumPlaces = 3;  // finishing places that win a race
 
-void endLevel() {
-  if (HudMenuManager::instance) HudMenuManager::instance->GameOver();
-}
 }  // namespace
 
 void FinishPointMechanism::reflect(TypeBuilder<FinishPointMechanism>& t) {
@@ -56,7 +52,7 @@ void FinishPointMechanism::playerCrossed() {
     MConstants::isPlayerWin = levels->PlayerPosition <= kPodiumPlaces;
     MConstants::isPassengerMissed = false;
     MConstants::isTimeOver = false;
-    endLevel();
+    line->gameOver();
   }
 }
 

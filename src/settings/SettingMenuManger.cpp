@@ -1,5 +1,6 @@
 #include "settings/SettingMenuManger.h"
 
+#include "level/LevelRuns.h"
 #include "monetisation/AnalyticsScript.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -18,11 +19,13 @@ void SettingMenuManger::reflect(TypeBuilder<SettingMenuManger>& t) {
       .field("buttonsSprite", &SettingMenuManger::buttonsSprite)
       .field("toggleSound", &SettingMenuManger::toggleSound)
       .field("toggleQuality", &SettingMenuManger::toggleQuality)
+      .field("toggleGhosts", &SettingMenuManger::toggleGhosts)
       .field("qualityDialog", &SettingMenuManger::qualityDialog)
       .field("highQualityWarning", &SettingMenuManger::highQualityWarning)
       .op("ChangeController", &SettingMenuManger::ChangeController)
       .op("ToggleSound", &SettingMenuManger::ToggleSound)
       .op("ToggleQuality", &SettingMenuManger::ToggleQuality)
+      .op("ToggleGhosts", &SettingMenuManger::ToggleGhosts)
       .op("changeQuality", &SettingMenuManger::changeQuality)
       .op("DecrementCount", &SettingMenuManger::DecrementCount);
 }
@@ -73,6 +76,10 @@ void SettingMenuManger::ToggleSound() {
   saveProfile();
 }
 
+void SettingMenuManger::ToggleGhosts() {
+  if (toggleGhosts) LevelRuns::setGhostsShown(engine(), toggleGhosts->isOn());
+}
+
 void SettingMenuManger::ToggleQuality() {
   if (qualityDialog) qualityDialog->setShown(true);
   if (highQualityWarning) highQualityWarning->setShown(toggleQuality && toggleQuality->isOn());
@@ -96,6 +103,7 @@ void SettingMenuManger::changeQuality() {
 }
 
 void SettingMenuManger::onEnable() {
+  if (toggleGhosts) toggleGhosts->setIsOn(LevelRuns::ghostsShown(engine()));
   if (!PlayerDataController::Instance) return;
   const PlayerDataSerializeable& p = PlayerDataController::Instance->playerData;
   ChangeController(p.SelectedControl);

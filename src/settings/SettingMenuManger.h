@@ -1,7 +1,8 @@
 #pragma once
 // The settings popup: the steering scheme (buttons, tilt, steering wheel), the sound
-// switch and the graphics quality switch. Every change is applied at once and kept
-// in the profile; the quality change waits one second of real time behind a dialog.
+// switch, the graphics quality switch and the ghosts switch. Every change is applied
+// at once and kept in the profile (the ghosts' in the kept runs' own setting file,
+// beside it); the quality change waits one second of real time behind a dialog.
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
@@ -24,6 +25,7 @@ class SettingMenuManger : public Component {
   std::vector<std::string> TiltSprite, SteeringSprite, buttonsSprite;
   Ref<Toggle> toggleSound;
   Ref<Toggle> toggleQuality;  // optional
+  Ref<Toggle> toggleGhosts;   // optional: the best runs' ghost trucks in numbered levels
   Ref<SceneObject> qualityDialog, highQualityWarning;
 
   // The analytics name of a scheme ("Buttons", "Tilt", "Steering"); empty for others.
@@ -32,6 +34,7 @@ class SettingMenuManger : public Component {
   void ChangeController(std::int32_t index);
   void ToggleSound();
   void ToggleQuality();
+  void ToggleGhosts();
   void changeQuality();
   // Starts the one-second wait (real time) that ends in changeQuality.
   void DecrementCount();

@@ -28,6 +28,7 @@
 #include "platform/vehicle/waypoint_route.h"
 #include "session/PlayerDataController.h"
 #include "tools/RoadMap.h"
+#include "tools/report_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,12 +55,6 @@ constexpr float kOffRoadMetres = 3;       // beyond a road's edge ...
 constexpr double kOffRoadSeconds = 5;     // ... for this long is off the road
 constexpr double kRoadCheckSeconds = 0.25;  // how often a driver's place is measured against the roads
 constexpr int kParkingSeeds = 200;        // seeds tried to draw a given parking start
-
-std::string fixed(double v, int digits = 1) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-  return buf;
-}
 
 std::string where(const SceneObject& o) {
   const Vec3 p = o.position();

@@ -23,6 +23,7 @@
 #include "platform/vehicle/waypoint_route.h"
 #include "session/MConstants.h"
 #include "tools/RoadMap.h"
+#include "tools/report_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,12 +43,6 @@ constexpr std::int32_t kBinMinimumLoad = 320;  // kg a bin stop adds at the leas
 constexpr float kTruckHalfWidth = 1.3f;        // the truck's footprint (m), with a little room
 constexpr float kTruckHalfLength = 3.8f;
 constexpr float kRoadSlack = 1.0f;             // m a volume may lie beyond the road's edge
-
-std::string fixed(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
 
 std::string at(Vec3 p) { return "(" + fixed(p.x) + ", " + fixed(p.y) + ", " + fixed(p.z) + ")"; }
 

@@ -19,4 +19,7 @@ int proveCommand(const std::vector<std::string>& args);
 // run is the recorded one, or the first step where it parted.
 int replayCommand(const std::vector<std::string>& args);
 
+// "benchmark [SCENE...]": frame times of a fixed drive through each scene (tools/Benchmark.h).
+int benchmarkCommand(const std::vector<std::string>& args);
+
 }  // namespace qm

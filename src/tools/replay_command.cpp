@@ -4,6 +4,7 @@
 #include "game_types.h"
 #include "platform/platform_types.h"
 #include "platform/replay/replay.h"
+#include "tools/child_pool.h"
 #include "tools/commands.h"
 #include "tools/tool_options.h"
 
@@ -93,7 +94,8 @@ int verify(const std::vector<std::string>& args) {
   const auto began = std::chrono::steady_clock::now();
   runInChildren(
       files.size(), jobs, [&](std::size_t i) { return verifyOne(o, files[i]); },
-      [&](std::size_t i, const std::string& out, const std::string& how) {
+      [&](std::size_t i, const std::string& out, const ChildEnd& end) {
+        const std::string how = end.problem();
         std::string text = out;
         while (!text.empty() && text.back() == '\n') text.pop_back();
         const std::size_t tab = text.find('\t');

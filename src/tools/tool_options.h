@@ -6,7 +6,6 @@
 #include "platform/core/engine.h"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,13 +33,6 @@ struct ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 };
-
-// Runs work(i) for i in 0..count-1, each in a process of its own (the session state
-// is per process), at most `jobs` at once; done(i, text, status) gets the text the
-// work returned (empty when the process died) and a description of how it ended
-// when it did not end well.
-void runInChildren(std::size_t count, std::size_t jobs, const std::function<std::string(std::size_t)>& work,
-                   const std::function<void(std::size_t, const std::string&, const std::string&)>& done);
 
 // A deterministic headless engine on the options' content and `dataDir`.
 std::unique_ptr<Engine> toolEngine(const ToolOptions& o, const std::filesystem::path& dataDir);

@@ -9,6 +9,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/text.h"
 #include "platform/replay/replay.h"
 #include "tests/support/fixture.h"
 #include "tools/LevelProof.h"
@@ -103,6 +104,38 @@ TEST_F(LevelRunsTest, TheBestRunDrivesAGhostAlongItsPathUnlessGhostsAreOff) {
     const std::size_t sample = static_cast<std::size_t>(3.0 / 0.1) - 1;
     EXPECT_LT(glm::length(ghost->position() - best.track[sample].position), 0.5f);
     EXPECT_GT(glm::length(best.track[sample].position - best.track[0].position), 1.0f);  // it did move
+  }
+}
+
+TEST_F(LevelRunsTest, TheLevelEndShowsThePlayersTimeBesideTheBestOrANewBest) {
+  ASSERT_TRUE(play(1).passed);  // a best of some 30 s
+  struct Case {
+    bool keeping;
+    double seconds;
+    bool won;
+    std::string line;  // the level end's time line
+  };
+  const Case cases[] = {
+      {true, 2.0, false, "TIME 0:02.0   BEST 0:"},  // a loss, however quick, is no best
+      {true, 1.5, true, "TIME 0:01.5   NEW BEST"},
+      {true, 3.0, true, "TIME 0:03.0   BEST 0:01.5"},  // slower than the new best
+      {false, 1.0, true, "TIME 0:01.0"},              // no runs kept: no best to show
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    LevelRuns::setKeeping(c.keeping, "test");
+    auto engine = startLevelOne(dataDir);
+    runSeconds(*engine, c.seconds, 0.02);
+    MConstants::isPlayerWin = c.won;
+    HudMenuManager::instance->GameOver();
+    SceneObject& time = objectAt(*engine, "LevelEnd/Time");
+    EXPECT_TRUE(time.shown());
+    const std::string line = time.getComponent<Text>()->text;
+    EXPECT_EQ(line.substr(0, c.line.size()), c.line);
+    if (c.line.find("BEST") == std::string::npos) {
+      EXPECT_EQ(line, c.line);
+    }
+    MConstants::ResetToStartValues();
   }
 }
 

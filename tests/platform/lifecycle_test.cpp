@@ -11,8 +11,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr double kStep = 0.02;  // one frame = exactly one physics step
-
 class Lifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,72 +31,72 @@ TEST_F(Lifecycle, LoadCreatesAndEnablesShownObjectsParentsFirst) {
 
 TEST_F(Lifecycle, FirstFrameStartsThenStepsThenFramesThenLate) {
   journal().clear();
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_THAT(journal(), ElementsAre("a.start", "b.start", "a.fixed", "b.fixed", "a.update", "b.update", "a.late",
                                      "b.late"));
   journal().clear();
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_THAT(journalOf("start"), IsEmpty());
 }
 
 TEST_F(Lifecycle, HiddenObjectIsCreatedWhenFirstShownAndStartsNextFrame) {
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   journal().clear();
   objectAt(*engine, "C").setShown(true);
   EXPECT_THAT(journal(), ElementsAre("c.create", "c.enable"));
   journal().clear();
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_THAT(journalOf("start"), ElementsAre("c.start"));
   EXPECT_THAT(journalOf("update"), ElementsAre("a.update", "b.update", "c.update"));
 }
 
 TEST_F(Lifecycle, HidingAParentDisablesItsChildrenAndStopsTheirFrames) {
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   journal().clear();
   objectAt(*engine, "A").setShown(false);
   EXPECT_THAT(journal(), ElementsAre("a.disable", "b.disable"));
   EXPECT_FALSE(objectAt(*engine, "A/B").shown());
   EXPECT_TRUE(objectAt(*engine, "A/B").shownSelf());
   journal().clear();
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_THAT(journal(), IsEmpty());
   objectAt(*engine, "A").setShown(true);
   EXPECT_THAT(journal(), ElementsAre("a.enable", "b.enable"));  // no second create
 }
 
 TEST_F(Lifecycle, DisabledComponentGetsNoFramesAndStartsOnlyOnce) {
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   auto* b = objectAt(*engine, "A/B").getComponent<Recorder>();
   journal().clear();
   b->setEnabled(false);
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_THAT(journal(), ElementsAre("b.disable", "a.fixed", "a.update", "a.late"));
   journal().clear();
   b->setEnabled(true);
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_THAT(journal(), ElementsAre("b.enable", "a.fixed", "b.fixed", "a.update", "b.update", "a.late", "b.late"));
 }
 
 TEST_F(Lifecycle, ComponentDisabledBeforeItsFirstFrameStartsWhenEnabled) {
   auto& b = *objectAt(*engine, "A/B").getComponent<Recorder>();
   b.setEnabled(false);
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_THAT(journalOf("start"), ElementsAre("a.start"));
   journal().clear();
   b.setEnabled(true);
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_THAT(journalOf("start"), ElementsAre("b.start"));
 }
 
 TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   SceneObject& a = objectAt(*engine, "A");
   Ref<SceneObject> ref(a);
   journal().clear();
   engine->destroy(a);
   EXPECT_TRUE(ref);
   EXPECT_NE(engine->find("A/B"), nullptr);
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   // Still called during the frame of the request; then disable and destroy, parent first.
   EXPECT_THAT(journal(), ElementsAre("a.fixed", "b.fixed", "a.update", "b.update", "a.late", "b.late", "a.disable",
                                      "b.disable", "a.destroy", "b.destroy"));
@@ -117,14 +115,14 @@ TEST_F(Lifecycle, ComponentsWithoutFrameHooksAreNeverCalledPerFrame) {
 }
 
 TEST_F(Lifecycle, ComponentAddedAtRunTimeIsCreatedAtOnceAndStartsBeforeItsFirstFrame) {
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   journal().clear();
   SceneObject& o = engine->createObject("D", &objectAt(*engine, "A"));
   auto& d = o.addComponent<Recorder>();
   d.id = "d";  // the id is set after creation: the first two lines have an empty id
   EXPECT_THAT(journal(), ElementsAre(".create", ".enable"));
   journal().clear();
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_THAT(journal(), ElementsAre("d.start", "a.fixed", "b.fixed", "d.fixed", "a.update", "b.update", "d.update",
                                      "a.late", "b.late", "d.late"));
 }
@@ -163,7 +161,7 @@ TEST(LifecycleOrder, AFailingHookIsLoggedAndTheFrameGoesOn) {
     {"name": "Bad", "components": [{"type": "Thrower"}]},
     {"name": "Good", "components": [{"type": "Recorder", "id": "g"}]}
   ]})");
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_TRUE(engine->log().contains(LogLevel::Error, "Thrower on 'Bad' failed in onUpdate: bin lid stuck"));
   EXPECT_THAT(journalOf("update"), ElementsAre("g.update"));
 }

@@ -14,7 +14,6 @@
 
 #include <array>
 #include <functional>
-#include <limits>
 #include <stdexcept>
 
 namespace qm::test {
@@ -23,8 +22,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // `count` cull distances as a JSON array: 0, 2.5, 5, ...
 std::string distancesJson(int count) {
@@ -81,8 +78,9 @@ TEST(StateComponents, EveryFieldReadsBackWhatTheSceneSetAndSurvivesACopy) {
       {"type": "TerrainRenderer", "material": "grass"},
       {"type": "Light", "lightType": "spot", "color": [1, 0.5, 0.25], "intensity": 2, "range": 25,
        "spotAngle": 30, "castShadows": false},
-      {"type": "RenderSettings", "ambientColor": [0.25, 0.25, 0.5], "skyTopColor": [0, 0, 1],
-       "skyHorizonColor": [1, 1, 1], "fogColor": [0.5, 0.5, 0.5], "fogStart": 20, "fogEnd": 300}])";
+      {"type": "RenderSettings", "ambientColor": [0.25, 0.25, 0.5], "ambientGroundColor": [0.3, 0.2, 0.1],
+       "skyTopColor": [0, 0, 1], "skyHorizonColor": [1, 1, 1], "fogColor": [0.5, 0.5, 0.5], "fogStart": 20,
+       "fogEnd": 300, "cloudCover": 0.7}])";
   loadScene(*engine, R"({"objects": [{"name": "All", "children": [{"name": "Check"}], "components": )" +
                          components + "}]}");
   SceneObject& original = objectAt(*engine, "All");

@@ -27,8 +27,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr double kStep = 0.02;  // one frame = one physics step
-
 // Writes every trigger and collision event it gets into the journal as
 // "<id>.<event>:<other object>".
 class ContactLog : public Component {
@@ -83,7 +81,7 @@ class Physics : public ::testing::Test {
   void load(const std::string& json) { loadScene(*engine, json); }
   SceneObject& at(const std::string& path) { return objectAt(*engine, path); }
   RigidBody& body(const std::string& path) { return *at(path).getComponent<RigidBody>(); }
-  void steps(int n) { runFrames(*engine, n, kStep); }
+  void steps(int n) { runFrames(*engine, n, kPhysicsStep); }
   std::unique_ptr<Engine> engine;
 };
 

@@ -18,16 +18,13 @@
 namespace qm::test {
 namespace {
 
-using truck_figures::kStep;
-using truck_figures::runUntil;
-
 struct CameraRun {
   truck_figures::Run run;
   VehicleCamera* cam = nullptr;
   explicit CameraRun(const std::string& templ, Vec3 at = Vec3(0, 0.3f, 100)) : run(templ, 0, 1.0f, at) {
     cam = run.engine->find("MainCamera")->getComponent<VehicleCamera>();
     cam->follow(run.v);
-    run.engine->frame(kStep);
+    run.engine->frame(truck_figures::kStep);
   }
   Engine& engine() { return *run.engine; }
   const SceneObject& truck() const { return run.v->object(); }
@@ -52,7 +49,7 @@ class ChaseView : public ::testing::TestWithParam<const char*> {
 
 TEST_P(ChaseView, ShowsTheTruckInTheLowerThirdBelowTheHorizonAndPullsBackWithSpeed) {
   CameraRun r(GetParam());
-  runUntil(r.engine(), 2, [] { return false; });
+  truck_figures::runUntil(r.engine(), 2, [] { return false; });
   const Vec3 up = r.truck().up();
   const float centre = r.screenY(r.truck().position() + up * 1.7f);
   const float roof = r.screenY(r.truck().position() + up * 3.4f);
@@ -64,9 +61,9 @@ TEST_P(ChaseView, ShowsTheTruckInTheLowerThirdBelowTheHorizonAndPullsBackWithSpe
   const float still = glm::length(r.inTruck(r.camPos()));
 
   r.run.input().setAxis("Throttle", 1);
-  runUntil(r.engine(), 40, [&] { return r.run.speed() >= 55; });
+  truck_figures::runUntil(r.engine(), 40, [&] { return r.run.speed() >= 55; });
   r.run.input().setAxis("Throttle", std::clamp((55 - r.run.speed()) / 4.0f, 0.0f, 1.0f));
-  runUntil(r.engine(), 4, [] { return false; });
+  truck_figures::runUntil(r.engine(), 4, [] { return false; });
   EXPECT_GT(glm::length(r.inTruck(r.camPos())), still + 2.0f);
   EXPECT_LT(r.screenY(r.truck().position() + r.truck().up() * 1.7f), -1.0f / 3.0f);
 }
@@ -91,7 +88,7 @@ TEST_F(Views, NeverSitInsideAStaticColliderBetweenThemAndTheTruck) {
   };
   for (const CameraView view : {CameraView::Chase, CameraView::Orbit, CameraView::Top}) {
     r.cam->setView(static_cast<std::int32_t>(view));
-    runUntil(r.engine(), 1, [] { return false; });
+    truck_figures::runUntil(r.engine(), 1, [] { return false; });
     const Vec3 p = r.camPos();
     EXPECT_FALSE(inside(p, wall, Vec3(30, 10, 2))) << static_cast<int>(view);
     EXPECT_FALSE(inside(p, roof, Vec3(30, 1, 30))) << static_cast<int>(view);
@@ -117,12 +114,12 @@ TEST_F(Views, ABodyBetweenTheViewAndTheTruckIsSeenThrough) {
 TEST_F(Views, TheOrbitViewTurnsWithTheTruck) {
   CameraRun r("Truck1");
   r.cam->setView(static_cast<std::int32_t>(CameraView::Orbit));
-  runUntil(r.engine(), 0.5, [] { return false; });
+  truck_figures::runUntil(r.engine(), 0.5, [] { return false; });
   const Vec3 before = r.inTruck(r.camPos());
   const Vec3 heading = r.truck().forward();
   r.run.input().setAxis("Steering", 1);
   r.run.input().setAxis("Throttle", 0.3f);
-  runUntil(r.engine(), 8, [] { return false; });
+  truck_figures::runUntil(r.engine(), 8, [] { return false; });
   ASSERT_LT(glm::dot(heading, r.truck().forward()), 0.7f);  // it has turned
   EXPECT_LT(glm::length(r.inTruck(r.camPos()) - before), 0.5f);
 }
@@ -131,7 +128,7 @@ TEST_F(Views, TheHoodViewSitsAtTheDriversEyes) {
   for (const char* templ : {"Truck1", "Truck2", "Truck3", "Truck4", "Truck5"}) {
     CameraRun r(templ);
     r.cam->setView(static_cast<std::int32_t>(CameraView::FirstPerson));
-    runUntil(r.engine(), 0.2, [] { return false; });
+    truck_figures::runUntil(r.engine(), 0.2, [] { return false; });
     const Vec3 eyes = r.inTruck(r.camPos());
     const SceneObject* wheel = r.truck().findChild("Look/Interior/Wheel");
     ASSERT_TRUE(wheel) << templ;

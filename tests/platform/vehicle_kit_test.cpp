@@ -45,8 +45,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr double kStep = 0.02;
-
 // Notes the camera's first-person calls in the journal.
 class HoodLog : public HoodViewHandler {
  public:
@@ -63,7 +61,7 @@ class Kit : public ::testing::Test {
     resetStatics();
     engine = makeEngine();
     ASSERT_EQ(engine->loadSceneNow("PhysFlat"), "");
-    engine->frame(kStep);
+    engine->frame(kPhysicsStep);
   }
   void TearDown() override { resetStatics(); }
   // Spawns the test truck at the spawn point (handed to the camera) and lets it settle.
@@ -76,7 +74,7 @@ class Kit : public ::testing::Test {
   SceneObject& truck() { return objectAt(*engine, "PhysTruck"); }
   RigidBody& body() { return *truck().getComponent<RigidBody>(); }
   VehicleCamera& camera() { return *objectAt(*engine, "MainCamera").getComponent<VehicleCamera>(); }
-  void steps(int n) { runFrames(*engine, n, kStep); }
+  void steps(int n) { runFrames(*engine, n, kPhysicsStep); }
   SceneObject& addWall(Vec3 at, const std::string& tag) {
     SceneObject& wall = engine->createObject("Wall");
     wall.setTag(tag);
@@ -116,7 +114,7 @@ TEST_F(Kit, TriggerRulesSeeTheTruckEnterAndLeaveOnceHoweverManyOfItsCollidersDo)
     if (phase == VehicleTriggerPhase::Exit) ++exits;
   });
   engine->input().press(Key::W);
-  runUntil(*engine, 30, [&] { return truck().position().z > 75; }, kStep);
+  runUntil(*engine, 30, [&] { return truck().position().z > 75; }, kPhysicsStep);
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(exits, 1);
   EXPECT_GT(stays, 2);
@@ -158,7 +156,7 @@ TEST_P(Crashes, SkipTagsAndContactRulesShapeTheCrashResponse) {
   runUntil(*engine, 10, [&] {
     shake = std::max(shake, camera().shakeAmount());
     return v.crashCount() > 0;
-  }, kStep);
+  }, kPhysicsStep);
   steps(1);
   shake = std::max(shake, camera().shakeAmount());
   EXPECT_EQ(v.crashCount(), 1);
@@ -196,7 +194,7 @@ TEST_F(Kit, WheelsReportGroundContactLoadAndSlip) {
   EXPECT_NEAR(load, 12000 * 9.81f, 12000 * 9.81f * 0.05f);  // the struts carry the truck
 
   engine->input().press(Key::W);
-  runUntil(*engine, 20, [&] { return v.speed() > 40; }, kStep);
+  runUntil(*engine, 20, [&] { return v.speed() > 40; }, kPhysicsStep);
   engine->input().release(Key::W);
   engine->input().press(Key::Space);  // the handbrake locks the rear wheels
   steps(5);
@@ -231,7 +229,7 @@ TEST_F(Kit, AIDriverCompletesAClosedRoute) {
   route->loop = true;
   auto* ai = truck().getComponent<AIDriver>();
   ai->followRoute(Ref<SceneObject>(objectAt(*engine, "Route")));
-  const double t = runUntil(*engine, 180, [&] { return ai->lap >= 1 && ai->currentWaypoint >= 1; }, kStep).seconds;
+  const double t = runUntil(*engine, 180, [&] { return ai->lap >= 1 && ai->currentWaypoint >= 1; }, kPhysicsStep).seconds;
   EXPECT_LT(t, 180) << "at waypoint " << ai->currentWaypoint << " lap " << ai->lap;
   EXPECT_FALSE(ai->finished);
   EXPECT_GT(v.speed(), 5);  // still driving round
@@ -244,7 +242,7 @@ TEST_F(Kit, AutopilotFollowsTargetsToTheLastAndStopsThere) {
   for (const char* p : {"Route/P1", "Route/P2", "Route/P3", "Route/P4"}) targets.emplace_back(objectAt(*engine, p));
   auto* ai = truck().getComponent<AIDriver>();
   ai->followTargets(targets);
-  const double t = runUntil(*engine, 180, [&] { return ai->finished && std::abs(v.speed()) < 0.5f; }, kStep).seconds;
+  const double t = runUntil(*engine, 180, [&] { return ai->finished && std::abs(v.speed()) < 0.5f; }, kPhysicsStep).seconds;
   EXPECT_LT(t, 180);
   const Vec3 end = objectAt(*engine, "Route/P4").position();
   const Vec3 p = truck().position();
@@ -259,7 +257,7 @@ TEST_F(Kit, AStopPointHoldsTheDriverOnItForItsTimeWithControlThenItDrivesOn) {
   stop.addComponent<WaypointStop>().holdSeconds = 2;
   auto* ai = truck().getComponent<AIDriver>();
   ai->followTargets({Ref<SceneObject>(stop), Ref<SceneObject>(objectAt(*engine, "Targets/T2"))});
-  runUntil(*engine, 60, [&] { return ai->holding && std::abs(v.speed()) < 0.5f; }, kStep);
+  runUntil(*engine, 60, [&] { return ai->holding && std::abs(v.speed()) < 0.5f; }, kPhysicsStep);
   ASSERT_TRUE(ai->holding);
   const Vec3 at = truck().position();
   EXPECT_LT(glm::length(Vec2(at.x - 0, at.z - 80)), 0.5f * ai->reachRadius + 1);
@@ -272,11 +270,11 @@ TEST_F(Kit, AStopPointHoldsTheDriverOnItForItsTimeWithControlThenItDrivesOn) {
   steps(50);
   EXPECT_TRUE(ai->holding);
   // The hold counts only the time with control: about 1 s of the 2 is left.
-  const double left = runUntil(*engine, 10, [&] { return !ai->holding; }, kStep).seconds;
+  const double left = runUntil(*engine, 10, [&] { return !ai->holding; }, kPhysicsStep).seconds;
   EXPECT_GT(left, 0.5);
   EXPECT_LT(left, 1.5);
   EXPECT_EQ(ai->passed, 1);
-  runUntil(*engine, 30, [&] { return glm::length(truck().position() - at) > 10; }, kStep);
+  runUntil(*engine, 30, [&] { return glm::length(truck().position() - at) > 10; }, kPhysicsStep);
   EXPECT_GT(glm::length(truck().position() - at), 10);  // on its way to T2
 }
 
@@ -295,7 +293,7 @@ TEST_F(Kit, AReversePointIsReachedBackwardsAfterAStandForTheGear) {
   ai->followTargets({Ref<SceneObject>(out), Ref<SceneObject>(bay), Ref<SceneObject>(out)});
 
   // At T1 it stands and waits for reverse, however long.
-  runUntil(*engine, 60, [&] { return ai->wantsReverse; }, kStep);
+  runUntil(*engine, 60, [&] { return ai->wantsReverse; }, kPhysicsStep);
   ASSERT_TRUE(ai->wantsReverse);
   steps(150);
   const Vec3 stood = truck().position();
@@ -311,7 +309,7 @@ TEST_F(Kit, AReversePointIsReachedBackwardsAfterAStandForTheGear) {
   runUntil(*engine, 60, [&] {
     slowest = std::min(slowest, v.speed());
     return ai->holding && std::abs(v.speed()) < 0.5f;
-  }, kStep);
+  }, kPhysicsStep);
   ASSERT_TRUE(ai->holding);
   const Vec3 at = truck().position();
   EXPECT_LT(glm::length(Vec2(at.x - 0, at.z - 55)), 0.5f * ai->reachRadius + 1);
@@ -321,7 +319,7 @@ TEST_F(Kit, AReversePointIsReachedBackwardsAfterAStandForTheGear) {
 
   // Out again: allowed to, it selects drive itself.
   ai->selectsGear = true;
-  runUntil(*engine, 60, [&] { return ai->finished; }, kStep);
+  runUntil(*engine, 60, [&] { return ai->finished; }, kPhysicsStep);
   EXPECT_TRUE(ai->finished);
   EXPECT_GE(v.currentGear, 0);
   EXPECT_FALSE(ai->wantsReverse);
@@ -346,7 +344,7 @@ TEST_F(Kit, AIBrakeZoneCapsTheDriversSpeedInsideIt) {
     if (z > 60 && z < 100) before = std::max(before, v.speed());
     if (z > 130 && z < 195) inside = std::max(inside, v.speed());
     return z > 195;
-  }, kStep);
+  }, kPhysicsStep);
   EXPECT_GT(before, 40);
   EXPECT_LT(inside, 17);
 }
@@ -365,7 +363,7 @@ TEST_F(Kit, AIBrakeZoneIsForgottenWhenTheTruckIsHiddenInsideIt) {
   auto* ai = truck().getComponent<AIDriver>();
   ai->targetSpeed = 50;
   ai->followTargets({Ref<SceneObject>(far)});
-  runUntil(*engine, 60, [&] { return truck().position().z > 40; }, kStep);
+  runUntil(*engine, 60, [&] { return truck().position().z > 40; }, kPhysicsStep);
   truck().setShown(false);
   runFrames(*engine, 2);
   truck().setPosition(Vec3(0, 1, 200));
@@ -374,7 +372,7 @@ TEST_F(Kit, AIBrakeZoneIsForgottenWhenTheTruckIsHiddenInsideIt) {
   runUntil(*engine, 60, [&] {
     after = std::max(after, v.speed());
     return truck().position().z > 330;
-  }, kStep);
+  }, kPhysicsStep);
   EXPECT_GT(after, 40);
 }
 
@@ -386,13 +384,13 @@ TEST_F(Kit, AIOpponentTimesItsRaceAndBrakesToAStopAtTheFinish) {
   steps(50);
   ai->setEnabled(true);  // what the level does to start the car
   EXPECT_FLOAT_EQ(car.startTime, static_cast<float>(engine->time()));
-  runUntil(*engine, 20, [&] { return v.speed() > 25; }, kStep);
+  runUntil(*engine, 20, [&] { return v.speed() > 25; }, kPhysicsStep);
   // The lap line at the finish.
   car.laps += 1;
   car.brakeToStop = true;
   car.finishTime = static_cast<float>(engine->time());
   const Vec3 at = truck().position(), right = truck().right();
-  const double t = runUntil(*engine, 20, [&] { return std::abs(v.speed()) < 0.3f; }, kStep).seconds;
+  const double t = runUntil(*engine, 20, [&] { return std::abs(v.speed()) < 0.3f; }, kPhysicsStep).seconds;
   EXPECT_LT(t, 10);
   // It pulls over to the right as it stops, off the line of the cars behind.
   EXPECT_GT(glm::dot(truck().position() - at, right), 2.0f);
@@ -494,7 +492,7 @@ TEST_F(Kit, OrbitDragIsMultipliedByTheSensitivity) {
     const float before = cam.orbitYaw();
     cam.orbitSensitivity = sensitivity;
     engine->input().setTouches({Touch{1, {300, 200}, {40, 0}, TouchPhase::Moved}});
-    engine->frame(kStep);
+    engine->frame(kPhysicsStep);
     EXPECT_NEAR(cam.orbitYaw() - before, 40 * cam.orbitSpeed * sensitivity, 1e-4f);
   }
 }
@@ -519,7 +517,7 @@ class Controls : public Kit {
   void SetUp() override {
     Kit::SetUp();
     loadScene(*engine, kControls, "Controls");
-    engine->frame(kStep);
+    engine->frame(kPhysicsStep);
     objectAt(*engine, "Spawn").getComponent<VehicleSpawnPoint>()->spawn();
     steps(30);
   }
@@ -556,7 +554,7 @@ TEST_F(Controls, DisableHidesEveryControlAndEnableShowsTheSchemesOwn) {
   // A scheme change while enabled shows its controls on the next frame.
   DrivingSettings::useAccelerometer = false;
   DrivingSettings::useSteeringWheel = false;
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_EQ(shownControls(), (std::vector<std::string>{"Gas", "Brake", "Left", "Right"}));
 }
 
@@ -679,7 +677,7 @@ TEST_F(Controls, HandbrakeOnGameOverHoldsTheTruckWhateverIsPressed) {
   controls().setHandbrakeOnGameOver(true);
   EXPECT_EQ(controls().input().handbrake, 1);
   button("Gas").release();
-  runUntil(*engine, 10, [&] { return std::abs(v->speed()) < 0.1f; }, kStep);
+  runUntil(*engine, 10, [&] { return std::abs(v->speed()) < 0.1f; }, kPhysicsStep);
   EXPECT_EQ(v->handbrakeInput(), 1);
 }
 
@@ -725,7 +723,7 @@ TEST_F(Kit, AIVehiclesDrawSkidMarksWhenTheirTyresSlide) {
   engine->createObject("Marks").addComponent<SkidMarks>();
   v.drawSkidMarks = true;
   engine->input().press(Key::W);
-  runUntil(*engine, 20, [&] { return v.speed() > 40; }, kStep);
+  runUntil(*engine, 20, [&] { return v.speed() > 40; }, kPhysicsStep);
   SkidMarks& marks = *engine->system<VehicleKit>().skidMarks();
   const int rolling = marks.added();  // the launch spun the driven wheels
   steps(25);
@@ -745,7 +743,7 @@ TEST_F(Kit, FollowerKeepsWithItsTargetAndMinimapMapsAroundIt) {
   map.setTarget(Ref<SceneObject>(truck()));
   map.range = 100;
   truck().setPositionAndRotation(Vec3(10, 0.3f, 10), quatFromEuler(Vec3(0, 90, 0)));
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   EXPECT_LT(glm::length(follower.object().position() - (truck().position() + Vec3(0, 10, 0))), 1e-4f);
   const Vec3 ahead = truck().position() + truck().forward() * 50.0f;
   const Vec2 m = map.toMap(ahead);
@@ -760,7 +758,7 @@ TEST_F(Kit, FollowerKeepsWithItsTargetAndMinimapMapsAroundIt) {
 std::vector<float> drive(std::uint64_t seed) {
   auto engine = makeEngine(seed);
   EXPECT_EQ(engine->loadSceneNow("PhysFlat"), "");
-  engine->frame(kStep);
+  engine->frame(kPhysicsStep);
   for (int i = 0; i < 3; ++i) {
     SceneObject& crate = engine->createObject("Crate" + std::to_string(i));
     crate.setPosition(Vec3(2.0f * static_cast<float>(i) - 2, 0.5f + engine->random().range(0, 100) * 0.01f, 30));

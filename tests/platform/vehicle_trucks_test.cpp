@@ -21,8 +21,6 @@
 namespace qm::test {
 namespace {
 
-constexpr double kStep = 0.02;
-
 // An engine on the game's templates, with a scene from the test data.
 std::unique_ptr<Engine> engineWithScene(const std::string& scene) {
   EngineConfig cfg;
@@ -49,25 +47,25 @@ TEST_P(Trucks, ReachTheirTopSpeedOnTheFlatWithoutPassingItAndStopWhenBraked) {
   auto engine = engineWithScene("PhysFlat");
   VehicleController& v = spawn(*engine, GetParam(), Vec3(0, 0.3f, -190));
   v.semiAutomaticGear = true;  // the brake pedal stays a brake at a standstill
-  runFrames(*engine, 100, kStep);
+  runFrames(*engine, 100, kPhysicsStep);
   engine->input().press(Key::W);
   float fastest = 0;
   const double t = runUntil(*engine, 80, [&] {
     fastest = std::max(fastest, v.speed());
     return v.speed() >= v.maxSpeed - 2.5f;
-  }, kStep).seconds;
+  }, kPhysicsStep).seconds;
   EXPECT_LT(t, 80) << "fastest " << fastest << " of " << v.maxSpeed << " km/h";
-  runFrames(*engine, 100, kStep);
+  runFrames(*engine, 100, kPhysicsStep);
   fastest = std::max(fastest, v.speed());
   EXPECT_LE(fastest, v.maxSpeed + 0.5f);
   EXPECT_GE(v.speed(), v.maxSpeed - 2.5f);  // holds it
 
   engine->input().release(Key::W);
   engine->input().press(Key::S);
-  const double braking = runUntil(*engine, 20, [&] { return std::abs(v.speed()) < 0.2f; }, kStep).seconds;
+  const double braking = runUntil(*engine, 20, [&] { return std::abs(v.speed()) < 0.2f; }, kPhysicsStep).seconds;
   EXPECT_LT(braking, 8.0) << "from " << v.maxSpeed << " km/h";
   const Vec3 stopped = v.object().position();
-  runFrames(*engine, 100, kStep);
+  runFrames(*engine, 100, kPhysicsStep);
   EXPECT_LT(glm::length(v.object().position() - stopped), 0.05f);
   EXPECT_GT(glm::dot(v.object().up(), kUp), 0.999f);  // upright
 }
@@ -75,10 +73,10 @@ TEST_P(Trucks, ReachTheirTopSpeedOnTheFlatWithoutPassingItAndStopWhenBraked) {
 TEST_P(Trucks, ClimbTheThirtyPercentGradeFromAStandstill) {
   auto engine = engineWithScene("PhysGrade");
   VehicleController& v = spawn(*engine, GetParam(), Vec3(0, 0.3f, -8));
-  runFrames(*engine, 100, kStep);
+  runFrames(*engine, 100, kPhysicsStep);
   engine->input().press(Key::W);
   auto* top = objectAt(*engine, "Top").getComponent<TriggerProbe>();
-  const double t = runUntil(*engine, 60, [&] { return top->enters > 0; }, kStep).seconds;
+  const double t = runUntil(*engine, 60, [&] { return top->enters > 0; }, kPhysicsStep).seconds;
   EXPECT_LT(t, 60) << "stuck at z " << v.object().position().z << ", " << v.speed() << " km/h";
   EXPECT_GT(v.object().position().y, 17.0f);
 }
@@ -87,28 +85,28 @@ TEST_P(Trucks, StopWithinAMetreFromParkingSpeedAndHoldOnTheGradeWithTheHandbrake
   auto engine = engineWithScene("PhysGrade");
   VehicleController& v = spawn(*engine, GetParam(), Vec3(0, 0.3f, -25));
   v.semiAutomaticGear = true;
-  runFrames(*engine, 100, kStep);
+  runFrames(*engine, 100, kPhysicsStep);
   // Creep up to 8 km/h on the flat, then brake hard.
   engine->input().press(Key::W);
-  runUntil(*engine, 20, [&] { return v.speed() >= 8; }, kStep);
+  runUntil(*engine, 20, [&] { return v.speed() >= 8; }, kPhysicsStep);
   engine->input().release(Key::W);
   engine->input().press(Key::S);
   const Vec3 from = v.object().position();
-  runUntil(*engine, 5, [&] { return std::abs(v.speed()) < 0.05f; }, kStep);
+  runUntil(*engine, 5, [&] { return std::abs(v.speed()) < 0.05f; }, kPhysicsStep);
   EXPECT_LT(glm::length(v.object().position() - from), 1.0f);
   engine->input().release(Key::S);
 
   // Up onto the grade, stop there on the handbrake and let go of everything.
   engine->input().press(Key::W);
-  runUntil(*engine, 40, [&] { return v.object().position().z > 35; }, kStep);
+  runUntil(*engine, 40, [&] { return v.object().position().z > 35; }, kPhysicsStep);
   engine->input().release(Key::W);
   engine->input().press(Key::Space);
   engine->input().press(Key::S);
-  runUntil(*engine, 8, [&] { return std::abs(v.speed()) < 0.05f; }, kStep);
+  runUntil(*engine, 8, [&] { return std::abs(v.speed()) < 0.05f; }, kPhysicsStep);
   engine->input().release(Key::S);
-  runFrames(*engine, 25, kStep);
+  runFrames(*engine, 25, kPhysicsStep);
   const Vec3 held = v.object().position();
-  runFrames(*engine, 250, kStep);
+  runFrames(*engine, 250, kPhysicsStep);
   EXPECT_GT(held.y, 5.0f);  // on the slope
   EXPECT_LT(glm::length(v.object().position() - held), 0.02f);
 }
@@ -131,28 +129,28 @@ TEST(TruckGearbox, TheBrakeHoldsAtTheStopAndReverseTakesAFreshPressOrALongerHold
     SCOPED_TRACE(c.name);
     auto engine = engineWithScene("PhysFlat");
     VehicleController& v = spawn(*engine, "Truck1", Vec3(0, 0.3f, -190));
-    runFrames(*engine, 100, kStep);
+    runFrames(*engine, 100, kPhysicsStep);
     Input& in = engine->input();
     if (c.fromSpeed) {
       in.press(Key::W);
-      runUntil(*engine, 20, [&] { return v.speed() >= 30; }, kStep);
+      runUntil(*engine, 20, [&] { return v.speed() >= 30; }, kPhysicsStep);
       in.release(Key::W);
       in.press(Key::S);
-      runUntil(*engine, 10, [&] { return std::abs(v.speed()) < 1.8f; }, kStep);  // 0.5 m/s
+      runUntil(*engine, 10, [&] { return std::abs(v.speed()) < 1.8f; }, kPhysicsStep);  // 0.5 m/s
       ASSERT_EQ(v.currentGear, 0) << "still in drive at the stop";
       if (c.pressAgain) {
         in.release(Key::S);
-        runFrames(*engine, 5, kStep);
+        runFrames(*engine, 5, kPhysicsStep);
         in.press(Key::S);
       }
     } else {
       in.press(Key::S);
     }
     const Vec3 stopped = v.object().position();
-    const double took = runUntil(*engine, 3, [&] { return v.currentGear < 0; }, kStep).seconds;
+    const double took = runUntil(*engine, 3, [&] { return v.currentGear < 0; }, kPhysicsStep).seconds;
     EXPECT_NEAR(took, c.reverseAfter, 0.05);
     EXPECT_LT(glm::length(v.object().position() - stopped), 0.1f) << "held at the stop until then";
-    runFrames(*engine, 100, kStep);
+    runFrames(*engine, 100, kPhysicsStep);
     EXPECT_LT(v.speed(), -2.0f) << "the brake pedal drives backwards in reverse";
   }
 }

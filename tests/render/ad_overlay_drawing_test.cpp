@@ -15,9 +15,6 @@
 namespace qm::test {
 namespace {
 
-constexpr int kWidth = kOffscreenWidth;
-constexpr int kHeight = kOffscreenHeight;
-
 class AdOverlayDrawing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { window_ = offscreenWindow(openError_); }
@@ -34,7 +31,7 @@ class AdOverlayDrawing : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       engine->frame(1.0 / 60);
-      renderer->render(kWidth, kHeight);
+      renderer->render(kOffscreenWidth, kOffscreenHeight);
     }
   }
   std::array<int, 3> pixel(int x, int y) {
@@ -66,13 +63,13 @@ TEST_F(AdOverlayDrawing, TheBannerIsAStripWhereItWasPlaced) {
   auto banner = sim->mobileAds().createBanner("b", AdSize::Banner, AdPosition::Top);
   banner->loadAd(AdRequest{});
   frames(3);
-  EXPECT_TRUE(near(pixel(kWidth / 2, 2), kStrip));
-  EXPECT_FALSE(near(pixel(kWidth - 4, 2), kStrip));
+  EXPECT_TRUE(near(pixel(kOffscreenWidth / 2, 2), kStrip));
+  EXPECT_FALSE(near(pixel(kOffscreenWidth - 4, 2), kStrip));
   banner->setPosition(AdPosition::TopRight);
   frames(3);
-  EXPECT_TRUE(near(pixel(kWidth - 4, 2), kStrip));
-  EXPECT_FALSE(near(pixel(kWidth / 2 - 30, 2), kStrip));
-  EXPECT_FALSE(near(pixel(kWidth / 2, kHeight - 4), kStrip));
+  EXPECT_TRUE(near(pixel(kOffscreenWidth - 4, 2), kStrip));
+  EXPECT_FALSE(near(pixel(kOffscreenWidth / 2 - 30, 2), kStrip));
+  EXPECT_FALSE(near(pixel(kOffscreenWidth / 2, kOffscreenHeight - 4), kStrip));
 }
 
 TEST_F(AdOverlayDrawing, AShownAdCoversTheWholeScreenAboveTheBanner) {
@@ -83,14 +80,14 @@ TEST_F(AdOverlayDrawing, AShownAdCoversTheWholeScreenAboveTheBanner) {
   frames(2);
   ad->show();
   frames(3);
-  EXPECT_TRUE(near(pixel(4, kHeight / 2), kBackdrop));
-  EXPECT_TRUE(near(pixel(kWidth / 2, kHeight - 4), kBackdrop));
-  EXPECT_FALSE(near(pixel(kWidth / 2, 2), kStrip)) << "the overlay draws over the banner";
+  EXPECT_TRUE(near(pixel(4, kOffscreenHeight / 2), kBackdrop));
+  EXPECT_TRUE(near(pixel(kOffscreenWidth / 2, kOffscreenHeight - 4), kBackdrop));
+  EXPECT_FALSE(near(pixel(kOffscreenWidth / 2, 2), kStrip)) << "the overlay draws over the banner";
   sim->settings().closeButtonSeconds = 0;
   sim->pressClose();
   frames(2);
-  EXPECT_TRUE(near(pixel(kWidth / 2, 2), kStrip));
-  EXPECT_FALSE(near(pixel(4, kHeight / 2), kBackdrop));
+  EXPECT_TRUE(near(pixel(kOffscreenWidth / 2, 2), kStrip));
+  EXPECT_FALSE(near(pixel(4, kOffscreenHeight / 2), kBackdrop));
 }
 
 }  // namespace

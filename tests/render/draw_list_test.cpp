@@ -269,6 +269,54 @@ TEST_F(DrawListTest, ShadowCastersAreTheOpaqueCastersInTheShadowBoxWithinTheirLa
   }
 }
 
+std::string pointLight(const std::string& name, Vec3 p, float range) {
+  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+         std::to_string(p.z) + R"(], "components": [{"type": "Light", "lightType": "point", "range": )" +
+         std::to_string(range) + "}]}";
+}
+
+// Each object takes the view's lights that reach its bounding sphere, nearest
+// first, up to the quality's budget; slots name 1 + the light's place in the
+// view's list (nearest the camera first), 0 for none.
+TEST_F(DrawListTest, EachInstanceTakesTheNearestLightsThatReachItUpToTheQualitysBudget) {
+  // From the camera: L1 10.0 m, L2 10.1 m, L4 10.2 m, L3 30 m away.
+  const std::string objects = pointLight("L1", {0, 1, 10}, 5) + "," + pointLight("L2", {1, 1, 10}, 5) + "," +
+                              pointLight("L3", {0, 1, 30}, 3) + "," + pointLight("L4", {-2, 1, 10}, 5) + "," +
+                              meshAt("A", "box", "paint", {0, 0, 10}) + "," + meshAt("B", "box", "paint", {0, 0, 30}) +
+                              "," + meshAt("C", "box", "paint", {0, 0, 50}) + "," +
+                              meshAt("Lamp", "box", "lamp", {0, 0, 11});
+  struct Case {
+    int quality;
+    glm::vec4 a, b, c;  // the slots of A, B and C
+  };
+  const Case cases[] = {
+      {0, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},  // Very Low: none
+      {1, {1, 2, 0, 0}, {4, 0, 0, 0}, {0, 0, 0, 0}},  // two each
+      {5, {1, 2, 3, 0}, {4, 0, 0, 0}, {0, 0, 0, 0}},  // four each; L3 is out of A's reach
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quality);
+    engine = makeEngine();
+    setQualityLevel(*engine, c.quality);
+    loadScene(*engine, sceneWith(objects));
+    const DrawList& f = build();
+    ASSERT_EQ(f.instanceLights.size(), f.instances.size());
+    ASSERT_EQ(f.main->lights.size(), 4u);
+    const DrawRun* paint = nullptr;
+    const DrawRun* lamp = nullptr;
+    for (const DrawRun& r : f.main->runs) (r.material == &material("paint") ? paint : lamp) = &r;
+    ASSERT_TRUE(paint && lamp);
+    ASSERT_EQ(paint->instanceCount, 3u);
+    // The instances of a run are in the scene's order: A, B, C.
+    EXPECT_EQ(f.instanceLights[paint->firstInstance], c.a);
+    EXPECT_EQ(f.instanceLights[paint->firstInstance + 1], c.b);
+    EXPECT_EQ(f.instanceLights[paint->firstInstance + 2], c.c);
+    EXPECT_EQ(paint->lit, c.quality > 0);
+    EXPECT_FALSE(lamp->lit) << "an unlit material takes no lights";
+    EXPECT_EQ(f.instanceLights[lamp->firstInstance], glm::vec4(0));
+  }
+}
+
 TEST_F(DrawListTest, CastersThatStayPutKeepTheStillMapAndMovingOnesAreDrawnOverIt) {
   loadScene(*engine, sceneWith(meshAt("House", "box", "paint", {-4, 0, 20}) + "," + meshAt("Truck", "sphere", "paint", {2, 0, 12})));
   SceneObject& truck = objectAt(*engine, "Truck");

@@ -22,8 +22,6 @@
 namespace qm::test {
 namespace {
 
-constexpr int kWidth = kOffscreenWidth;
-constexpr int kHeight = kOffscreenHeight;
 constexpr int kThreshold = 24;            // a pixel differs when a channel is off by more than this
 constexpr double kAllowedShare = 0.005;  // of the pixels
 
@@ -43,15 +41,15 @@ class Golden : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       engine->frame(1.0 / 60);
-      renderer->render(kWidth, kHeight);
+      renderer->render(kOffscreenWidth, kOffscreenHeight);
     }
   }
   std::vector<unsigned char> pixels() {
     std::vector<unsigned char> px;
     int w = 0, h = 0;
     EXPECT_TRUE(renderer->readPixels(px, w, h));
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
+    EXPECT_EQ(w, kOffscreenWidth);
+    EXPECT_EQ(h, kOffscreenHeight);
     return px;
   }
   static int differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -72,19 +70,19 @@ class Golden : public ::testing::Test {
     const char* update = std::getenv("QM_UPDATE_GOLDEN");
     if (update && *update == '1') {
       std::filesystem::create_directories(goldenDir());
-      ASSERT_TRUE(writePng(file, got.data(), kWidth, kHeight));
+      ASSERT_TRUE(writePng(file, got.data(), kOffscreenWidth, kOffscreenHeight));
       return;
     }
     std::vector<unsigned char> want;
     int w = 0, h = 0;
     ASSERT_TRUE(readPng(file, want, w, h)) << file << " is missing; run with QM_UPDATE_GOLDEN=1 to make it";
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
+    ASSERT_EQ(w, kOffscreenWidth);
+    ASSERT_EQ(h, kOffscreenHeight);
     const int bad = differing(got, want);
-    const int allowed = static_cast<int>(kAllowedShare * kWidth * kHeight);
+    const int allowed = static_cast<int>(kAllowedShare * kOffscreenWidth * kOffscreenHeight);
     if (bad > allowed) {
       const auto actual = freshDataDir() / (name + ".actual.png");
-      writePng(actual, got.data(), kWidth, kHeight);
+      writePng(actual, got.data(), kOffscreenWidth, kOffscreenHeight);
       ADD_FAILURE() << name << ": " << bad << " pixels differ (at most " << allowed << " may); drawn image: " << actual;
     }
   }
@@ -150,9 +148,9 @@ TEST_F(Golden, QualityPresetsChangeWhatIsDrawn) {
   frames(1);
   const auto ultra = pixels();
   // Shadows, the whole draw distance and full resolution come back.
-  EXPECT_GT(differing(veryLow, ultra), kWidth * kHeight / 50);
+  EXPECT_GT(differing(veryLow, ultra), kOffscreenWidth * kOffscreenHeight / 50);
   // Low already draws the sun's shadow and more of the view.
-  EXPECT_GT(differing(veryLow, low), kWidth * kHeight / 100);
+  EXPECT_GT(differing(veryLow, low), kOffscreenWidth * kOffscreenHeight / 100);
   EXPECT_GT(differing(low, ultra), 0);
 }
 
@@ -168,7 +166,7 @@ TEST_F(Golden, MinimapDrawsTheTopDownViewIntoItsImage) {
   const auto px = pixels();
   // The map covers the top left 100 x 100 pixels (a quarter of 400 reference pixels).
   auto at = [&](int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i = (static_cast<std::size_t>(y) * kOffscreenWidth + static_cast<std::size_t>(x)) * 4;
     return Vec3(px[i], px[i + 1], px[i + 2]);
   };
   const Vec3 centre = at(50, 50), edge = at(5, 5);
@@ -186,8 +184,8 @@ TEST_F(Golden, CaptureWritesTheNextFrameAtTheAskedSize) {
   std::vector<unsigned char> px;
   int w = 0, h = 0;
   ASSERT_TRUE(readPng(file, px, w, h));
-  EXPECT_EQ(w, 2 * kWidth);
-  EXPECT_EQ(h, 2 * kHeight);
+  EXPECT_EQ(w, 2 * kOffscreenWidth);
+  EXPECT_EQ(h, 2 * kOffscreenHeight);
   EXPECT_TRUE(engine->log().contains("screenshot written to"));
   EXPECT_TRUE(renderer->lastCaptureWritten());
   EXPECT_FALSE(engine->captureScreenshot("", 1));
@@ -224,7 +222,7 @@ TEST_F(Golden, ADamagedFontGivesOneWarningAndNoText) {
   loadScene(damaged, R"({"objects": [{"name": "Canvas", "components": [{"type": "UICanvas"}], "children": [
     {"name": "Label", "components": [{"type": "UILayout"}, {"type": "Text", "text": "Quillmoor"}]}]}]})");
   damaged.frame(1.0 / 60);
-  drawing.render(kWidth, kHeight);
+  drawing.render(kOffscreenWidth, kOffscreenHeight);
 }
 
 // A model that cannot be read (here a node that is its own child) draws as a box,

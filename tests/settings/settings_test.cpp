@@ -3,6 +3,7 @@
 // slowed clock), persistence across a restart, and the slider's floor.
 
 #include "level/GameOverMenuManager.h"
+#include "level/LevelRuns.h"
 #include "level/PauseMenuManager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/quality.h"
@@ -13,6 +14,8 @@
 #include "tests/frontend/menu_fixture.h"
 
 #include <gmock/gmock.h>
+
+#include <fstream>
 
 namespace qm::test {
 namespace {
@@ -145,6 +148,34 @@ TEST_F(Settings, SettingsSurviveARestart) {
   EXPECT_FALSE(DrivingSettings::useAccelerometer);
   EXPECT_FLOAT_EQ(masterVolume(*engine), 0.0f);
   EXPECT_EQ(qualityLevel(*engine), 5);
+}
+
+TEST_F(Settings, TheGhostsSwitchIsTheKeptRunsSettingAndSurvivesARestart) {
+  const auto dataDir = freshDataDir();
+  engine = makeEngineOn(dataDir);
+  ASSERT_EQ(engine->loadSceneNow("FrontMenu"), "");
+  engine->frame(1.0 / 60.0);
+  click("Canvas/MainMenu/Settings");
+  EXPECT_TRUE(toggle("Ghosts").isOn());  // ghosts are on until switched off
+  toggle("Ghosts").click();
+  EXPECT_FALSE(LevelRuns::ghostsShown(*engine));
+  EXPECT_EQ(Registry::global().findStatic("Ghosts")->field("show")->save(), Value(false));  // the console's Ghosts.show
+  std::ifstream in(dataDir / "replays" / "ghosts");
+  std::string word;
+  in >> word;
+  EXPECT_EQ(word, "off");
+
+  for (const bool shown : {false, true}) {
+    engine.reset();
+    resetStatics();
+    engine = makeEngineOn(dataDir);
+    // Switched on elsewhere (a gameplay scene's `set Ghosts.show true`) the popup follows.
+    if (shown) LevelRuns::setGhostsShown(*engine, true);
+    ASSERT_EQ(engine->loadSceneNow("FrontMenu"), "");
+    engine->frame(1.0 / 60.0);
+    click("Canvas/MainMenu/Settings");
+    EXPECT_EQ(toggle("Ghosts").isOn(), shown);
+  }
 }
 
 // The sensitivity slider in a small pause menu of its own.

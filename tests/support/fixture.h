@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,12 @@ std::unique_ptr<Engine> makeEngineOn(const std::filesystem::path& dataDir);
 
 // Loads a scene written as JSON text; fails the test on a load error.
 void loadScene(Engine& engine, const std::string& json, const std::string& name = "Inline");
+
+// Not a number, for the cases that a bad value is refused.
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A frame of this many seconds runs exactly one physics step.
+constexpr double kPhysicsStep = 0.02;
 
 // Runs `count` frames of `dt` real seconds.
 void runFrames(Engine& engine, int count, double dt = 1.0 / 60.0);

@@ -111,7 +111,8 @@ def build(level_plans=None):
              destination("Junkyard", (JUNK[0], 0, JUNK[1]), 90),
              destination("Warehouse", (WARE[0], 0, WARE[1]), 180),
              destination("CrewDepot", (DEPOT[0], 0, DEPOT[1]), -90)]
-    world += lights_and_sky([0.38, 0.4, 0.45], [0.32, 0.52, 0.85], [0.75, 0.83, 0.92], [0.75, 0.8, 0.88], 250, 700)
+    world += lights_and_sky([0.38, 0.4, 0.45], [0.32, 0.52, 0.85], [0.75, 0.83, 0.92], [0.75, 0.8, 0.88], 300, 950,
+                            ground=(0.29, 0.28, 0.27))
     # Town cars round the south-west block, on the right-hand lane, clear of the
     # race circuits (a rival stopped after its finish would hold them up).
     ring_lane = Track(offset_loop([N(-2, -2), N(-2, -1), N(-1, -1), N(-1, -2)], 3.5), radius=9.0, closed=True)

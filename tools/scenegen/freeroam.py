@@ -84,8 +84,8 @@ def build():
         r = right_of(d)
         yards.append(yard(f"Junkyard{k}", p[0] + r[0] * (KERB + 4), p[2] + r[1] * (KERB + 4), heading(r), "junk"))
     world = [ground("Ground", 1000, "grass"), town.streets(), town.blocks(), town.lamps(), *yards]
-    world += lights_and_sky([0.4, 0.4, 0.44], [0.35, 0.55, 0.88], [0.78, 0.84, 0.93], [0.78, 0.82, 0.9], 250, 750,
-                            sun_rot=(45, -60, 0))
+    world += lights_and_sky([0.4, 0.4, 0.44], [0.35, 0.55, 0.88], [0.78, 0.84, 0.93], [0.78, 0.82, 0.9], 300, 950,
+                            sun_rot=(45, -60, 0), ground=(0.29, 0.28, 0.27))
     # Start points on the ring, heading along it.
     free_starts = []
     for k, f in enumerate((0.02, 0.27, 0.52, 0.77), start=1):

@@ -381,8 +381,8 @@ def build():
         waypoints("TrafficLane", lane, 0, lane.length, loop=True),
         obj("TrafficBrakes", children=brake_zones("Brake", lane, 7, closed=True)),
         *traffic(lane, route="World/TrafficLane", cars=((0.1, "TrafficWhite"), (0.55, "TrafficBlack"))),
-        *lights_and_sky([0.42, 0.42, 0.45], [0.3, 0.5, 0.85], [0.78, 0.84, 0.93], [0.78, 0.82, 0.9], 250, 800,
-                        sun_rot=(50, 20, 0))]
+        *lights_and_sky([0.42, 0.42, 0.45], [0.3, 0.5, 0.85], [0.78, 0.84, 0.93], [0.78, 0.82, 0.9], 300, 1000,
+                        sun_rot=(50, 20, 0), ground=(0.3, 0.29, 0.27))]
     slots = [f"Levels/P{min(k, STARTS)}" for k in range(1, 16)]
     doc = scene("The parking ground: a walled depot yard with five start points (child 0 of Starts is never drawn), "
                 "each with its own chain of bays and a manoeuvre of its own (ParkingWorld/ChainN: the parked trucks' "

@@ -379,6 +379,26 @@ def model_template(n, dims):
             "object": obj(f"TruckModel{n}", children=kids)}
 
 
+def add_truck_lights(look, dims):
+    """The lights a driven truck casts: two headlight spots ahead and a red glow at
+    the back, brighter while the brake lights show (a second light among them)."""
+    if not RENDER:
+        return
+    (cx, cy, cz), (cw, ch, cl) = dims["cab"]
+    (hx, hy, hz), (hw, hh, hl) = dims["chassis"]
+    rear = hz - hl / 2
+    for side, x in (("L", cx - cw * 0.36), ("R", cx + cw * 0.36)):
+        look["children"].append(obj(f"HeadlightBeam{side}", pos=(x, cy - ch * 0.3, cz + cl / 2 + 0.15), rot=(10, 0, 0),
+                                    comps=[comp("Light", lightType="spot", color=[1, 0.95, 0.82], intensity=1.6,
+                                                range=26, spotAngle=55, castShadows=False)]))
+    look["children"].append(obj("TailGlow", pos=(0, hy, rear - 0.4), comps=[
+        comp("Light", lightType="point", color=[1, 0.1, 0.05], intensity=0.5, range=4, castShadows=False)]))
+    for c in look["children"]:
+        if c["name"] == "BrakeLights":
+            c.setdefault("children", []).append(obj("Glow", pos=(0, hy, rear - 0.4), comps=[
+                comp("Light", lightType="point", color=[1, 0.08, 0.04], intensity=1.4, range=6, castShadows=False)]))
+
+
 def drawn_parts(parent, path, name):
     """The paths of every object with a mesh in the tree `name` under parent."""
     node = next(c for c in parent["children"] if c["name"] == name)
@@ -408,7 +428,9 @@ def dress_truck(template, n):
                 if m["name"] == "Model":
                     m["components"] = []
                     m["children"] = wheel_look(wc["radius"])
-    o["children"].append(obj("Look", children=truck_model(n, dims)))
+    look = obj("Look", children=truck_model(n, dims))
+    add_truck_lights(look, dims)
+    o["children"].append(look)
     # The engine note follows the engine's speed and the throttle; tyres squeal on slip.
     o["children"] = [c for c in o["children"] if c["name"] not in ("EngineSound", "SkidSound", "PullAwaySound")]
     o["children"].append(obj("EngineSound", pos=(0, 1.5, 2.5), comps=[
@@ -832,7 +854,8 @@ def gameplay_template():
     level_end = obj("LevelEnd", shown=False, comps=canvas(10) + [
         comp("GameOverMenuManager", CompleteUI=f"{L}/Menu/Complete", FailUI=f"{L}/Menu/Fail",
              winImage=f"{L}/Menu/WinImage", loseImage=f"{L}/Menu/LoseImage", goldReward=f"{L}/Menu/Gold/Amount",
-             reasonToFail=f"{L}/Menu/Fail/Reason", skipButton=f"{L}/Menu/Skip", SkipUI=f"{L}/SkipDialog",
+             reasonToFail=f"{L}/Menu/Fail/Reason", timeText=f"{L}/Menu/Time", skipButton=f"{L}/Menu/Skip",
+             SkipUI=f"{L}/SkipDialog",
              RateUsUI=f"{L}/RateUs", GameOverMenu=f"{L}/Menu", ViewAdvertisment=f"{L}/AdCover",
              rcMobileButton=f"{hud}/Controls")], children=[
         image("Menu", FULL, color=skin.DIM, shown=False, extra=fade(0.35), children=[
@@ -849,6 +872,7 @@ def gameplay_template():
                 text("Caption", "GOLD", at(0, 0.5, 0, -30, 180, 30), size=30, align="left"),
                 text("Amount", "0", at(1, 0.5, -200, -30, 0, 30), size=34, bold=True, align="right",
                      color=[1, 0.85, 0.2, 1])]),
+            text("Time", "TIME 0:00.0", at(0.5, 0.62, -320, -24, 320, 24), size=28, bold=True, shown=False),
             button("Retry", at(0.5, 0.75, -330, -40, -120, 40), "RETRY", [call(L, "GameOverMenuManager.Retry")]),
             button("Continue", at(0.5, 0.75, -105, -40, 105, 40), "MENU", [call(L, "GameOverMenuManager.Continue")]),
             button("Next", at(0.5, 0.75, 120, -40, 330, 40), "NEXT", [call(L, "GameOverMenuManager.NextLevel")],

@@ -414,7 +414,8 @@ def settings_popup():
                "SteeringSprite": ["textures/ui/steer_wheel.png", "textures/ui/steer_wheel_on.png"],
                "buttonsSprite": ["textures/ui/steer_buttons.png", "textures/ui/steer_buttons_on.png"]}
     comp = {"type": "SettingMenuManger", "Tilt": X + "/Tilt", "Steering": X + "/Steering", "buttons": X + "/Buttons",
-            "toggleSound": X + "/Sound", "toggleQuality": X + "/Quality", "qualityDialog": P + "/QualityDialog",
+            "toggleSound": X + "/Sound", "toggleQuality": X + "/Quality", "toggleGhosts": X + "/Ghosts",
+            "qualityDialog": P + "/QualityDialog",
             "highQualityWarning": P + "/QualityDialog/Panel/Warning"}
     comp.update(sprites)
     p = popup("Settings", "SETTINGS", [comp], [
@@ -422,8 +423,9 @@ def settings_popup():
     ] + scheme_buttons + [
         switch("Sound", "SOUND", 330, "ToggleSound"),
         switch("Quality", "HIGH QUALITY", 400, "ToggleQuality"),
+        switch("Ghosts", "GHOSTS", 470, "ToggleGhosts"),
         close_button(),
-    ], w=640, h=560)
+    ], w=640, h=630)
     p["children"].append(obj("QualityDialog", [fill(), image(DIM), fade()], [
         obj("Panel", [at(0.5, 0.5, 0, 0, 560, 260), image(PANEL, shape=skin.PANEL_SHAPE)], [
             label("Text", "Applying graphics quality...", layout([0, 0], [1, 0], [20, 40], [-20, 100]), size=30,

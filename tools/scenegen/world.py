@@ -84,12 +84,16 @@ def fuel(name, x, y, z, parent=None):
                                        part("Cap", "cylinder", "metal", (0.2, 0.65, 0), (0.2, 0.2, 0.2))])])
 
 
-def lights_and_sky(ambient, top, horizon, fog, fog_start, fog_end, sun_rot=(50, 35, 0), sun=1.0):
+def lights_and_sky(ambient, top, horizon, fog, fog_start, fog_end, sun_rot=(50, 35, 0), sun=1.0,
+                   ground=(0.27, 0.26, 0.24), clouds=0.45):
+    """The sun and the scene's look: ambient light from the sky (ambient) and from
+    the ground (ground), the sky's colours and cloud cover, the fog."""
     if not RENDER:
         return []
     return [obj("Sun", rot=sun_rot, comps=[comp("Light", lightType="directional", color=[1, 0.96, 0.88], intensity=sun)]),
-            obj("Sky", comps=[comp("RenderSettings", ambientColor=ambient, skyTopColor=top, skyHorizonColor=horizon,
-                                   fogColor=fog, fogStart=fog_start, fogEnd=fog_end)])]
+            obj("Sky", comps=[comp("RenderSettings", ambientColor=ambient, ambientGroundColor=list(ground),
+                                   skyTopColor=top, skyHorizonColor=horizon, fogColor=fog, fogStart=fog_start,
+                                   fogEnd=fog_end, cloudCover=clouds)])]
 
 
 def scatter(rng, n, area, avoid, min_gap):

@@ -38,7 +38,7 @@ const char* showResultName(ShowResult r) {
 namespace {
 
 AdSimulator* gActive = nullptr;
-constexpr std::size_t kHistoryKept = 500;
+constexpr std::size_t kAdEventsKept = 500;  // lines of the simulator's history
 constexpr int kOverlaySortOrder = 1000;  // above every canvas of the game
 constexpr int kBannerSortOrder = 900;
 
@@ -123,7 +123,7 @@ struct AdSimulator::Impl {
   }
   void note(const std::string& line) {
     auto& h = owner.history_;
-    if (h.size() >= kHistoryKept) h.erase(h.begin());
+    if (h.size() >= kAdEventsKept) h.erase(h.begin());
     h.push_back(line);
   }
   // Draws fill and load time for one load (always both draws).

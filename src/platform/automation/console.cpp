@@ -24,7 +24,7 @@ namespace qm {
 
 namespace {
 
-constexpr std::size_t kHistoryKept = 100000;
+constexpr std::size_t kLogLinesKept = 100000;  // log lines the console keeps
 // No command runs more frames than this in one go.
 constexpr double kMostFramesPerCommand = 1e8;
 
@@ -1282,7 +1282,7 @@ std::size_t Console::takeLog() {
   for (const LogEntry& e : log.entries()) {
     if (e.level == LogLevel::Error) newErrors_.push_back(e.text);
     history_.push_back(e);
-    if (history_.size() > kHistoryKept) {
+    if (history_.size() > kLogLinesKept) {
       history_.pop_front();
       ++historyDropped_;
     }

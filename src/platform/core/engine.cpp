@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -393,6 +394,8 @@ void Engine::runHook(HookList& list, int slot, unsigned bit, float dt) {
 // ---- the frame ------------------------------------------------------------------------
 
 void Engine::frame(double realSeconds) {
+  using Timer = std::chrono::steady_clock;
+  const Timer::time_point began = Timer::now();
   if (observer_) observer_->frameStarting(realSeconds);
   const double real = std::isfinite(realSeconds) && realSeconds > 0 ? realSeconds : 0.0;
   inFrame_ = true;
@@ -411,6 +414,7 @@ void Engine::frame(double realSeconds) {
 
   const double step = clock_.fixedDeltaTime;
   fixedAccumulator_ += dt;
+  const Timer::time_point stepsBegan = Timer::now();
   while (fixedAccumulator_ + 1e-9 >= step) {
     fixedAccumulator_ -= step;
     fixedTime_ += step;
@@ -421,6 +425,7 @@ void Engine::frame(double realSeconds) {
     flushStarts();
     if (observer_) observer_->stepDone();
   }
+  const Timer::time_point stepsEnded = Timer::now();
   clock_.time = gameTime_;
   clock_.deltaTime = dt;
 
@@ -430,6 +435,8 @@ void Engine::frame(double realSeconds) {
   runHook(lateList_, 2, kHookLateUpdate, static_cast<float>(dt));
   endOfFrame();
   inFrame_ = false;
+  const double physics = std::chrono::duration<double>(stepsEnded - stepsBegan).count();
+  frameCost_ = FrameCost{std::chrono::duration<double>(Timer::now() - began).count() - physics, physics, 0, 0};
 }
 
 void Engine::endOfFrame() {

@@ -65,6 +65,16 @@ struct Clock {
   std::uint64_t frameCount = 0;
 };
 
+// Where the wall-clock time of the last frame went, in seconds. The engine's frame
+// measures its own two parts; a loop that draws (the window's) adds the other two.
+// A handful of clock reads a frame, so it is always on.
+struct FrameCost {
+  double logic = 0;    // Engine::frame apart from its physics steps
+  double physics = 0;  // the physics steps: fixed updates, the systems' steps, their starts
+  double draw = 0;     // building and submitting the frame's drawing
+  double present = 0;  // handing the frame to the screen (swapping the buffers)
+};
+
 // Watches the frame loop from outside (the replay recorder and player): told when
 // a frame starts, with its real seconds, before anything of it runs, and after
 // each physics step (its systems and the starts it caused).
@@ -177,6 +187,9 @@ class Engine {
   // Runs one frame of `realSeconds` (see the order above).
   void frame(double realSeconds);
   bool inFrame() const { return inFrame_; }
+  // The last frame's cost; the drawing loop fills in `draw` and `present`.
+  const FrameCost& frameCost() const { return frameCost_; }
+  FrameCost& frameCost() { return frameCost_; }
 
   // --- objects -----------------------------------------------------------------------
   // A new empty object, shown, as a root of the scene or a child of `parent`.
@@ -339,6 +352,7 @@ class Engine {
   double fixedTime_ = 0;
   double fixedAccumulator_ = 0;
   bool inFrame_ = false;
+  FrameCost frameCost_;
 };
 
 // ---- template definitions -----------------------------------------------------------

@@ -23,6 +23,8 @@ Vec3 eulerFromQuat(const Quat& q);
 // A zero `forward` gives the identity.
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 
+inline constexpr float kPi = 3.14159265358979f;
+
 inline constexpr Vec3 kUp{0, 1, 0};
 inline constexpr Vec3 kForward{0, 0, 1};
 inline constexpr Vec3 kRight{1, 0, 0};

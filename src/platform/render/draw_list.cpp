@@ -1,6 +1,7 @@
 #include "platform/render/draw_list.h"
 
 #include "platform/render/camera.h"
+#include "platform/render/color_space.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -61,13 +62,13 @@ Sun findSun(const Engine& engine, std::vector<const Light*>& others) {
       if (found) continue;
       found = true;
       sun.direction = glm::normalize(l->object().forward());
-      sun.color = l->color * l->intensity;
+      sun.color = srgbToLinear(l->color) * l->intensity;
       sun.shadows = l->castShadows;
     } else {
       others.push_back(l);
     }
   }
-  if (!found) sun.color = {0.9f, 0.9f, 0.85f};
+  if (!found) sun.color = srgbToLinear({0.9f, 0.9f, 0.85f});
   return sun;
 }
 
@@ -80,7 +81,7 @@ void nearestLights(DrawView& v, std::vector<const Light*> near) {
   for (const Light* l : near) {
     ViewLight out;
     out.position = Vec4(l->object().position(), std::max(l->range, 0.01f));
-    out.color = Vec4(l->color * l->intensity, 1);
+    out.color = Vec4(srgbToLinear(l->color) * l->intensity, 1);
     const float cone = l->type == LightType::Spot
                            ? std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) / 2))
                            : -2.0f;
@@ -372,6 +373,41 @@ void collectParticles(const Engine& engine, Vec3 eye, std::vector<ParticleBillbo
 
 }  // namespace
 
+void assignLights(const MeshLibrary& meshes, int budget, const std::vector<glm::mat4>& instances, DrawView& v,
+                  std::vector<glm::vec4>& instanceLights) {
+  instanceLights.resize(instances.size(), glm::vec4(0));
+  budget = std::clamp(budget, 0, 4);
+  struct Near {
+    float gap;  // m between the object's bounding sphere and the light
+    int slot;
+  };
+  std::vector<Near> near;
+  for (DrawRun& r : v.runs) {
+    r.lit = false;
+    if (budget == 0 || v.lights.empty() || r.material->unlit) continue;
+    const float meshRadius = meshes.mesh(r.mesh).data.radius;
+    for (std::uint32_t k = r.firstInstance; k < r.firstInstance + r.instanceCount; ++k) {
+      const glm::mat4& m = instances[k];
+      const Vec3 centre(m[3]);
+      const float radius = meshRadius * maxScale(m);
+      near.clear();
+      for (std::size_t i = 0; i < v.lights.size(); ++i) {
+        const ViewLight& l = v.lights[i];
+        const float gap = glm::length(Vec3(l.position) - centre) - radius;
+        if (gap < l.position.w) near.push_back({std::max(gap, 0.0f), static_cast<int>(i) + 1});
+      }
+      // Inside a big object every light is at no distance: the view's order
+      // (nearest the camera first) decides.
+      std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.gap < b.gap; });
+      glm::vec4 slots(0);
+      for (std::size_t i = 0; i < near.size() && i < static_cast<std::size_t>(budget); ++i)
+        slots[static_cast<glm::length_t>(i)] = static_cast<float>(near[i].slot);
+      instanceLights[k] = slots;
+      r.lit = r.lit || !near.empty();
+    }
+  }
+}
+
 int shaderFeaturesOf(const Material& m) {
   return (m.texture.empty() ? 0 : kShaderTextured | (m.boxMapped ? kShaderBoxMapped : 0)) | (m.unlit ? kShaderUnlit : 0);
 }
@@ -418,6 +454,7 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
   out.sun = findSun(engine, others);
   out.pointLights = !others.empty();
   out.shadow = ShadowPass{};
+  out.instanceLights.clear();
   out.skidMarks.clear();
   out.particles.clear();
 
@@ -432,12 +469,13 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
     const DrawView& m = *out.main;
     ShadowPass& s = out.shadow;
     s.on = out.sun.shadows && q.shadowMapSize > 0;
-    s.soft = q.softShadows;
+    s.taps = q.shadowTaps;
     s.mapSize = q.shadowMapSize;
     if (s.on) {
       s.lightViewProj = shadowBox(m, out.sun, s.mapSize);
       collectCasters(items, engine.system<MeshLibrary>(), q, m, out.sun, out.motion, s, out.instances);
     }
+    assignLights(engine.system<MeshLibrary>(), q.objectLights, out.instances, *out.main, out.instanceLights);
     collectSkidMarks(engine, out.skidMarks);
     if (q.particles) collectParticles(engine, m.position, out.particles);
   }
@@ -447,9 +485,9 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
   if (out.minimap) {
     DrawView mv = minimapView(*out.minimap);
     batchRuns(items, q, true, mv, out.instances);
-    nearestLights(mv, others);
     out.minimapView = std::move(mv);
   }
+  out.instanceLights.resize(out.instances.size(), glm::vec4(0));  // the minimap's are unlit
 }
 
 }  // namespace qm

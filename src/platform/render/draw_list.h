@@ -3,7 +3,8 @@
 // main camera's view and the minimap's, each a list of runs (the instances of one
 // mesh with one material, drawn by one instanced call) culled and sorted for
 // drawing; the sun's shadow map and its casters; the sun and the nearest point and
-// spot lights; the skid-mark strips and the particle billboards. The GL renderer
+// spot lights, and for each instance the few of them that light it; the skid-mark
+// strips and the particle billboards. The GL renderer
 // submits it as it stands; headless code and tests build the same list to see
 // what would be drawn.
 //
@@ -50,16 +51,17 @@ struct DrawRun {
   std::uint32_t instanceCount = 0;
   float nearest = 1e30f, farthest = 0;  // distance of its objects' centres from the view (m)
   float largest = 0;                    // bounding radius of its biggest object (m)
+  bool lit = false;  // some instance has point or spot lights (DrawList::instanceLights)
 };
 
 // Runs whose biggest object is wider than this (bounding radius, m) are drawn as
 // ground, after the other opaque runs.
 inline constexpr float kGroundRadius = 40;
 
-// A point or spot light as the mesh shader takes it.
+// A point or spot light of the view.
 struct ViewLight {
   Vec4 position{0, 0, 0, 1};   // w: range (m)
-  Vec4 color{0, 0, 0, 1};      // colour times intensity
+  Vec4 color{0, 0, 0, 1};      // colour in linear light times intensity
   Vec4 direction{0, 0, 1, -2};  // w: cosine of the spot's half angle; -2 for a point light
 };
 
@@ -89,7 +91,7 @@ inline constexpr int kMinimapPixels = 256;
 
 struct Sun {
   Vec3 direction{0, -1, 0};
-  Vec3 color{1, 1, 1};
+  Vec3 color{1, 1, 1};  // in linear light, times intensity
   bool shadows = false;
 };
 
@@ -102,7 +104,7 @@ struct Sun {
 // or split, so the picture is the same either way.
 struct ShadowPass {
   bool on = false;  // the sun casts shadows, the quality has a map and there is a main view
-  bool soft = false;
+  int taps = 1;     // filtered samples per pixel
   int mapSize = 0;  // texels a side
   glm::mat4 lightViewProj{1};
   std::vector<DrawRun> runs;  // near the sun first within the still ones and within the moving ones
@@ -151,6 +153,9 @@ struct DrawList {
   // Every run's instance transforms, one run after another; the first is the
   // identity, for one-off geometry.
   std::vector<glm::mat4> instances;
+  // Beside each instance, the view lights that light it: up to the quality's
+  // objectLights of them, each 1 + its index in the view's lights, 0 for none.
+  std::vector<glm::vec4> instanceLights;
   std::optional<DrawView> main;  // none without a camera
   ShadowPass shadow;
   CasterMotion motion;  // kept across the frames built into this list
@@ -167,6 +172,11 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out);
 // The view of the main camera (the first shown one tagged "MainCamera", else the
 // active camera of the highest depth); false without one.
 bool cameraView(const Engine& engine, float aspect, const QualityPreset& q, DrawView& v);
+// Gives each instance of v's runs the view lights that reach it, nearest first, at
+// most `budget` (0..4) of them, and marks the runs that have any; `instanceLights`
+// is sized to `instances`.
+void assignLights(const MeshLibrary& meshes, int budget, const std::vector<glm::mat4>& instances, DrawView& v,
+                  std::vector<glm::vec4>& instanceLights);
 // Culls and batches the scene's mesh, road and terrain renderers into v.runs and
 // sorts them; `allLayers` skips the camera's per-layer distances.
 void collectRuns(Engine& engine, const QualityPreset& q, bool allLayers, DrawView& v,

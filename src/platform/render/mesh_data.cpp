@@ -1,5 +1,6 @@
 #include "platform/render/mesh_data.h"
 
+#include "platform/core/math.h"
 #include "platform/core/value.h"
 #include "platform/save/save_file.h"
 
@@ -17,7 +18,6 @@ namespace qm {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int kSides = 24;
 
 class Builder {

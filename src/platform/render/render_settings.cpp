@@ -6,11 +6,13 @@ namespace qm {
 
 void RenderSettings::reflect(TypeBuilder<RenderSettings>& t) {
   t.field("ambientColor", &RenderSettings::ambientColor)
+      .field("ambientGroundColor", &RenderSettings::ambientGroundColor)
       .field("skyTopColor", &RenderSettings::skyTopColor)
       .field("skyHorizonColor", &RenderSettings::skyHorizonColor)
       .field("fogColor", &RenderSettings::fogColor)
       .field("fogStart", &RenderSettings::fogStart)
-      .field("fogEnd", &RenderSettings::fogEnd);
+      .field("fogEnd", &RenderSettings::fogEnd)
+      .field("cloudCover", &RenderSettings::cloudCover);
 }
 
 RenderSettings* activeRenderSettings(const Engine& engine) {

@@ -1,5 +1,6 @@
 #include "platform/render/ui_geometry.h"
 
+#include "platform/core/math.h"
 #include "platform/render/font.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -13,8 +14,6 @@
 namespace qm {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // A rounded shape for the pixel shader: centre, half size, radius, softness.
 struct Shape {

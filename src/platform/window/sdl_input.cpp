@@ -502,6 +502,11 @@ void SdlInput::releaseAll() {
   refreshControllerOutput();
 }
 
+std::optional<Key> physicalKeyDown(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat) return std::nullopt;
+  return engineKeyOf(e.key.keysym.scancode);
+}
+
 void SdlInput::keyEvent(int scancode, bool down) {
   bool bound = false;
   for (std::size_t a = 0; a < kActions; ++a) {

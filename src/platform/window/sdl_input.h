@@ -97,6 +97,11 @@ struct InputBindings {
   static InputBindings fromJson(std::string_view text, std::string* error);
 };
 
+// The engine key of a physical key going down (not a repeat), as no binding sees
+// it: the arrows are the arrows. None for other events and unnamed keys. For the
+// keys of a tool's own commands (the replay viewer's).
+std::optional<Key> physicalKeyDown(const SDL_Event& event);
+
 class SdlInput {
  public:
   SdlInput(Input& input, Log& log);

@@ -107,6 +107,20 @@ void Window::setFullscreen(bool on) {
 
 void Window::swap() { SDL_GL_SwapWindow(sdl_->window); }
 
+void Window::drawFrame(Engine& engine, GlRenderer& renderer, bool finish) {
+  using Timer = std::chrono::steady_clock;
+  const Timer::time_point began = Timer::now();
+  int w = 0, h = 0;
+  drawableSize(w, h);
+  renderer.render(w, h);
+  const Timer::time_point drawn = Timer::now();
+  swap();
+  if (finish) GlRenderer::finish();
+  FrameCost& cost = engine.frameCost();
+  cost.draw = std::chrono::duration<double>(drawn - began).count();
+  cost.present = std::chrono::duration<double>(Timer::now() - drawn).count();
+}
+
 int Window::run(Engine& engine, GlRenderer& renderer, const RunOptions& options) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -129,10 +143,7 @@ int Window::run(Engine& engine, GlRenderer& renderer, const RunOptions& options)
     ++frames;
     if (options.screenshot && options.frames > 0 && frames == options.frames)
       engine.captureScreenshot(*options.screenshot, options.screenshotSuperSize);
-    int w = 0, h = 0;
-    drawableSize(w, h);
-    renderer.render(w, h);
-    swap();
+    drawFrame(engine, renderer);
     if (engine.device().quitRequested) break;
   }
   return frames;

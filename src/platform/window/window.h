@@ -66,6 +66,10 @@ class Window {
   void setFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
   void swap();
+  // Draws the engine's frame at the drawable's size and swaps, noting the time of
+  // each in the engine's frame cost. `finish` waits for the GL to be done before the
+  // swap is counted as over (a benchmark's frames then do not overlap).
+  void drawFrame(Engine& engine, GlRenderer& renderer, bool finish = false);
 
   // Runs frames (events, engine frame, listeners, drawing, swap) until the window
   // closes, the game quits or the frame count is reached. Returns the frames run.

@@ -1,6 +1,8 @@
 #include "platform/render/gl/gl_renderer.h"
 
 #include "platform/core/engine.h"
+#include "platform/render/cloud_noise.h"
+#include "platform/render/color_space.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/font.h"
 #include "platform/render/gl/gl_resources.h"
@@ -36,35 +38,42 @@ static_assert(sizeof(SkidVertex) == sizeof(MeshVertex) + sizeof(Vec4), "skid-mar
 static_assert(sizeof(ParticleBillboard) == 8 * sizeof(float), "particles as the buffer lays them out");
 
 // Submits a frame's draw list: meshes and instances to the GPU, the shadow map, the
-// minimap's picture, the view with its sky, skid marks and particles, and the
-// interface over it.
+// minimap's picture, the view with its sky, skid marks and particles, the edge
+// smoothing pass, and the interface over it.
 struct GlRenderer::Impl {
   Engine& engine;
   RenderStats stats;
-  Program shadow, sky, particle, ui, present;
-  // Mesh shader variants by feature bits, built on first use.
-  enum : int { kTex = 1, kUnlit = 2, kShadows = 4, kSoft = 8, kFog = 16, kVertexColor = 32, kPointLights = 64, kBoxUv = 128 };
+  Program shadow, sky, particle, ui, present, fxaa;
+  // Mesh shader variants by feature bits, built on first use; the number of
+  // lights per object sits above the bits.
+  enum : int {
+    kTex = 1, kUnlit = 2, kShadows = 4, kShadows9 = 8, kFog = 16, kVertexColor = 32, kLights = 64, kBoxUv = 128,
+    kShadows4 = 256, kSharedLights = 512, kLightCountShift = 10
+  };
   std::map<int, Program> meshPrograms;
   Program* mesh = nullptr;  // the variant in use
   int meshKey = -1;
-  int frameFeatures = 0;  // shadows, soft and fog of the view being drawn
+  int frameFeatures = 0;  // shadows and fog of the view being drawn
+  int frameLights = 0;    // lights per object in the view being drawn
+  // Slot 0 is a light that adds nothing, for the objects with fewer lights.
+  static constexpr std::size_t kLightSlots = kMostViewLights + 1;
   struct SceneUniforms {
     glm::mat4 viewProj{1}, lightViewProj{1};
-    Vec3 sunDir{0, -1, 0}, sunColor{1, 1, 1}, ambient{0.35f, 0.38f, 0.42f}, camPos{0, 0, 0}, fogColor{0, 0, 0};
+    Vec3 sunDir{0, -1, 0}, sunColor{1, 1, 1}, skyAmbient{0, 0, 0}, groundAmbient{0, 0, 0}, camPos{0, 0, 0},
+        fogColor{0, 0, 0};
     Vec2 fog{0, 0};
     float shadowTexel = 0;
-    int lightCount = 0;
-    glm::vec4 lightPos[kMostViewLights], lightColor[kMostViewLights], lightDir[kMostViewLights];
+    glm::vec4 lightPos[kLightSlots], lightColor[kLightSlots], lightDir[kLightSlots];
   } sceneUniforms;
   std::uint64_t sceneStamp = 0;
   std::map<int, std::uint64_t> programStamp;
   MeshLibrary& library;
   DrawList frame;  // the frame being drawn; its pointers hold only while it is
-  GLuint instanceVbo = 0;
+  GLuint instanceVbo = 0, lightsVbo = 0;
   std::vector<GpuMesh> meshes;  // by library mesh id
   std::map<std::string, Texture, std::less<>> textures;
   std::set<std::string, std::less<>> warnedTextures;
-  Texture white;
+  Texture white, clouds;
   Texture fontTex, boldTex;
   FontAtlas font, bold;
   GLuint shadowFbo = 0, shadowTex = 0;  // the frame's map: the still casters' with the moving ones over it
@@ -88,13 +97,18 @@ struct GlRenderer::Impl {
 
   explicit Impl(Engine& e) : engine(e), library(e.system<MeshLibrary>()) {
     shadow.build(kShadowVS, kShadowFS);
-    sky.build(kSkyVS, kSkyFS);
+    const std::string colour = std::string("#version 330 core\n") + kColourGLSL;
+    sky.build(kSkyVS, (colour + kSkyFS).c_str());
+    fxaa.build(kPresentVS, (std::string("#version 330 core\n") + kFxaaFS).c_str());
     particle.build(kParticleVS, kParticleFS);
     ui.build(kUiVS, kUiFS);
     present.build(kPresentVS, kPresentFS);
     glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &lightsVbo);
     const unsigned char px[4] = {255, 255, 255, 255};
     white = makeTexture(px, 1, 1, GL_RGBA, false);
+    constexpr int kCloudSize = 128;
+    clouds = makeTexture(cloudNoise(kCloudSize).data(), kCloudSize, kCloudSize, GL_RED, true);
     loadFonts();
     buildDynamicBuffers();
   }
@@ -102,7 +116,7 @@ struct GlRenderer::Impl {
   ~Impl() {
     for (GpuMesh& m : meshes) freeMesh(m);
     for (auto& [name, t] : textures) glDeleteTextures(1, &t.id);
-    for (Texture* t : {&white, &fontTex, &boldTex}) {
+    for (Texture* t : {&white, &clouds, &fontTex, &boldTex}) {
       if (t->id) glDeleteTextures(1, &t->id);
     }
     for (GLuint fbo : {shadowFbo, stillFbo}) {
@@ -114,11 +128,11 @@ struct GlRenderer::Impl {
     scene.release();
     minimapTarget.release();
     capture.release();
-    GLuint buffers[] = {instanceVbo, dynVbo, cornerVbo, particleVbo, uiVbo};
-    glDeleteBuffers(5, buffers);
+    GLuint buffers[] = {instanceVbo, lightsVbo, dynVbo, cornerVbo, particleVbo, uiVbo};
+    glDeleteBuffers(6, buffers);
     GLuint arrays[] = {dynVao, particleVao, uiVao, skyVao};
     glDeleteVertexArrays(4, arrays);
-    for (Program* p : {&shadow, &sky, &particle, &ui, &present}) glDeleteProgram(p->id);
+    for (Program* p : {&shadow, &sky, &particle, &ui, &present, &fxaa}) glDeleteProgram(p->id);
     for (auto& [key, p] : meshPrograms) glDeleteProgram(p.id);
   }
 
@@ -228,7 +242,7 @@ struct GlRenderer::Impl {
         const LibraryMesh& m = library.mesh(r.mesh);
         GpuMesh& g = meshes[r.mesh];
         if (g.version == m.version) continue;
-        uploadMesh(g, m.data, instanceVbo);
+        uploadMesh(g, m.data, instanceVbo, lightsVbo);
         g.version = m.version;
       }
     };
@@ -239,6 +253,9 @@ struct GlRenderer::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(glm::mat4)),
                  f.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, lightsVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instanceLights.size() * sizeof(glm::vec4)),
+                 f.instanceLights.data(), GL_STREAM_DRAW);
   }
 
   // ---- drawing a view ----------------------------------------------------------------
@@ -252,11 +269,14 @@ struct GlRenderer::Impl {
         if (key & kTex) defines += "#define HAS_TEX 1\n";
         if (key & kBoxUv) defines += "#define BOX_UV 1\n";
         if (key & kUnlit) defines += "#define UNLIT 1\n";
-        if (key & kShadows) defines += "#define SHADOWS 1\n";
-        if (key & kSoft) defines += "#define SOFT 1\n";
+        if (key & kShadows)
+          defines += std::string("#define SHADOWS 1\n#define SHADOW_TAPS ") +
+                     (key & kShadows9 ? "9" : key & kShadows4 ? "4" : "1") + "\n";
         if (key & kFog) defines += "#define FOG 1\n";
         if (key & kVertexColor) defines += "#define VERTEX_COLOR 1\n";
-        if (key & kPointLights) defines += "#define POINT_LIGHTS 1\n";
+        if (key & kLights) defines += "#define LIGHTS " + std::to_string(key >> kLightCountShift) + "\n";
+        if (key & kSharedLights) defines += "#define SHARED_LIGHTS 1\n";
+        defines += kColourGLSL;
         it = meshPrograms.emplace(key, Program{}).first;
         it->second.build((defines + kMeshVS).c_str(), (defines + kMeshFS).c_str());
       }
@@ -271,27 +291,51 @@ struct GlRenderer::Impl {
     mesh->set("uLightViewProj", u.lightViewProj);
     mesh->set("uSunDir", u.sunDir);
     mesh->set("uSunColor", u.sunColor);
-    mesh->set("uAmbient", u.ambient);
+    mesh->set("uSkyAmbient", u.skyAmbient);
+    mesh->set("uGroundAmbient", u.groundAmbient);
     mesh->set("uCamPos", u.camPos);
     mesh->set("uFogColor", u.fogColor);
     mesh->set("uFog", u.fog);
     mesh->set("uShadowTexel", u.shadowTexel);
     mesh->set("uTex", 0);
     mesh->set("uShadow", 1);
-    mesh->set("uLightCount", u.lightCount);
-    if (u.lightCount > 0) {
-      glUniform4fv(mesh->loc("uLightPos"), u.lightCount, glm::value_ptr(u.lightPos[0]));
-      glUniform4fv(mesh->loc("uLightColor"), u.lightCount, glm::value_ptr(u.lightColor[0]));
-      glUniform4fv(mesh->loc("uLightDir"), u.lightCount, glm::value_ptr(u.lightDir[0]));
+    if ((key & kLights) && !(key & kSharedLights)) {
+      glUniform4fv(mesh->loc("uLightPos"), kLightSlots, glm::value_ptr(u.lightPos[0]));
+      glUniform4fv(mesh->loc("uLightColor"), kLightSlots, glm::value_ptr(u.lightColor[0]));
+      glUniform4fv(mesh->loc("uLightDir"), kLightSlots, glm::value_ptr(u.lightDir[0]));
     }
   }
 
-  void bindMaterial(const Material& m, int extra = 0) {
+  // `run`: the run drawn, whose instances may have point and spot lights.
+  void bindMaterial(const Material& m, int extra = 0, const DrawRun* run = nullptr) {
     const Texture* t = m.texture.empty() ? nullptr : textureNamed(m.texture);
     const int tex = t && t != &white ? (m.boxMapped ? kTex | kBoxUv : kTex) : 0;
-    useMesh((m.unlit ? kUnlit : frameFeatures) | tex | extra);
-    mesh->set("uColor", m.color);
-    mesh->set("uEmissive", m.emissive);
+    int lights = 0;
+    const glm::vec4* shared = nullptr;
+    if (run && run->lit && frameLights > 0) {
+      lights = kLights | (frameLights << kLightCountShift);
+      const auto first = frame.instanceLights.begin() + run->firstInstance;
+      if (std::all_of(first, first + run->instanceCount, [&](const glm::vec4& s) { return s == *first; })) {
+        lights |= kSharedLights;
+        shared = &*first;
+      }
+    }
+    useMesh((m.unlit ? kUnlit : frameFeatures | lights) | tex | extra);
+    if (shared) {
+      glm::vec4 pos[4], color[4], dir[4];
+      for (int i = 0; i < frameLights; ++i) {
+        const auto slot = static_cast<std::size_t>((*shared)[i]);
+        pos[i] = sceneUniforms.lightPos[slot];
+        color[i] = sceneUniforms.lightColor[slot];
+        dir[i] = sceneUniforms.lightDir[slot];
+      }
+      glUniform4fv(mesh->loc("uLightPos"), frameLights, glm::value_ptr(pos[0]));
+      glUniform4fv(mesh->loc("uLightColor"), frameLights, glm::value_ptr(color[0]));
+      glUniform4fv(mesh->loc("uLightDir"), frameLights, glm::value_ptr(dir[0]));
+    }
+    // Unlit materials show their colour as it is; lit ones are lit in linear light.
+    mesh->set("uColor", m.unlit ? m.color : Vec4(srgbToLinear(Vec3(m.color)), m.color.a));
+    mesh->set("uEmissive", m.unlit ? m.emissive : srgbToLinear(m.emissive));
     mesh->set("uTiling", m.tiling);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t ? t->id : white.id);
@@ -300,14 +344,17 @@ struct GlRenderer::Impl {
   void drawRun(const DrawRun& r) {
     const GpuMesh& g = meshes[r.mesh];
     glBindVertexArray(g.vao);
-    // With base instances the mesh's instance attributes stay where its upload put
-    // them: pointing them anew for every run costs llvmpipe a new vertex layout.
+    // With base instances the mesh's instance attributes (transforms and lights)
+    // stay where its upload put them: pointing them anew for every run costs
+    // llvmpipe a new vertex layout.
     if (hasBaseInstance()) {
       glDrawElementsInstancedBaseInstance(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr,
                                           static_cast<GLsizei>(r.instanceCount), r.firstInstance);
     } else {
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
       instanceAttribs(r.firstInstance * sizeof(glm::mat4));
+      glBindBuffer(GL_ARRAY_BUFFER, lightsVbo);
+      lightAttribs(r.firstInstance * sizeof(glm::vec4));
       glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.instanceCount));
     }
     ++stats.drawCalls;
@@ -394,34 +441,48 @@ struct GlRenderer::Impl {
 
   void setSceneUniforms(const DrawList& f, const DrawView& v, bool withShadows) {
     SceneUniforms& u = sceneUniforms;
-    const RenderSettings* rs = f.settings;
+    const RenderSettings defaults;
+    const RenderSettings& rs = f.settings ? *f.settings : defaults;
     u.viewProj = v.viewProj;
     u.lightViewProj = f.shadow.lightViewProj;
     u.sunDir = f.sun.direction;
     u.sunColor = f.sun.color;
-    u.ambient = rs ? rs->ambientColor : Vec3(0.35f, 0.38f, 0.42f);
+    // The scenes' ambient colours were chosen for lighting in display values; in
+    // linear light the same share of the light takes about twice their decoded value.
+    constexpr float kAmbientScale = 1.8f;
+    u.skyAmbient = srgbToLinear(rs.ambientColor) * kAmbientScale;
+    u.groundAmbient = srgbToLinear(rs.ambientGroundColor) * kAmbientScale;
     u.camPos = v.position;
-    const bool fog = rs && rs->hasFog();
-    u.fogColor = rs ? rs->fogColor : Vec3(0);
-    u.fog = fog ? Vec2(rs->fogStart, rs->fogEnd) : Vec2(0, 0);
+    const bool fog = rs.hasFog();
+    u.fogColor = displayToFilmic(rs.fogColor);
+    u.fog = fog ? Vec2(rs.fogStart, rs.fogEnd) : Vec2(0, 0);
     u.shadowTexel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
     const bool shadows = withShadows && f.shadow.on;
-    frameFeatures = (shadows ? kShadows : 0) | (shadows && f.shadow.soft ? kSoft : 0) | (fog ? kFog : 0) |
-                    (f.pointLights ? kPointLights : 0);
+    const int taps = shadows ? (f.shadow.taps >= 9 ? kShadows9 : f.shadow.taps >= 4 ? kShadows4 : 0) : 0;
+    frameFeatures = (shadows ? kShadows | taps : 0) | (fog ? kFog : 0);
+    frameLights = withShadows ? std::clamp(f.quality.objectLights, 0, 4) : 0;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowSampled);
     glActiveTexture(GL_TEXTURE0);
-    for (std::size_t i = 0; i < v.lights.size(); ++i) {
-      u.lightPos[i] = v.lights[i].position;
-      u.lightColor[i] = v.lights[i].color;
-      u.lightDir[i] = v.lights[i].direction;
+    // Slot 0 and the unused ones: far away, black, a point light.
+    for (std::size_t i = 0; i < kLightSlots; ++i) {
+      u.lightPos[i] = glm::vec4(0, -1e4f, 0, 1);
+      u.lightColor[i] = glm::vec4(0);
+      u.lightDir[i] = glm::vec4(0, 0, 1, -2);
     }
-    u.lightCount = static_cast<int>(v.lights.size());
+    for (std::size_t i = 0; i < v.lights.size() && i + 1 < kLightSlots; ++i) {
+      const ViewLight& l = v.lights[i];
+      u.lightPos[i + 1] = glm::vec4(Vec3(l.position), 1 / (l.position.w * l.position.w));
+      u.lightColor[i + 1] = l.color;
+      u.lightDir[i + 1] = l.direction;
+    }
     ++sceneStamp;
     meshKey = -1;
   }
 
-  void drawSky(const DrawView& v, const RenderSettings* rs) {
+  void drawSky(const DrawList& f, const DrawView& v) {
+    const RenderSettings defaults;
+    const RenderSettings& rs = f.settings ? *f.settings : defaults;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -429,10 +490,19 @@ struct GlRenderer::Impl {
     glDisable(GL_BLEND);
     sky.use();
     sky.set("uInvViewProj", glm::inverse(v.viewProj));
-    sky.set("uTop", rs ? rs->skyTopColor : Vec3(0.32f, 0.52f, 0.82f));
-    sky.set("uHorizon", rs ? rs->skyHorizonColor : Vec3(0.78f, 0.85f, 0.92f));
-    sky.set("uFogColor", rs ? rs->fogColor : Vec3(0));
-    sky.set("uFogOn", rs && rs->hasFog() ? 1 : 0);
+    sky.set("uTop", displayToFilmic(rs.skyTopColor));
+    sky.set("uHorizon", displayToFilmic(rs.skyHorizonColor));
+    sky.set("uFogColor", displayToFilmic(rs.fogColor));
+    sky.set("uFogOn", rs.hasFog() ? 1 : 0);
+    sky.set("uSunDir", f.sun.direction);
+    sky.set("uSunColor", f.sun.color);
+    sky.set("uCloudCover", std::clamp(rs.cloudCover, 0.0f, 1.0f));
+    // The clouds drift with the game's clock, so that a picture is the same on every run.
+    const float drift = static_cast<float>(std::fmod(engine.time() * 0.0015, 1.0));
+    sky.set("uCloudOffset", Vec2(drift, drift * 0.35f));
+    sky.set("uClouds", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, clouds.id);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
@@ -497,19 +567,19 @@ struct GlRenderer::Impl {
     setSceneUniforms(f, v, full);
     glDisable(GL_BLEND);
     for (const DrawRun& r : v.opaque()) {
-      bindMaterial(*r.material);
+      bindMaterial(*r.material, 0, &r);
       drawRun(r);
     }
     // The sky after the opaque meshes, at the far plane: it shades only the pixels
     // they left uncovered.
-    drawSky(v, f.settings);
+    drawSky(f, v);
     meshKey = -1;
     if (full) drawSkidMarks(f.skidMarks);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const DrawRun& r : v.transparent()) {
-      bindMaterial(*r.material);
+      bindMaterial(*r.material, 0, &r);
       drawRun(r);
     }
     glDepthMask(GL_TRUE);
@@ -586,6 +656,23 @@ struct GlRenderer::Impl {
     glDisable(GL_BLEND);
   }
 
+  // The view's picture across the target with its edges smoothed.
+  void smoothEdges(GLuint target, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    fxaa.use();
+    fxaa.set("uScene", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene.color);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glEnable(GL_DEPTH_TEST);
+  }
+
   // One whole frame into `target` (0: the window) of width x height pixels.
   void renderTo(GLuint target, int width, int height) {
     DrawList& f = frame;
@@ -594,16 +681,18 @@ struct GlRenderer::Impl {
     if (f.shadow.on) renderShadowMap(f);
     if (f.minimapView) renderMinimap(f);
 
-    // At full resolution without multisampling the view draws straight into the
-    // target; otherwise into its own buffer, then scaled or resolved across.
+    // At full resolution without multisampling or edge smoothing the view draws
+    // straight into the target; otherwise into its own buffer, then smoothed,
+    // scaled or resolved across.
     const QualityPreset& q = f.quality;
     const int sw = f.sceneWidth, sh = f.sceneHeight;
-    const int samples = q.resolutionScale == 1.0f ? q.antiAliasing : 0;
-    const bool direct = sw == width && sh == height && samples == 0;
+    const bool smooth = q.smoothEdges && f.main.has_value() && sw == width && sh == height;
+    const int samples = q.resolutionScale == 1.0f && !smooth ? q.antiAliasing : 0;
+    const bool direct = sw == width && sh == height && samples == 0 && !smooth;
     if (direct) {
       scene.release();
     } else {
-      // Multisampled, it is resolved by a blit; scaled, drawn as a texture.
+      // Multisampled, it is resolved by a blit; smoothed or scaled, drawn as a texture.
       scene.ensure(sw, sh, samples, samples == 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, direct ? target : scene.fbo);
@@ -614,7 +703,9 @@ struct GlRenderer::Impl {
     glClearColor(hasCamera ? clear.x : 0.05f, hasCamera ? clear.y : 0.05f, hasCamera ? clear.z : 0.06f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasCamera) drawView(f, *f.main, true);
-    if (!direct && samples > 0) {
+    if (smooth) {
+      smoothEdges(target, width, height);
+    } else if (!direct && samples > 0) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
       glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,

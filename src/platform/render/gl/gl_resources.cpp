@@ -51,7 +51,7 @@ GLint Program::loc(const char* name) {
   return l;
 }
 
-void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo) {
+void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo, GLuint lightsVbo) {
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -71,6 +71,10 @@ void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo) {
                         reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
   glDisableVertexAttribArray(7);
   glVertexAttrib4f(7, 1, 1, 1, 1);
+  glBindBuffer(GL_ARRAY_BUFFER, lightsVbo);
+  glEnableVertexAttribArray(8);
+  glVertexAttribDivisor(8, 1);
+  lightAttribs(0);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   for (GLuint i = 0; i < 4; ++i) {
     glEnableVertexAttribArray(3 + i);
@@ -94,6 +98,10 @@ void freeMesh(GpuMesh& g) {
 bool hasBaseInstance() {
   static const bool has = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
   return has;
+}
+
+void lightAttribs(std::size_t offset) {
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), reinterpret_cast<const void*>(offset));
 }
 
 void instanceAttribs(std::size_t offset) {

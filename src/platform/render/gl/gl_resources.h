@@ -39,7 +39,8 @@ class Program {
 };
 
 // Vertex attributes: 0 position, 1 normal, 2 uv, 3..6 the instance's transform
-// (one column each, from the instance buffer), 7 a vertex colour.
+// (one column each, from the instance buffer), 7 a vertex colour, 8 the instance's
+// lights (from their own buffer).
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;          // indices
@@ -47,11 +48,13 @@ struct GpuMesh {
 };
 
 // Uploads `m` into `g` (made on first use), its instance attributes reading from
-// `instanceVbo`.
-void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo);
+// `instanceVbo` and `lightsVbo`.
+void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo, GLuint lightsVbo);
 void freeMesh(GpuMesh& g);
 // Points the instance attributes of the bound VAO at `offset` (bytes) in the bound buffer.
 void instanceAttribs(std::size_t offset);
+// Points the instance-lights attribute of the bound VAO at `offset` (bytes) in the bound buffer.
+void lightAttribs(std::size_t offset);
 // Whether instanced draws can start at an instance (GL 4.2 or ARB_base_instance).
 bool hasBaseInstance();
 

@@ -4,9 +4,23 @@
 
 namespace qm::gl {
 
-// Point and spot lights are worked out per vertex: llvmpipe pays for every
-// instruction of the fragment shader on every pixel. The sun, its shadow, the
-// texture and the fog (big ground triangles) stay per pixel.
+// Colour handling shared by the lit shaders. Colours and textures are authored
+// for the display (sRGB); lighting adds and multiplies in linear light; one
+// filmic curve then tone-maps and encodes for the display in a handful of
+// multiply-adds, where a separate curve and pow() would cost llvmpipe several
+// times as much on every pixel.
+inline constexpr const char* kColourGLSL = R"(
+vec3 toLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
+vec3 toDisplay(vec3 c) {
+  vec3 x = max(c - 0.004, 0.0);
+  return (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);
+}
+)";
+
+// The sun, its shadow, the texture, the hemisphere ambient and the fog are worked
+// out per pixel; point and spot lights too, each object taking at most LIGHTS of
+// the view's lights (chosen in the draw list, index 0 is a light that adds
+// nothing), so that what a pixel costs stays bounded.
 inline constexpr const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -16,13 +30,10 @@ layout(location = 4) in vec4 iM1;
 layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 iLights;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec2 uTiling;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightDir[8];
 out vec3 vNormal;
 #ifdef HAS_TEX
 out vec2 vUv;
@@ -33,10 +44,10 @@ out vec4 vLight;
 #ifdef VERTEX_COLOR
 out vec4 vColor;
 #endif
-#ifdef POINT_LIGHTS
-out vec3 vPointLight;
+#ifdef LIGHTS
+flat out vec4 vLights;
 #endif
-#ifdef FOG
+#if defined(FOG) || defined(LIGHTS)
 out vec3 vWorld;
 #endif
 void main() {
@@ -62,34 +73,22 @@ void main() {
   vLight = uLightViewProj * w;
 #endif
 #ifdef VERTEX_COLOR
-  vColor = aColor;
+  vColor = vec4(toLinear(aColor.rgb), aColor.a);
 #endif
-#ifdef POINT_LIGHTS
-  vec3 add = vec3(0.0);
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 d = uLightPos[i].xyz - w.xyz;
-    float dist = length(d);
-    vec3 l = d / max(dist, 1e-4);
-    float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
-    fall *= fall;
-    if (uLightDir[i].w > -1.5) {
-      float cosA = dot(-l, uLightDir[i].xyz);
-      fall *= smoothstep(uLightDir[i].w, uLightDir[i].w + 0.05, cosA);
-    }
-    add += uLightColor[i].rgb * (abs(dot(n, l)) * 0.8 + 0.2) * fall;
-  }
-  vPointLight = add;
+#ifdef LIGHTS
+  vLights = iLights;
 #endif
-#ifdef FOG
+#if defined(FOG) || defined(LIGHTS)
   vWorld = w.xyz;
 #endif
   gl_Position = uViewProj * w;
 }
 )";
 
-// Built in variants (HAS_TEX, BOX_UV, UNLIT, SHADOWS, SOFT, FOG defined or not): llvmpipe
-// runs both sides of a branch under a mask, so a feature a draw does not use must
-// not be in its shader at all.
+// Built in variants (HAS_TEX, BOX_UV, UNLIT, SHADOWS, SHADOW_TAPS, FOG, LIGHTS
+// defined or not): llvmpipe runs both sides of a branch under a mask, so a feature
+// a draw does not use must not be in its shader at all. Unlit materials show their
+// colour as it stands.
 inline constexpr const char* kMeshFS = R"(
 in vec3 vNormal;
 #ifdef HAS_TEX
@@ -101,10 +100,13 @@ in vec4 vLight;
 #ifdef VERTEX_COLOR
 in vec4 vColor;
 #endif
-#ifdef POINT_LIGHTS
-in vec3 vPointLight;
+#ifdef LIGHTS
+flat in vec4 vLights;
+uniform vec4 uLightPos[9];    // w: 1 / range^2
+uniform vec4 uLightColor[9];
+uniform vec4 uLightDir[9];    // w: cosine of the spot's half angle; -2 for a point light
 #endif
-#ifdef FOG
+#if defined(FOG) || defined(LIGHTS)
 in vec3 vWorld;
 #endif
 uniform vec4 uColor;
@@ -114,25 +116,54 @@ uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
 out vec4 fragColor;
 #ifdef SHADOWS
+// Each tap is itself a bilinear 2 x 2 comparison (the map filters linearly), so
+// four taps half a texel and more apart already give a soft edge.
 float shadowAt(float ndl) {
   vec3 p = vLight.xyz * 0.5 + 0.5;
-  float bias = max(0.0025 * (1.0 - ndl), 0.0008);
-#ifdef SOFT
+  float z = p.z - max(0.0025 * (1.0 - ndl), 0.0008);
+  float t = uShadowTexel;
+#if SHADOW_TAPS == 1
+  return texture(uShadow, vec3(p.xy, z));
+#elif SHADOW_TAPS == 4
+  float s = texture(uShadow, vec3(p.xy + vec2(-0.7, -0.7) * t, z));
+  s += texture(uShadow, vec3(p.xy + vec2(0.7, -0.7) * t, z));
+  s += texture(uShadow, vec3(p.xy + vec2(-0.7, 0.7) * t, z));
+  s += texture(uShadow, vec3(p.xy + vec2(0.7, 0.7) * t, z));
+  return s * 0.25;
+#else
   float s = 0.0;
   for (int x = -1; x <= 1; ++x)
     for (int y = -1; y <= 1; ++y)
-      s += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+      s += texture(uShadow, vec3(p.xy + vec2(x, y) * (1.2 * t), z));
   return s / 9.0;
-#else
-  return texture(uShadow, vec3(p.xy, p.z - bias));
 #endif
 }
+#endif
+#ifdef LIGHTS
+vec3 lightFrom(vec4 pos, vec4 color, vec4 dir, vec3 n) {
+  vec3 d = pos.xyz - vWorld;
+  float d2 = dot(d, d);
+  vec3 l = d * inversesqrt(max(d2, 1e-6));
+  float fall = clamp(1.0 - d2 * pos.w, 0.0, 1.0);
+  fall *= fall;
+  fall *= clamp((dot(-l, dir.xyz) - dir.w) * 12.0, 0.0, 1.0);
+  return color.rgb * (max(dot(n, l), 0.0) * fall);
+}
+// When every instance of the draw has the same lights (a single object, say
+// the ground), they come in the slots 0..LIGHTS-1 in order and the shader
+// reads them without looking them up per pixel.
+#ifdef SHARED_LIGHTS
+#define lightAt(i, k, n) lightFrom(uLightPos[k], uLightColor[k], uLightDir[k], n)
+#else
+#define lightAt(i, k, n) lightFrom(uLightPos[i], uLightColor[i], uLightDir[i], n)
+#endif
 #endif
 void main() {
   vec4 base = uColor;
@@ -140,7 +171,12 @@ void main() {
   base *= vColor;
 #endif
 #ifdef HAS_TEX
-  base *= texture(uTex, vUv);
+  vec4 tex = texture(uTex, vUv);
+#ifdef UNLIT
+  base *= tex;
+#else
+  base *= vec4(toLinear(tex.rgb), tex.a);
+#endif
 #endif
 #ifdef UNLIT
   vec3 c = base.rgb + uEmissive;
@@ -152,14 +188,24 @@ void main() {
 #ifdef SHADOWS
   sun *= shadowAt(ndl);
 #endif
-  vec3 light = uAmbient + uSunColor * sun;
-#ifdef POINT_LIGHTS
-  light += vPointLight;
+  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * sun;
+#ifdef LIGHTS
+  light += lightAt(int(vLights.x), 0, n);
+#if LIGHTS > 1
+  light += lightAt(int(vLights.y), 1, n);
+#endif
+#if LIGHTS > 2
+  light += lightAt(int(vLights.z), 2, n);
+#endif
+#if LIGHTS > 3
+  light += lightAt(int(vLights.w), 3, n);
+#endif
 #endif
   vec3 c = base.rgb * light + uEmissive;
 #ifdef FOG
   c = mix(c, uFogColor, clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
 #endif
+  c = toDisplay(c);
 #endif
   fragColor = vec4(c, base.a);
 }
@@ -188,23 +234,72 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFS = R"(#version 330 core
+// The sky, on the pixels the meshes left uncovered: the gradient, the sun's disc
+// and glow, clouds from a tiling noise texture laid on a plane high above the
+// camera, and the fog's colour towards the horizon. Colours come in already
+// linear (their display colours through the inverse of toDisplay).
+inline constexpr const char* kSkyFS = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uFogColor;
 uniform int uFogOn;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform sampler2D uClouds;
+uniform vec2 uCloudOffset;
+uniform float uCloudCover;
 out vec4 fragColor;
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-  float t = clamp(d.y, 0.0, 1.0);
-  vec3 c = mix(uHorizon, uTop, sqrt(t));
-  if (d.y < 0.0) c = uHorizon * 0.92;
-  if (uFogOn != 0) c = mix(c, uFogColor, clamp(1.0 - d.y * 6.0, 0.0, 1.0) * 0.6);
-  fragColor = vec4(c, 1.0);
+  float up = max(d.y, 0.0);
+  vec3 c = mix(uHorizon, uTop, sqrt(up));
+  float s = max(dot(d, -uSunDir), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s16 = s4 * s4 * s4 * s4, s64 = s16 * s16 * s16 * s16;
+  vec3 sun = uSunColor * (s16 * 0.12 + s64 * 0.35 + smoothstep(0.99955, 0.99975, s) * 12.0);
+  // Clouds: lit on the sun's side, thinning out towards the horizon.
+  vec2 uv = d.xz / (up + 0.06) * 0.12 + uCloudOffset;
+  float n = texture(uClouds, uv).r;
+  float cover = smoothstep(1.0 - uCloudCover, 1.12 - uCloudCover * 0.6, n) * smoothstep(0.0, 0.12, up);
+  vec3 cloud = uHorizon * 0.9 + uSunColor * (0.25 + 0.35 * s4);
+  c = mix(c + sun, cloud, cover * 0.9);
+  if (d.y < 0.0) c = uHorizon * 0.85;
+  if (uFogOn != 0) c = mix(c, uFogColor, clamp(1.0 - d.y * 6.0, 0.0, 1.0) * 0.7);
+  fragColor = vec4(toDisplay(c), 1.0);
+}
+)";
+
+// Edge smoothing on the finished picture, from five unfiltered reads (a
+// software rasteriser pays far more for filtered ones): where the pixel's
+// luminance stands out from its four neighbours, it blends towards the
+// neighbours across the edge, the more the more the edge's contrast stands out,
+// which softens the steps of an edge without blurring flat texture.
+inline constexpr const char* kFxaaFS = R"(
+uniform sampler2D uScene;
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(uScene, 0) - 1;
+  vec3 m = texelFetch(uScene, p, 0).rgb;
+  vec3 n = texelFetch(uScene, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
+  vec3 s = texelFetch(uScene, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 e = texelFetch(uScene, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
+  vec3 w = texelFetch(uScene, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  float lM = luma(m), lN = luma(n), lS = luma(s), lE = luma(e), lW = luma(w);
+  float lo = min(lM, min(min(lN, lS), min(lE, lW)));
+  float hi = max(lM, max(max(lN, lS), max(lE, lW)));
+  float range = hi - lo;
+  // How far the pixel stands out from its neighbours' average, against the range.
+  float sub = clamp(abs((lN + lS + lE + lW) * 0.25 - lM) / max(range, 1e-4), 0.0, 1.0);
+  float blend = sub * sub * 0.75 * step(max(0.05, hi * 0.125), range);
+  // The edge runs along the axis with the smaller change; blend across it.
+  bool horizontal = abs(lN + lS - 2.0 * lM) >= abs(lE + lW - 2.0 * lM);
+  vec3 across = horizontal ? (n + s) * 0.5 : (e + w) * 0.5;
+  fragColor = vec4(mix(m, across, blend), 1.0);
 }
 )";
 
