@@ -98,7 +98,11 @@ BenchmarkOptions parseBenchmarkOptions(const std::vector<std::string>& args) {
     } else if (arg == "--content-dir") {
       o.contentDir = take("DIR");
     } else if (arg == "--data-dir") {
+      // Only read (the profile's quality): a folder that is not there is a mistake,
+      // not one to make.
       o.dataDir = take("DIR");
+      if (const std::string why = notAFolder(*o.dataDir); !why.empty())
+        usageError("benchmark: --data-dir: cannot read the profile in '" + o.dataDir->string() + "': " + why);
     } else if (arg.rfind("-", 0) == 0) {
       usageError("benchmark: unknown option '" + arg + "'");
     } else {
