@@ -55,6 +55,7 @@ struct GlRenderer::Impl {
   int meshKey = -1;
   int frameFeatures = 0;  // shadows and fog of the view being drawn
   int frameLights = 0;    // lights per object in the view being drawn
+  PassGeometry* pass = nullptr;  // where the runs being drawn are counted
   // Slot 0 is a light that adds nothing, for the objects with fewer lights.
   static constexpr std::size_t kLightSlots = kMostViewLights + 1;
   struct SceneUniforms {
@@ -360,20 +361,20 @@ struct GlRenderer::Impl {
     }
     ++stats.drawCalls;
     stats.instances += static_cast<int>(r.instanceCount);
+    if (pass) {
+      ++pass->drawCalls;
+      pass->triangles += static_cast<std::int64_t>(g.count / 3) * r.instanceCount;
+      pass->vertices += static_cast<std::int64_t>(g.vertices) * r.instanceCount;
+    }
   }
 
   // A depth texture of size x size texels for a shadow map, and its framebuffer.
   static void makeShadowMap(int size, GLuint& tex, GLuint& fbo) {
     if (fbo) glDeleteFramebuffers(1, &fbo);
     if (tex) glDeleteTextures(1, &tex);
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Outside the map is lit: the border is at the far plane.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    tex = newTexture(GL_DEPTH_COMPONENT24, size, size, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr, GL_LINEAR,
+                     GL_CLAMP_TO_BORDER);
     const float border[4] = {1, 1, 1, 1};
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -409,6 +410,7 @@ struct GlRenderer::Impl {
     glViewport(0, 0, shadowSize, shadowSize);
     shadow.use();
     shadow.set("uLightViewProj", s.lightViewProj);
+    pass = &stats.shadow;
     if (stillKey != s.stillKey) {
       glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
       glClear(GL_DEPTH_BUFFER_BIT);
@@ -537,6 +539,9 @@ struct GlRenderer::Impl {
     instanceAttribs(0);  // the identity
     glDrawArraysInstanced(GL_TRIANGLES, 0, static_cast<GLsizei>(marks.size()), 1);
     ++stats.drawCalls;
+    ++stats.view.drawCalls;
+    stats.view.triangles += static_cast<std::int64_t>(marks.size() / 3);
+    stats.view.vertices += static_cast<std::int64_t>(marks.size());
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
@@ -563,6 +568,7 @@ struct GlRenderer::Impl {
 
   // The main view (`full`: with shadows, skid marks and particles) or the minimap's.
   void drawView(const DrawList& f, const DrawView& v, bool full) {
+    pass = full ? &stats.view : &stats.minimap;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
