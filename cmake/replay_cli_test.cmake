@@ -1,6 +1,6 @@
 # The replay commands from the outside: a recorded script run plays back the same,
-# a cut file and an unwritable replay folder get clear messages, and playing a
-# replay leaves the player's saved profile as it was.
+# a cut file, an unwritable replay folder and a full disk get clear messages, and
+# playing a replay leaves the player's saved profile as it was.
 set(_dir "${QM_WORK}/replay-cli")
 file(REMOVE_RECURSE "${_dir}")
 file(MAKE_DIRECTORY "${_dir}/data")
@@ -36,3 +36,25 @@ run_game(1 "cut.qmr': the file is cut short" --replay "${_dir}/cut.qmr" --headle
 # Nowhere to write the replay: said before the run starts.
 run_game(2 "--record: cannot write" --headless --seconds 1 --data-dir "${_dir}/data"
          --record "${_dir}/no-such-folder/run.qmr")
+
+# A full disk: the run goes on to its end and says the replay was not written;
+# the profile is what the same run saves unrecorded. /dev/full is a device, written
+# where it stands (a file renamed over it would replace it).
+if(EXISTS "/dev/full")
+    run_game(0 "" --script "${QM_SOURCE}/tests/scripts/ads-menu-always.qms" --data-dir "${_dir}/plain-data")
+    execute_process(COMMAND "${QM_GAME}" --script "${QM_SOURCE}/tests/scripts/ads-menu-always.qms"
+                            --data-dir "${_dir}/full-data" --record /dev/full
+                    RESULT_VARIABLE _status OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+    if(NOT _status EQUAL 1 OR NOT _err MATCHES "cannot write the replay '/dev/full': the disk took 0 of [0-9]+ bytes: No space left on device")
+        message(FATAL_ERROR "recording onto a full disk: exit status ${_status}, and:\n${_out}${_err}")
+    endif()
+    file(SHA256 "${_dir}/plain-data/GameState.Gd" _plain)
+    file(SHA256 "${_dir}/full-data/GameState.Gd" _full)
+    if(NOT _full STREQUAL _plain)
+        message(FATAL_ERROR "the run recorded onto a full disk saved another profile than the same run unrecorded")
+    endif()
+    execute_process(COMMAND test -c /dev/full RESULT_VARIABLE _device)
+    if(NOT _device EQUAL 0 OR EXISTS "/dev/full.part")
+        message(FATAL_ERROR "recording onto /dev/full left something of its own in /dev")
+    endif()
+endif()

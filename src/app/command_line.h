@@ -28,4 +28,18 @@ std::filesystem::path defaultContentDir();
 // an existing file is left as it is.
 std::string unwritableOutput(const std::filesystem::path& file);
 
+// Makes the data directory `dir`, and the folders above it, where they are
+// missing; why it cannot be used ("" when it can): a file stands where it or a
+// folder above it should be, or the system refuses the new folder.
+std::string prepareDataDir(const std::filesystem::path& dir);
+
+// Why `dir` is no folder to read from ("" when it is one): it is missing, or a
+// file stands there.
+std::string notAFolder(const std::filesystem::path& dir);
+
+// A new, empty folder for a run's scratch files in the system's temporary folder
+// ($TMPDIR, else /tmp), named after `name` and the process. Throws
+// std::runtime_error, naming the folder and the reason, when none can be made.
+std::filesystem::path makeScratchFolder(const std::string& name);
+
 }  // namespace qm

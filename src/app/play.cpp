@@ -181,10 +181,13 @@ int runReplay(const PlayOptions& o) {
   if (const std::string diff = replayOriginDifference(file, o.contentDir); !diff.empty())
     std::fprintf(stderr, "quillmoor: warning: the replay was %s; it may part from its recording\n", diff.c_str());
   // A data directory of its own: a replay never touches the player's saved files.
-  const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() / ("quillmoor-replay-" + std::to_string(getpid()));
-  std::error_code ec;
-  std::filesystem::create_directories(scratch, ec);
+  std::filesystem::path scratch;
+  try {
+    scratch = makeScratchFolder("replay");
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "quillmoor: cannot play the replay: %s\n", e.what());
+    return 1;
+  }
   struct Cleanup {
     std::filesystem::path dir;
     ~Cleanup() {
@@ -246,6 +249,8 @@ int play(const PlayOptions& o) {
     usageError("--content-dir: '" + o.contentDir.string() + "' is not a directory");
   if (o.replay) {
     if (o.record || o.script) usageError("--replay plays a replay; it goes with --headless, --content-dir, --frames and --screenshot only");
+    // Played in a data directory of its own, it would leave the one named unused.
+    if (o.dataDir) usageError("--replay plays in a data directory of its own and never touches the player's; leave out --data-dir");
     if (o.headless && o.screenshot) usageError("--screenshot needs the renderer; leave out --headless");
     return runReplay(o);
   }
@@ -253,14 +258,13 @@ int play(const PlayOptions& o) {
     if (const std::string why = unwritableOutput(*o.record); !why.empty())
       usageError("--record: cannot write '" + o.record->string() + "': " + why);
   }
+  // A missing data directory is made, with the folders above it.
   const std::filesystem::path dataDir = o.dataDir ? *o.dataDir : defaultDataDir();
-  std::filesystem::create_directories(dataDir, ec);
-  if (ec || !std::filesystem::is_directory(dataDir)) {
-    const std::string why = ec ? ec.message() : std::string("it is not a directory");
+  if (const std::string why = prepareDataDir(dataDir); !why.empty()) {
     // A directory named on the command line is a bad command line; the default one
     // failing is the machine's problem.
     if (o.dataDir) usageError("--data-dir: cannot use '" + dataDir.string() + "': " + why);
-    std::fprintf(stderr, "quillmoor: cannot use data directory '%s': %s\n", dataDir.string().c_str(), why.c_str());
+    std::fprintf(stderr, "quillmoor: cannot use the data directory '%s': %s\n", dataDir.string().c_str(), why.c_str());
     return 1;
   }
 

@@ -176,14 +176,21 @@ void LevelRuns::levelEnded(Engine& engine) {
   r.recorder.reset();
   std::error_code ec;
   std::filesystem::create_directories(folder(engine), ec);
+  // A failed write (a full disk) leaves the files as they were: one warning, and
+  // the level ends as ever.
   try {
     writeReplayFile(file(engine, r.mode, r.level, false), f);
-    if (won && (!end.best || end.seconds < *end.best)) {
-      writeReplayFile(file(engine, r.mode, r.level, true), f);
-      lastEndTimes->newBest = true;
-    }
   } catch (const ReplayError& e) {
     engine.log().warning("the run was not kept: " + std::string(e.what()));
+    return;
+  }
+  if (won && (!end.best || end.seconds < *end.best)) {
+    try {
+      writeReplayFile(file(engine, r.mode, r.level, true), f);
+      lastEndTimes->newBest = true;
+    } catch (const ReplayError& e) {
+      engine.log().warning("the run was kept as the level's last, not as its best: " + std::string(e.what()));
+    }
   }
   prune(folder(engine), kMostFiles);
 }

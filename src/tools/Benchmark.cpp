@@ -98,7 +98,11 @@ BenchmarkOptions parseBenchmarkOptions(const std::vector<std::string>& args) {
     } else if (arg == "--content-dir") {
       o.contentDir = take("DIR");
     } else if (arg == "--data-dir") {
+      // Only read (the profile's quality): a folder that is not there is a mistake,
+      // not one to make.
       o.dataDir = take("DIR");
+      if (const std::string why = notAFolder(*o.dataDir); !why.empty())
+        usageError("benchmark: --data-dir: cannot read the profile in '" + o.dataDir->string() + "': " + why);
     } else if (arg.rfind("-", 0) == 0) {
       usageError("benchmark: unknown option '" + arg + "'");
     } else {
@@ -177,6 +181,22 @@ std::string benchmarkTable(const MachineInfo& m, const std::vector<SceneFigures>
                   s.drawCalls);
     out += line;
   }
+  // What the frames submit, which says where the drawing goes: the rasteriser
+  // shades each vertex once per instance drawn, and pays for each call.
+  out += "\ngeometry per frame (mean; thousands of triangles and vertices)\n";
+  std::snprintf(line, sizeof line, "%-10s %22s %22s %22s\n", "", "shadow map", "view", "minimap");
+  out += line;
+  std::snprintf(line, sizeof line, "%-10s %6s %7s %7s %6s %7s %7s %6s %7s %7s\n", "scene", "calls", "tris",
+                "verts", "calls", "tris", "verts", "calls", "tris", "verts");
+  out += line;
+  for (const SceneFigures& s : scenes) {
+    const auto k = [](double v) { return v / 1000; };
+    std::snprintf(line, sizeof line, "%-10s %6.1f %7.1f %7.1f %6.1f %7.1f %7.1f %6.1f %7.1f %7.1f\n",
+                  s.scene.c_str(), s.shadow.drawCalls, k(s.shadow.triangles), k(s.shadow.vertices), s.view.drawCalls,
+                  k(s.view.triangles), k(s.view.vertices), s.minimap.drawCalls, k(s.minimap.triangles),
+                  k(s.minimap.vertices));
+    out += line;
+  }
   bool anyDrive = false;
   for (const SceneFigures& s : scenes) anyDrive = anyDrive || !s.drive.empty();
   if (anyDrive) {
@@ -220,6 +240,16 @@ std::string benchmarkJson(const MachineInfo& m, const std::vector<SceneFigures>&
     v.set("drawMs", s.drawMs);
     v.set("presentMs", s.presentMs);
     v.set("drawCalls", s.drawCalls);
+    Value geometry = Value::object();
+    for (const auto& [name, pass] : {std::pair<const char*, const PassLoad*>{"shadow", &s.shadow},
+                                     {"view", &s.view}, {"minimap", &s.minimap}}) {
+      Value p = Value::object();
+      p.set("drawCalls", pass->drawCalls);
+      p.set("triangles", pass->triangles);
+      p.set("vertices", pass->vertices);
+      geometry.set(name, std::move(p));
+    }
+    v.set("geometry", std::move(geometry));
     v.set("drive", s.drive);
     Value frames = Value::array();
     for (double ms : s.frameMs) frames.push(std::round(ms * 1000) / 1000);

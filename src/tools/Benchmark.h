@@ -57,6 +57,11 @@ struct FrameSample {
   double total = 0, logic = 0, physics = 0, draw = 0, present = 0;
 };
 
+// What one pass drew, per counted frame on the mean.
+struct PassLoad {
+  double drawCalls = 0, triangles = 0, vertices = 0;
+};
+
 struct SceneFigures {
   std::string scene;  // the key
   std::string file;   // the scene file
@@ -67,6 +72,7 @@ struct SceneFigures {
   double meanMs = 0;
   double logicMs = 0, physicsMs = 0, drawMs = 0, presentMs = 0;  // means
   int drawCalls = 0;      // of the last frame
+  PassLoad shadow, view, minimap;  // the shadow map, the 3D view and the minimap's
   std::string drive;      // how the scene was driven ("autopilot on city level 1 ..."), or why not
   std::vector<double> frameMs;  // every counted frame, in order
 };

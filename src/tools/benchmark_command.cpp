@@ -21,6 +21,7 @@
 #include "tools/commands.h"
 #include "tools/tool_options.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +221,7 @@ SceneFigures runScene(const BenchmarkOptions& o, const BenchmarkScene& scene, in
   }
   std::vector<FrameSample> samples;
   samples.reserve(static_cast<std::size_t>(o.frames));
+  PassLoad shadow, view, minimap;  // sums over the counted frames
   std::size_t errors = 0;
   std::string firstError;
   auto noteErrors = [&] {
@@ -257,8 +259,18 @@ SceneFigures runScene(const BenchmarkOptions& o, const BenchmarkScene& scene, in
     if (i < o.warmup) continue;
     const FrameCost& c = engine.frameCost();
     samples.push_back({total, c.logic * 1000, c.physics * 1000, c.draw * 1000, c.present * 1000});
+    const RenderStats& r = renderer.stats();
+    for (auto [to, from] : {std::pair{&shadow, &r.shadow}, {&view, &r.view}, {&minimap, &r.minimap}}) {
+      to->drawCalls += from->drawCalls;
+      to->triangles += static_cast<double>(from->triangles);
+      to->vertices += static_cast<double>(from->vertices);
+    }
   }
   SceneFigures f = summarizeFrames(scene.key, samples);
+  for (auto [to, from] : {std::pair{&f.shadow, &shadow}, {&f.view, &view}, {&f.minimap, &minimap}}) {
+    const double n = std::max<double>(1, static_cast<double>(samples.size()));
+    *to = {from->drawCalls / n, from->triangles / n, from->vertices / n};
+  }
   f.file = benchmarkSceneFile(scene);
   f.drawCalls = renderer.stats().drawCalls;
   f.drive = drive.note();

@@ -88,6 +88,9 @@ int verify(const std::vector<std::string>& args) {
   const std::vector<std::filesystem::path> files = replayFiles(o.words);
   registerPlatformTypes();
   registerGameTypes();
+  // Each run makes a scratch folder of its own: one that cannot be had is said here
+  // once, not by every run.
+  const ScratchDir canMake("replay-verify");
   const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t jobs = static_cast<std::size_t>(o.jobs > 0 ? o.jobs : static_cast<int>(cpus));
   std::size_t failed = 0;

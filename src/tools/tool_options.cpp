@@ -68,12 +68,7 @@ ToolOptions parseToolOptions(const std::string& tool, const std::vector<std::str
   return o;
 }
 
-ScratchDir::ScratchDir(const std::string& name) {
-  path = std::filesystem::temp_directory_path() / ("quillmoor-" + name + "-" + std::to_string(getpid()));
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-  std::filesystem::create_directories(path, ec);
-}
+ScratchDir::ScratchDir(const std::string& name) : path(makeScratchFolder(name)) {}
 
 ScratchDir::~ScratchDir() {
   std::error_code ec;

@@ -25,7 +25,8 @@ struct ToolOptions {
 // `takesJobs`. A bad option is a usage error.
 ToolOptions parseToolOptions(const std::string& tool, const std::vector<std::string>& args, bool takesJobs);
 
-// A scratch data directory for headless tool runs (nothing of the player's is touched).
+// A scratch data directory for headless tool runs (nothing of the player's is
+// touched); makeScratchFolder says why when there is none to be had.
 struct ScratchDir {
   std::filesystem::path path;
   explicit ScratchDir(const std::string& name);

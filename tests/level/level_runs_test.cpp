@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace qm::test {
@@ -38,8 +39,17 @@ class LevelRunsTest : public ::testing::Test {
     auto engine = makeEngineOn(dataDir);
     ProofOptions options;
     options.profileOwner = "TestProfileOwner";
+    // The proof reads and clears the log every frame: its warnings are echoed aside.
+    std::FILE* echo = std::tmpfile();
+    engine->log().echoTo(echo, LogLevel::Warning);
     ProofResult r = runProof(*engine, ProofCase{Mode::LEVEL, "ProofLevels", level, "case"}, options);
+    engine->log().echoTo(nullptr);
     log = engine->log().entries().empty() ? "" : engine->log().entries().back().text;
+    warningLines.clear();
+    std::rewind(echo);
+    char line[4096];
+    while (std::fgets(line, sizeof line, echo)) warningLines.emplace_back(line);
+    std::fclose(echo);
     return r;
   }
   std::filesystem::path file(std::int32_t level, bool best) const {
@@ -47,6 +57,8 @@ class LevelRunsTest : public ::testing::Test {
   }
   std::filesystem::path dataDir;
   std::string log;
+  std::vector<std::string> warningLines;  // the last play's warnings
+  std::error_code ignored;
 };
 
 TEST_F(LevelRunsTest, AWonLevelKeepsItsLastAndBestRunAndALostOneOnlyItsLast) {
@@ -151,6 +163,60 @@ TEST_F(LevelRunsTest, AFolderThatCannotTakeTheRunsIsAWarning) {
   std::string first;
   in >> first;
   EXPECT_EQ(first, "a");
+}
+
+// A full disk, from the device that always is one: the file a replay is written
+// into before it is renamed into place leads to /dev/full.
+TEST_F(LevelRunsTest, AFullDiskCostsOneWarningAndLeavesTheFilesAndTheProfileAsTheyWere) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  auto fill = [](const std::filesystem::path& replay) {
+    std::filesystem::create_symlink("/dev/full", replay.string() + ".part");
+  };
+  auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto warnings = [this](const std::string& text) {
+    std::size_t n = 0;
+    for (const std::string& line : warningLines) n += line.find(text) != std::string::npos;
+    return n;
+  };
+  ASSERT_TRUE(play(1).passed);  // a last and a best run kept
+  const std::string keptLast = bytes(file(1, false));
+  const std::string keptBest = bytes(file(1, true));
+  // The same run again with no runs kept, on a copy of the profile as it is now.
+  std::filesystem::path plainDir = freshDataDir();
+  std::filesystem::copy_file(dataDir / "GameState.Gd", plainDir / "GameState.Gd");
+
+  // The disk is full for both files: nothing is kept, the older runs stay whole.
+  fill(file(1, false));
+  fill(file(1, true));
+  const ProofResult full = play(1);
+  EXPECT_TRUE(full.passed) << full.result;  // the level ends as ever
+  EXPECT_EQ(warnings("the run was not kept: cannot write the replay '" + file(1, false).string() + "'"), 1u);
+  EXPECT_EQ(warnings("No space left on device"), 1u);
+  EXPECT_EQ(bytes(file(1, false)), keptLast);
+  EXPECT_EQ(bytes(file(1, true)), keptBest);
+  EXPECT_FALSE(std::filesystem::exists(file(1, false).string() + ".part", ignored));
+  // The profile is what the same level saves without any runs kept.
+  LevelRuns::setKeeping(false);
+  std::swap(dataDir, plainDir);
+  ASSERT_TRUE(play(1).passed);
+  std::swap(dataDir, plainDir);
+  EXPECT_EQ(bytes(dataDir / "GameState.Gd"), bytes(plainDir / "GameState.Gd"));
+
+  // Full only by the time the best run is written: the last one is kept.
+  LevelRuns::setKeeping(true, "test");
+  dataDir = freshDataDir();
+  std::filesystem::create_directories(dataDir / "replays");
+  fill(file(1, true));
+  ASSERT_TRUE(play(1).passed);
+  EXPECT_EQ(warnings("the run was kept as the level's last, not as its best: cannot write the replay '" +
+                     file(1, true).string() + "'"),
+            1u);
+  EXPECT_EQ(readReplayFile(file(1, false)).outcome, "won");
+  EXPECT_FALSE(std::filesystem::exists(file(1, true), ignored));
+  EXPECT_FALSE(std::filesystem::exists(file(1, true).string() + ".part", ignored));
 }
 
 TEST(LevelRunsPrune, TheOldestGoFirst) {

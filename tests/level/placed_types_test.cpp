@@ -1,8 +1,8 @@
 // The game's small companions as the generated gameplay scenes place them, each
 // doing its job there: the depot's parked trucks set out by their spawners, the
 // start ribbon the truck breaks through, the rivals' pennants that stand only
-// when the rivals race, the lift cabin swinging in the wind, and the level end's
-// two-page rating prompt.
+// when the rivals race, the lift cabin swinging in the wind, the level end's
+// two-page rating prompt, and the trucks' wheel smoke as they pull away.
 
 #include "level/LevelsManager.h"
 #include "level/PlayerVehicleSpawner.h"
@@ -10,7 +10,10 @@
 #include "platform/core/scene_object.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/audio/audio_source.h"
+#include "platform/render/particle_system.h"
 #include "platform/ui/button.h"
+#include "platform/vehicle/wheel_collider.h"
 #include "session/MConstants.h"
 #include "session/PlayerDataController.h"
 #include "tests/support/fixture.h"
@@ -140,6 +143,35 @@ TEST_F(PlacedTypes, TheLevelEndsRatingPromptAsksFirstThenOffersTheStore) {
     // Later may ask again; never ends the prompt for good.
     EXPECT_EQ(PlayerDataController::Instance->playerData.isRateUSDone, std::string(last) == "Store/Never");
   }
+}
+
+// Shown (spawned, or back from a cut-scene), a truck's wheels smoke for 1.2 s and
+// its pull-away squeal starts 0.2 s in.
+TEST_F(PlacedTypes, ATruckShownAgainSmokesAtItsWheelsForAMoment) {
+  start(Mode::LEVEL, 1, MConstants::OffCityEnv);
+  ASSERT_TRUE(PlayerVehicleSpawner::instance && PlayerVehicleSpawner::instance->player);
+  SceneObject& truck = *PlayerVehicleSpawner::instance->player;
+  const auto wheels = truck.getComponentsInChildren<WheelCollider>(true);
+  ASSERT_FALSE(wheels.empty());
+  auto smoking = [&] {
+    std::size_t n = 0;
+    for (WheelCollider* w : wheels) {
+      auto* p = w->object().getComponentInChildren<ParticleSystem>(true);
+      n += p && p->emission ? 1 : 0;
+    }
+    return n;
+  };
+  AudioSource* squeal = objectAt(*engine, truck.path() + "/PullAwaySound").getComponent<AudioSource>();
+  runSeconds(*engine, 2.0);
+  EXPECT_EQ(smoking(), 0u);
+  truck.setShown(false);
+  runFrames(*engine, 2);
+  truck.setShown(true);
+  runSeconds(*engine, 0.5);
+  EXPECT_EQ(smoking(), wheels.size());
+  EXPECT_TRUE(squeal->isPlaying());
+  runSeconds(*engine, 1.0);
+  EXPECT_EQ(smoking(), 0u);
 }
 
 }  // namespace

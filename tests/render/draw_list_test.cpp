@@ -317,6 +317,37 @@ TEST_F(DrawListTest, EachInstanceTakesTheNearestLightsThatReachItUpToTheQualitys
   }
 }
 
+// A spot lights only what meets its cone, so only that takes it.
+TEST_F(DrawListTest, ASpotLightIsTakenOnlyByWhatMeetsItsCone) {
+  const std::string spot =
+      R"({"name": "Head", "position": [0, 1, 10], "components": [{"type": "Light", "lightType": "spot", )"
+      R"("range": 20, "spotAngle": 40}]})";
+  struct Case {
+    const char* what;
+    Vec3 at;
+    bool lit;
+  };
+  const Case cases[] = {
+      {"ahead, on the axis", {0, 0, 20}, true},
+      {"ahead, at the cone's edge", {4.5f, 1, 20}, true},
+      {"behind the light", {0, 1, 5}, false},
+      {"beside it, outside the cone", {8, 1, 12}, false},
+      {"round the apex", {0, 1, 10.4f}, true},
+      {"ahead beyond its range", {0, 1, 31}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine = makeEngine();
+    setQualityLevel(*engine, 1);
+    loadScene(*engine, sceneWith(spot + "," + meshAt("A", "box", "paint", c.at)));
+    const DrawList& f = build();
+    ASSERT_EQ(f.main->runs.size(), 1u);
+    const DrawRun& r = f.main->runs[0];
+    EXPECT_EQ(r.lit, c.lit);
+    EXPECT_EQ(f.instanceLights[r.firstInstance], c.lit ? glm::vec4(1, 0, 0, 0) : glm::vec4(0));
+  }
+}
+
 TEST_F(DrawListTest, CastersThatStayPutKeepTheStillMapAndMovingOnesAreDrawnOverIt) {
   loadScene(*engine, sceneWith(meshAt("House", "box", "paint", {-4, 0, 20}) + "," + meshAt("Truck", "sphere", "paint", {2, 0, 12})));
   SceneObject& truck = objectAt(*engine, "Truck");

@@ -199,6 +199,16 @@ TEST(Benchmark, AShortOffscreenRunPrintsTheFiguresAndLeavesTheProfileAlone) {
   EXPECT_GT(city.find("drawMs")->asDouble(), 0);
   EXPECT_GT(city.find("physicsMs")->asDouble(), 0);
   EXPECT_GT(city.find("drawCalls")->asInt(), 0);
+  // What each pass submitted: the city has a shadow, a view and a minimap.
+  const Value* geometry = city.find("geometry");
+  ASSERT_NE(geometry, nullptr);
+  for (const char* pass : {"shadow", "view", "minimap"}) {
+    const Value* p = geometry->find(pass);
+    ASSERT_NE(p, nullptr) << pass;
+    EXPECT_GT(p->find("triangles")->asDouble(), 0) << pass;
+    EXPECT_GE(p->find("vertices")->asDouble(), p->find("triangles")->asDouble() / 4) << pass;
+  }
+  EXPECT_NE(r.output.find("geometry per frame"), std::string::npos) << r.output;
   std::vector<unsigned char> px;
   int w = 0, h = 0;
   EXPECT_TRUE(readPng(out / "b.png", px, w, h));

@@ -526,8 +526,13 @@ def popups():
              for i, (name, caption, bundle) in enumerate([("HarbourCrane", "HARBOUR CRANE", "harbourcrane"),
                                                           ("SkiLiftRescue", "SKI LIFT RESCUE", "skiliftrescue"),
                                                           ("CityBusRun", "CITY BUS RUN", "citybusrun")])] + [
+            # A featured game of the catalogue, drawn anew each time the popup opens
+            # and 2 s after a click (PromoButton, wide pictures).
+            obj("Featured", [at(0.5, 0, 0, 420, 480, 120), image(WHITE), button([]),
+                             {"type": "PromoButton", "myIconImage": PP + "/MoreGames/Panel/Featured",
+                              "RectangleIcon": True}]),
             close_button(),
-        ], h=480),
+        ], h=600),
     ]
     return obj("Popups", [fill()], items)
 

@@ -162,6 +162,29 @@ bool rayMeetsBox(const BroadRay& r, const btDbvtVolume& v) {
   return btRayAabb2(r.from, r.inverse, r.signs, bounds, tmin, 0.f, r.lambdaMax);
 }
 
+// Calls `leaf(node, proxy)` for every leaf of the broadphase's trees whose box
+// meets `box`, walking them with `stack` (kept between calls for its storage).
+template <class Leaf>
+void forEachLeafIn(const btDbvtBroadphase& broadphase, const btDbvtVolume& box,
+                   std::vector<const btDbvtNode*>& stack, Leaf leaf) {
+  for (const btDbvt& tree : broadphase.m_sets) {
+    if (!tree.m_root) continue;
+    stack.clear();
+    stack.push_back(tree.m_root);
+    while (!stack.empty()) {
+      const btDbvtNode* node = stack.back();
+      stack.pop_back();
+      if (!Intersect(node->volume, box)) continue;
+      if (node->isinternal()) {
+        stack.push_back(node->childs[0]);
+        stack.push_back(node->childs[1]);
+        continue;
+      }
+      leaf(node, static_cast<const btBroadphaseProxy*>(node->data));
+    }
+  }
+}
+
 }  // namespace
 
 bool PhysicsWorld::Impl::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, const QueryFilter& filter) {
@@ -179,24 +202,10 @@ bool PhysicsWorld::Impl::raycast(Vec3 origin, Vec3 direction, float maxDistance,
   const btDbvtVolume box = btDbvtVolume::FromMM(bt(glm::min(origin, to) - margin), bt(glm::max(origin, to) + margin));
   if (filter.staticOnly && !Intersect(box, btDbvtVolume::FromMM(staticMin, staticMax))) return false;
   const int groups = filter.staticOnly ? kGroupStaticSolid | kGroupStaticTrigger : ~0;
-  for (const btDbvt& tree : broadphase->m_sets) {
-    if (!tree.m_root) continue;
-    treeStack.clear();
-    treeStack.push_back(tree.m_root);
-    while (!treeStack.empty()) {
-      const btDbvtNode* node = treeStack.back();
-      treeStack.pop_back();
-      if (!Intersect(node->volume, box)) continue;
-      if (node->isinternal()) {
-        treeStack.push_back(node->childs[0]);
-        treeStack.push_back(node->childs[1]);
-        continue;
-      }
-      const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
-      if (!(proxy->m_collisionFilterGroup & groups) || !rayMeetsBox(r, node->volume)) continue;
-      rayFound.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-  }
+  forEachLeafIn(*broadphase, box, treeStack, [&](const btDbvtNode* node, const btBroadphaseProxy* proxy) {
+    if (!(proxy->m_collisionFilterGroup & groups) || !rayMeetsBox(r, node->volume)) return;
+    rayFound.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  });
   return nearest(rayFound, origin, d, maxDistance, hit, filter);
 }
 
@@ -226,26 +235,12 @@ void PhysicsWorld::Impl::raycastBatch(const RayQuery* rays, std::size_t n, Rayca
   // test picks the leaves.
   const Vec3 margin = glm::max(hi - lo, Vec3(1.0f)) * 1e-3f + Vec3(1e-2f);
   const btDbvtVolume box = btDbvtVolume::FromMM(bt(lo - margin), bt(hi + margin));
-  for (const btDbvt& tree : broadphase->m_sets) {
-    if (!tree.m_root) continue;
-    treeStack.clear();
-    treeStack.push_back(tree.m_root);
-    while (!treeStack.empty()) {
-      const btDbvtNode* node = treeStack.back();
-      treeStack.pop_back();
-      if (!Intersect(node->volume, box)) continue;
-      if (node->isinternal()) {
-        treeStack.push_back(node->childs[0]);
-        treeStack.push_back(node->childs[1]);
-        continue;
-      }
-      const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (dirs[i] == Vec3(0) || !rayMeetsBox(broad[i], node->volume)) continue;
-        batchFound[i].push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-      }
+  forEachLeafIn(*broadphase, box, treeStack, [&](const btDbvtNode* node, const btBroadphaseProxy* proxy) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (dirs[i] == Vec3(0) || !rayMeetsBox(broad[i], node->volume)) continue;
+      batchFound[i].push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
-  }
+  });
   for (std::size_t i = 0; i < n; ++i) {
     if (dirs[i] == Vec3(0)) continue;
     found[i] = nearest(batchFound[i], rays[i].origin, dirs[i], rays[i].maxDistance, &hits[i], filter);

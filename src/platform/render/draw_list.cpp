@@ -373,6 +373,21 @@ void collectParticles(const Engine& engine, Vec3 eye, std::vector<ParticleBillbo
 
 }  // namespace
 
+bool lightReaches(const ViewLight& l, Vec3 centre, float radius) {
+  const Vec3 towards = centre - Vec3(l.position);
+  const float distance = glm::length(towards);
+  if (distance - radius >= l.position.w) return false;
+  const float cosHalf = l.direction.w;
+  // A point light, a cone of 90 degrees or more, or a sphere round the apex.
+  if (cosHalf <= 0 || distance <= radius) return true;
+  // A spot lights nothing outside its cone: the sphere must meet it.
+  const Vec3 axis(l.direction);
+  const float along = glm::dot(towards, axis);
+  const float across = std::sqrt(std::max(distance * distance - along * along, 0.0f));
+  const float sinHalf = std::sqrt(std::max(1 - cosHalf * cosHalf, 0.0f));
+  return cosHalf * across - sinHalf * along < radius;
+}
+
 void assignLights(const MeshLibrary& meshes, int budget, const std::vector<glm::mat4>& instances, DrawView& v,
                   std::vector<glm::vec4>& instanceLights) {
   instanceLights.resize(instances.size(), glm::vec4(0));
@@ -393,8 +408,9 @@ void assignLights(const MeshLibrary& meshes, int budget, const std::vector<glm::
       near.clear();
       for (std::size_t i = 0; i < v.lights.size(); ++i) {
         const ViewLight& l = v.lights[i];
+        if (!lightReaches(l, centre, radius)) continue;
         const float gap = glm::length(Vec3(l.position) - centre) - radius;
-        if (gap < l.position.w) near.push_back({std::max(gap, 0.0f), static_cast<int>(i) + 1});
+        near.push_back({std::max(gap, 0.0f), static_cast<int>(i) + 1});
       }
       // Inside a big object every light is at no distance: the view's order
       // (nearest the camera first) decides.

@@ -172,6 +172,9 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out);
 // The view of the main camera (the first shown one tagged "MainCamera", else the
 // active camera of the highest depth); false without one.
 bool cameraView(const Engine& engine, float aspect, const QualityPreset& q, DrawView& v);
+// Whether the light can reach a sphere: within its range and, for a spot, meeting
+// its cone (the shader gives nothing outside it).
+bool lightReaches(const ViewLight& l, Vec3 centre, float radius);
 // Gives each instance of v's runs the view lights that reach it, nearest first, at
 // most `budget` (0..4) of them, and marks the runs that have any; `instanceLights`
 // is sized to `instances`.

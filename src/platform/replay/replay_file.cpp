@@ -607,23 +607,33 @@ ReplayFile decodeReplay(std::string_view bytes, const std::string& where) {
 
 void writeReplayFile(const std::filesystem::path& path, const ReplayFile& file) {
   const std::string bytes = encodeReplay(file);
-  const std::filesystem::path temp = path.string() + ".part";
+  // A device or a pipe (/dev/null, a shell's pipe) takes the bytes where it is: a
+  // file beside it renamed over it would replace the device itself.
+  std::error_code ec;
+  const std::filesystem::file_status target = std::filesystem::status(path, ec);
+  const bool inPlace = std::filesystem::exists(target) && !std::filesystem::is_regular_file(target) &&
+                       !std::filesystem::is_directory(target);
+  const std::filesystem::path temp = inPlace ? path : std::filesystem::path(path.string() + ".part");
   auto failed = [&](const std::string& what, int err) {
     std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
+    if (!inPlace) std::filesystem::remove(temp, ignored);
     return ReplayError("cannot write the replay '" + path.string() + "': " + what +
                        (err ? ": " + std::error_code(err, std::generic_category()).message() : std::string()));
   };
   std::FILE* out = std::fopen(temp.c_str(), "wb");
-  if (!out) throw failed("cannot create '" + temp.filename().string() + "'", errno);
+  if (!out) throw failed(inPlace ? std::string("cannot open it") : "cannot create '" + temp.filename().string() + "'", errno);
   const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), out);
   int err = written == bytes.size() ? 0 : errno;
   if (std::fflush(out) != 0 && !err) err = errno ? errno : EIO;
-  if (!err && fsync(fileno(out)) != 0) err = errno;
+  if (!err && !inPlace && fsync(fileno(out)) != 0) err = errno;
   if (std::fclose(out) != 0 && !err) err = errno ? errno : EIO;
-  if (err || written != bytes.size()) throw failed("the disk took " + std::to_string(written) + " of " +
-                                                   std::to_string(bytes.size()) + " bytes", err ? err : EIO);
-  std::error_code ec;
+  // fwrite counts the bytes it only buffered: a failed flush gets no count.
+  if (err || written != bytes.size())
+    throw failed(written == bytes.size() ? "writing its " + std::to_string(bytes.size()) + " bytes failed"
+                                         : "the disk took " + std::to_string(written) + " of " +
+                                               std::to_string(bytes.size()) + " bytes",
+                 err ? err : EIO);
+  if (inPlace) return;
   std::filesystem::rename(temp, path, ec);
   if (ec) throw failed("cannot rename it into place", ec.value());
 }

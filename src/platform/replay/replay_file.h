@@ -96,7 +96,8 @@ std::string encodeReplay(const ReplayFile& file);
 ReplayFile decodeReplay(std::string_view bytes, const std::string& where);
 
 // Written whole beside the target and renamed over it; a failure (a full disk, an
-// unwritable folder) throws ReplayError and leaves no partial file.
+// unwritable folder) throws ReplayError and leaves no partial file, and an older
+// replay of that name as it was. A device or a pipe is written as it stands.
 void writeReplayFile(const std::filesystem::path& path, const ReplayFile& file);
 ReplayFile readReplayFile(const std::filesystem::path& path);
 

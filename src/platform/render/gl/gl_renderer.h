@@ -7,6 +7,7 @@
 
 #include "platform/core/math.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,11 +17,18 @@ namespace qm {
 
 class Engine;
 
+// What one pass of a frame submitted: vertices count once per instance drawn.
+struct PassGeometry {
+  int drawCalls = 0;
+  std::int64_t triangles = 0, vertices = 0;
+};
+
 struct RenderStats {
   int drawCalls = 0;
   int instances = 0;
   int uiDrawCalls = 0;
   int shadowRedraws = 0;  // times the still casters' shadow map was drawn
+  PassGeometry shadow, view, minimap;  // the shadow map (still and moving casters), the 3D view, the minimap's
 };
 
 class GlRenderer {

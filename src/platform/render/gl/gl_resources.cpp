@@ -10,17 +10,22 @@ namespace qm::gl {
 
 namespace {
 
+// Throws `what` with the driver's log when the shader's or program's `status` is off.
+void check(GLuint id, GLenum status, decltype(glGetShaderiv) getStatus, decltype(glGetShaderInfoLog) getLog,
+           const char* what) {
+  GLint ok = 0;
+  getStatus(id, status, &ok);
+  if (ok) return;
+  char log[2048];
+  getLog(id, sizeof log, nullptr, log);
+  throw std::runtime_error(std::string(what) + log);
+}
+
 GLuint compile(GLenum kind, const char* source) {
   const GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    throw std::runtime_error(std::string("shader did not compile: ") + log);
-  }
+  check(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader did not compile: ");
   return s;
 }
 
@@ -34,13 +39,7 @@ void Program::build(const char* vs, const char* fs) {
   glLinkProgram(id);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(id, sizeof log, nullptr, log);
-    throw std::runtime_error(std::string("shaders did not link: ") + log);
-  }
+  check(id, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "shaders did not link: ");
 }
 
 GLint Program::loc(const char* name) {
@@ -86,6 +85,7 @@ void uploadMesh(GpuMesh& g, const MeshData& m, GLuint instanceVbo, GLuint lights
                m.indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(m.indices.size());
+  g.vertices = static_cast<GLsizei>(m.vertices.size());
 }
 
 void freeMesh(GpuMesh& g) {
@@ -127,16 +127,24 @@ float anisotropy() {
 
 }  // namespace
 
+GLuint newTexture(GLenum internalFormat, int w, int h, GLenum format, GLenum type, const void* px, GLenum minFilter,
+                  GLenum wrap) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format, type, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));
+  return id;
+}
+
 Texture makeTexture(const unsigned char* px, int w, int h, GLenum format, bool mipmaps) {
   Texture t;
-  glGenTextures(1, &t.id);
-  glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, px);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  t.id = newTexture(format == GL_RED ? GL_R8 : GL_RGBA8, w, h, format, GL_UNSIGNED_BYTE, px,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   if (mipmaps) {
     glGenerateMipmap(GL_TEXTURE_2D);
     if (const float a = anisotropy(); a > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
@@ -144,6 +152,25 @@ Texture makeTexture(const unsigned char* px, int w, int h, GLenum format, bool m
   t.size = {static_cast<float>(w), static_cast<float>(h)};
   return t;
 }
+
+namespace {
+
+// A renderbuffer of w x h pixels (multisampled when samples > 0) attached to the
+// bound framebuffer.
+GLuint attachRenderbuffer(GLenum attachment, GLenum format, int w, int h, int samples) {
+  GLuint rb = 0;
+  glGenRenderbuffers(1, &rb);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb);
+  if (samples > 0) {
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+  } else {
+    glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+  }
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, rb);
+  return rb;
+}
+
+}  // namespace
 
 void Target::release() {
   if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -166,32 +193,12 @@ void Target::ensure(int w, int h, int s, bool texture) {
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   if (texture) {
-    glGenTextures(1, &color);
-    glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    color = newTexture(GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
   } else {
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    if (s > 0) {
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-    } else {
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    }
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    color = attachRenderbuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, w, h, s);
   }
-  glGenRenderbuffers(1, &depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  if (s > 0) {
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-  } else {
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  }
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  depth = attachRenderbuffer(GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, w, h, s);
 }
 
 }  // namespace qm::gl

@@ -44,6 +44,7 @@ class Program {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;          // indices
+  GLsizei vertices = 0;
   std::uint64_t version = 0;  // of the library mesh it holds
 };
 
@@ -63,6 +64,9 @@ struct Texture {
   Vec2 size{0, 0};
 };
 
+// A 2D texture of w x h texels from `px` (may be null), magnified linearly, bound.
+GLuint newTexture(GLenum internalFormat, int w, int h, GLenum format, GLenum type, const void* px, GLenum minFilter,
+                  GLenum wrap);
 // `format` GL_RGBA or GL_RED (one channel, for font atlases); mipmapped textures repeat.
 Texture makeTexture(const unsigned char* px, int w, int h, GLenum format, bool mipmaps);
 
