@@ -368,9 +368,7 @@ T* Engine::findObjectOfType(bool includeHidden) const {
 template <class T>
 std::vector<T*> Engine::findObjectsOfType(bool includeHidden) const {
   std::vector<T*> out;
-  for (const auto& r : roots_) {
-    for (T* t : r->getComponentsInChildren<T>(includeHidden)) out.push_back(t);
-  }
+  for (const auto& r : roots_) r->appendComponentsInChildren(out, includeHidden);
   return out;
 }
 
