@@ -59,14 +59,16 @@ TEST(CloudNoise, TilesSpansTheRangeAndRepeats) {
   EXPECT_LE(seam, inside + 8);
 }
 
-// A new profile's level draws the sun's shadow with soft edges at full
-// resolution with smoothed edges; each level up costs at least as much in every
-// respect and more in one; the high quality of the settings switch has the most.
+// A new profile's level draws the sun's shadow with soft edges from a full-size
+// map, with smoothed edges, the view at no less than three quarters of the
+// window's resolution (the smoothing pass scales it up); each level up costs at
+// least as much in every respect and more in one; the high quality of the
+// settings switch has the most.
 TEST(QualityPresets, EachLevelAddsWhatCostsMore) {
   const QualityPreset low = qualityPreset(1);
-  EXPECT_GT(low.shadowMapSize, 0);
+  EXPECT_GE(low.shadowMapSize, 1024);
   EXPECT_GT(low.shadowTaps, 1);
-  EXPECT_EQ(low.resolutionScale, 1.0f);
+  EXPECT_GE(low.resolutionScale, 0.75f);
   EXPECT_TRUE(low.smoothEdges || low.antiAliasing > 0);
   EXPECT_GT(low.objectLights, 0);
   for (int level = 1; level <= 5; ++level) {

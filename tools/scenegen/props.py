@@ -116,7 +116,7 @@ class Scene:
         self.roads = []       # (world points (x, y, z), width)
         self.road_grid = Grid()
         self.route_grid = Grid()
-        self.keep = Grid()    # trigger volumes and starts as discs: (centre, radius)
+        self.keep = Grid()    # trigger volumes and starts as discs: (centre, (radius, an AI brake zone))
         self.solids = []      # footprints of solid boxes: (centre x, z, half x, half z, yaw, top)
         self.solid_grid = Grid(40.0)
         self.terrain = None
@@ -139,7 +139,7 @@ class Scene:
                     for a, b in zip(pts, pts[1:] + (pts[:1] if c.get("loop") else [])):
                         self.route_grid.add(a, b, REACH, None)
                     for q in pts:
-                        self.keep.add(q, q, REACH, 0.0)
+                        self.keep.add(q, q, REACH, (0.0, False))
                 elif t == "BoxCollider":
                     size = c.get("size", [1, 1, 1])
                     centre = p.point(c.get("center", [0, 0, 0]))
@@ -148,7 +148,8 @@ class Scene:
                     hx, hz = math.hypot(ex[0], ex[2]), math.hypot(ez[0], ez[2])
                     if c.get("isTrigger"):
                         r = math.hypot(hx, hz)
-                        self.keep.add((centre[0], centre[2]), (centre[0], centre[2]), r + REACH, r)
+                        brake = any(x["type"] == "AIBrakeZone" for x in o.get("components", []))
+                        self.keep.add((centre[0], centre[2]), (centre[0], centre[2]), r + REACH, (r, brake))
                     elif o.get("tag") != "Land" and hx < 200:
                         yaw = math.atan2(ez[0], ez[2])
                         ey = apply(p.basis, [0, size[1] / 2, 0])
@@ -169,7 +170,7 @@ class Scene:
                         self.solid_grid.add((s[0], s[1]), (s[0], s[1]), math.hypot(s[2], s[3]) + REACH, s)
             if name.startswith("Start") or (p.path.count("/") == 1 and p.path.split("/")[0] in ("Starts", "FreeStarts")):
                 q = (p.origin[0], p.origin[2])
-                self.keep.add(q, q, REACH, 6.0)
+                self.keep.add(q, q, REACH, (6.0, False))
 
     def height(self, x, z):
         """The terrain's height at x, z (0 without a terrain)."""
@@ -196,9 +197,13 @@ class Scene:
             best = min(best, seg_dist((x, z), a, b))
         return best
 
-    def keep_gap(self, x, z):
+    def keep_gap(self, x, z, brake_zones=True):
+        """How far x, z lies outside the nearest trigger volume or start; the AI
+        brake zones left out unless `brake_zones`."""
         best = REACH
-        for a, _, r in self.keep.near(x, z):
+        for a, _, (r, brake) in self.keep.near(x, z):
+            if brake and not brake_zones:
+                continue
             best = min(best, math.hypot(x - a[0], z - a[1]) - r)
         return best
 
@@ -577,19 +582,53 @@ def park_fences(scene, kids, parks, inner):
     return kids
 
 
-def solid_lamps_and_fences(doc, scene):
+# Where a world lamp may stand with its collider: off the road, clear of the
+# routes and the trigger volumes and starts, outside the buildings and apart from
+# the props placed. The computer cars' brake zones reach over the pavements; a
+# static post inside one never pairs with it, and the routes they slow are kept clear.
+LAMP_ROAD, LAMP_ROUTE, LAMP_KEEP, LAMP_SOLID, LAMP_PROP = 1.5, 3.0, 2.0, 0.5, 1.5
+
+
+def lamp_spot(scene, x, z, taken):
+    """The spot nearest x, z along the pavement (straight along x or z, up to 24 m)
+    where a lamp is clear; None when there is none."""
+    def clear(px, pz):
+        return (scene.road_gap(px, pz) >= LAMP_ROAD and scene.route_gap(px, pz) >= LAMP_ROUTE
+                and scene.keep_gap(px, pz, brake_zones=False) >= LAMP_KEEP and scene.solid_gap(px, pz) >= LAMP_SOLID
+                and all(math.hypot(px - q[0], pz - q[1]) >= LAMP_PROP for q in taken))
+    for d in range(0, 25):
+        for dx, dz in ((d, 0), (0, d), (-d, 0), (0, -d)):
+            if clear(x + dx, z + dz):
+                return (x + dx, z + dz)
+    return None
+
+
+def solid_lamps_and_fences(doc, scene, props=()):
     """The world's own lamps and yard fences, drawn without a collider, get one
-    of their drawn size where it stands clear of every route and trigger."""
+    of their drawn size. A lamp that stands too near a route or a trigger (the
+    town's at the street corners, where the routes cut the bends) moves along its
+    pavement to the nearest clear spot; the generator stops when a lamp has none,
+    or a fence stands in the way."""
+    taken = [(q.origin[0], q.origin[2]) for q in placed_objects({"objects": list(props)})
+             if "position" in q.o and q.path.count("/") <= 1]
     for p in placed_objects(doc):
         o = p.o
         name = o.get("name", "")
         kids = {c.get("name"): c for c in o.get("children", [])}
         if name.startswith("Lamp") and "Pole" in kids and not o.get("components"):
             x, z = p.origin[0], p.origin[2]
-            if scene.route_gap(x, z) >= 3.0 and scene.keep_gap(x, z) >= 2.0:
-                pole = kids["Pole"]
-                size = next(c for c in pole["components"] if c["type"] == "MeshRenderer")["size"]
-                o["components"] = [comp("BoxCollider", size=[0.3, size[1], 0.3], center=[0, size[1] / 2, 0])]
+            spot = lamp_spot(scene, x, z, taken)
+            if spot is None:
+                raise SystemExit(f"the lamp {p.path} has no clear spot for its collider near {x}, {z}")
+            if spot != (x, z):
+                # The lamps stand unturned in unturned groups: a move in the world is one here.
+                assert all(abs(p.basis[i][j] - (i == j)) < 1e-9 for i in range(3) for j in range(3)), p.path
+                pos = o["position"]
+                o["position"] = [r3(pos[0] + spot[0] - x), pos[1], r3(pos[2] + spot[1] - z)]
+            taken.append(spot)
+            pole = kids["Pole"]
+            size = next(c for c in pole["components"] if c["type"] == "MeshRenderer")["size"]
+            o["components"] = [comp("BoxCollider", size=[0.3, size[1], 0.3], center=[0, size[1] / 2, 0])]
         elif name.startswith("Fence") and any(c["type"] == "MeshRenderer" for c in o.get("components", [])) \
                 and not any(c["type"] == "BoxCollider" for c in o.get("components", [])):
             size = next(c for c in o["components"] if c["type"] == "MeshRenderer").get("size", [1, 1, 1])
@@ -597,8 +636,9 @@ def solid_lamps_and_fences(doc, scene):
             ez = apply(p.basis, [0, 0, size[2]])
             w, d = math.hypot(ex[0], ex[2]), math.hypot(ez[0], ez[2])
             yaw = math.degrees(math.atan2(ez[0], ez[2]))
-            if scene.clear_box(p.origin[0], p.origin[2], w, d, yaw, road=-100.0, route=3.0, keep=1.0, solid=-100.0):
-                o["components"].append(comp("BoxCollider", size=list(size)))
+            if not scene.clear_box(p.origin[0], p.origin[2], w, d, yaw, road=-100.0, route=3.0, keep=1.0, solid=-100.0):
+                raise SystemExit(f"the fence {p.path} stands too near a route or a trigger for its collider")
+            o["components"].append(comp("BoxCollider", size=list(size)))
 
 
 def dress_depot(doc, scene, rng, yard):
@@ -690,12 +730,12 @@ def dress(name, doc):
         parks = [o["position"] for o in town_blocks(doc) if o["name"].startswith("Park")]
         parks = [(q[0], q[2]) for q in parks]
         park_fences(scene, kids, parks, BLOCK - ROAD - 8)
-        solid_lamps_and_fences(doc, scene)
+        solid_lamps_and_fences(doc, scene, kids)
     elif name in (mountain.SNOW, mountain.SUMMER):
         kids = dress_mountain(doc, scene, rng, name == mountain.SNOW)
     elif name == parking.NAME:
         kids = dress_depot(doc, scene, rng, parking.YARD)
-        solid_lamps_and_fences(doc, scene)
+        solid_lamps_and_fences(doc, scene, kids)
     else:
         return doc
     for k in kids:

@@ -521,13 +521,23 @@ def rim(size=128):
     return picture(size, size, shade)
 
 
+def glow(size=64):
+    """A lamp's glow: white, fading from the middle to nothing at the edge (the
+    material's colour tints it)."""
+    def shade(x, y):
+        u, v = (x + 0.5) / size - 0.5, (y + 0.5) / size - 0.5
+        t = _clamp(1 - (u * u + v * v) ** 0.5 / 0.5)
+        return [1.0, 1.0, 1.0, t ** 1.5]
+    return picture(size, size, shade)
+
+
 WORLD = {
     "asphalt": asphalt, "road": road, "crossing": crossing, "sidewalk": sidewalk, "kerb": kerb,
     "grass": grass, "dirt": dirt, "gravel": gravel, "snow": snow, "rock": rock, "concrete": concrete,
     "facade_plaster": facade_plaster, "facade_brick": facade_brick, "facade_office": facade_office,
     "facade_shop": facade_shop, "roof": roof, "bark": bark, "leaves": leaves,
 }
-TRUCK = {"paint": paint, "decal": decal, "tyre": tyre, "rim": rim}
+TRUCK = {"paint": paint, "decal": decal, "tyre": tyre, "rim": rim, "glow": glow}
 
 
 def outputs():

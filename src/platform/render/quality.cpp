@@ -13,7 +13,7 @@ QualityPreset qualityPreset(int level) {
   // milliseconds.
   static const QualityPreset kPresets[] = {
       {0, 0.4f, 0.5f, 0, false, 1, false, 0},   // Very Low
-      {1024, 0.6f, 1, 0, true, 4, true, 2},     // Low
+      {1024, 0.6f, 0.75f, 0, true, 2, true, 2}, // Low
       {1024, 0.8f, 1, 0, true, 4, true, 2},     // Medium
       {2048, 1, 1, 0, true, 4, true, 3},        // High
       {2048, 1, 1, 0, true, 9, true, 3},        // Very High

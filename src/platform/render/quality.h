@@ -15,7 +15,7 @@ struct QualityPreset {
   float resolutionScale = 1;  // share of the window's pixels the 3D view draws
   int antiAliasing = 0;       // multisamples; 0 for none
   bool particles = true;
-  int shadowTaps = 1;         // filtered shadow-map samples per pixel: 1, 4 or 9
+  int shadowTaps = 1;         // filtered shadow-map samples per pixel: 1, 2, 4 or 9
   bool smoothEdges = false;   // smooths edges in a pass over the finished view
   int objectLights = 0;       // point and spot lights per object, per pixel (0..4)
 };

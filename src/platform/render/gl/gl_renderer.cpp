@@ -44,12 +44,12 @@ static_assert(sizeof(ParticleBillboard) == 8 * sizeof(float), "particles as the 
 struct GlRenderer::Impl {
   Engine& engine;
   RenderStats stats;
-  Program shadow, sky, particle, ui, present, fxaa;
+  Program shadow, sky, particle, ui, present, fxaa, fxaaScaled;
   // Mesh shader variants by feature bits, built on first use; the number of
   // lights per object sits above the bits.
   enum : int {
     kTex = 1, kUnlit = 2, kShadows = 4, kShadows9 = 8, kFog = 16, kVertexColor = 32, kLights = 64, kBoxUv = 128,
-    kShadows4 = 256, kSharedLights = 512, kLightCountShift = 10
+    kShadows4 = 256, kSharedLights = 512, kShadows2 = 1024, kLightCountShift = 11
   };
   std::map<int, Program> meshPrograms;
   Program* mesh = nullptr;  // the variant in use
@@ -104,6 +104,7 @@ struct GlRenderer::Impl {
     const std::string colour = std::string("#version 330 core\n") + kColourGLSL;
     sky.build(kSkyVS, (colour + kSkyFS).c_str());
     fxaa.build(kPresentVS, (std::string("#version 330 core\n") + kFxaaFS).c_str());
+    fxaaScaled.build(kPresentVS, (std::string("#version 330 core\n#define SCALED 1\n") + kFxaaFS).c_str());
     particle.build(kParticleVS, kParticleFS);
     ui.build(kUiVS, kUiFS);
     present.build(kPresentVS, kPresentFS);
@@ -136,7 +137,7 @@ struct GlRenderer::Impl {
     glDeleteBuffers(6, buffers);
     GLuint arrays[] = {dynVao, particleVao, uiVao, skyVao};
     glDeleteVertexArrays(4, arrays);
-    for (Program* p : {&shadow, &sky, &particle, &ui, &present, &fxaa}) glDeleteProgram(p->id);
+    for (Program* p : {&shadow, &sky, &particle, &ui, &present, &fxaa, &fxaaScaled}) glDeleteProgram(p->id);
     for (auto& [key, p] : meshPrograms) glDeleteProgram(p.id);
   }
 
@@ -275,7 +276,7 @@ struct GlRenderer::Impl {
         if (key & kUnlit) defines += "#define UNLIT 1\n";
         if (key & kShadows)
           defines += std::string("#define SHADOWS 1\n#define SHADOW_TAPS ") +
-                     (key & kShadows9 ? "9" : key & kShadows4 ? "4" : "1") + "\n";
+                     (key & kShadows9 ? "9" : key & kShadows4 ? "4" : key & kShadows2 ? "2" : "1") + "\n";
         if (key & kFog) defines += "#define FOG 1\n";
         if (key & kVertexColor) defines += "#define VERTEX_COLOR 1\n";
         if (key & kLights) defines += "#define LIGHTS " + std::to_string(key >> kLightCountShift) + "\n";
@@ -475,7 +476,11 @@ struct GlRenderer::Impl {
     u.fog = fog ? Vec2(rs.fogStart, rs.fogEnd) : Vec2(0, 0);
     u.shadowTexel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
     const bool shadows = withShadows && f.shadow.on;
-    const int taps = shadows ? (f.shadow.taps >= 9 ? kShadows9 : f.shadow.taps >= 4 ? kShadows4 : 0) : 0;
+    const int taps = !shadows            ? 0
+                     : f.shadow.taps >= 9 ? kShadows9
+                     : f.shadow.taps >= 4 ? kShadows4
+                     : f.shadow.taps >= 2 ? kShadows2
+                                          : 0;
     frameFeatures = (shadows ? kShadows | taps : 0) | (fog ? kFog : 0);
     frameLights = withShadows ? std::clamp(f.quality.objectLights, 0, 4) : 0;
     glActiveTexture(GL_TEXTURE1);
@@ -677,15 +682,17 @@ struct GlRenderer::Impl {
     glDisable(GL_BLEND);
   }
 
-  // The view's picture across the target with its edges smoothed.
-  void smoothEdges(GLuint target, int width, int height) {
+  // The view's picture drawn across the whole target by `pass` (edge smoothing,
+  // scaling up or both), one full-screen triangle.
+  void drawViewAcross(Program& pass, GLuint target, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    fxaa.use();
-    fxaa.set("uScene", 0);
+    pass.use();
+    pass.set("uScene", 0);
+    if (&pass == &fxaaScaled) pass.set("uTargetTexel", Vec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height)));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.color);
     glBindVertexArray(skyVao);
@@ -694,22 +701,40 @@ struct GlRenderer::Impl {
     glEnable(GL_DEPTH_TEST);
   }
 
+  // The minimap's picture is drawn again every kMinimapEvery frames (its view
+  // costs llvmpipe several milliseconds in draw calls and vertices, for a
+  // picture that moves little in a frame), and at once when it appears or for
+  // a screenshot. Counted in frames, so a replay shows the same pictures.
+  static constexpr int kMinimapEvery = 3;
+  int minimapAge = -1;  // frames since its picture was drawn; -1: it was not shown last frame
+
+  bool minimapDue(bool forCapture) {
+    const bool due = forCapture || minimapAge < 0 || minimapAge + 1 >= kMinimapEvery || !minimapTarget.fbo;
+    minimapAge = due ? 0 : minimapAge + 1;
+    return due;
+  }
+
   // One whole frame into `target` (0: the window) of width x height pixels.
   void renderTo(GLuint target, int width, int height) {
     DrawList& f = frame;
     buildDrawList(engine, width, height, f);
     uploadMeshes(f);
     if (f.shadow.on) renderShadowMap(f);
-    if (f.minimapView) renderMinimap(f);
+    if (!f.minimapView) {
+      minimapAge = -1;
+    } else if (minimapDue(target != 0)) {
+      renderMinimap(f);
+    }
 
     // At full resolution without multisampling or edge smoothing the view draws
     // straight into the target; otherwise into its own buffer, then smoothed,
     // scaled or resolved across.
     const QualityPreset& q = f.quality;
     const int sw = f.sceneWidth, sh = f.sceneHeight;
-    const bool smooth = q.smoothEdges && f.main.has_value() && sw == width && sh == height;
-    const int samples = q.resolutionScale == 1.0f && !smooth ? q.antiAliasing : 0;
-    const bool direct = sw == width && sh == height && samples == 0 && !smooth;
+    const bool smooth = q.smoothEdges && f.main.has_value();
+    const bool scaled = sw != width || sh != height;
+    const int samples = !scaled && !smooth ? q.antiAliasing : 0;
+    const bool direct = !scaled && samples == 0 && !smooth;
     if (direct) {
       scene.release();
     } else {
@@ -725,25 +750,14 @@ struct GlRenderer::Impl {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasCamera) drawView(f, *f.main, true);
     if (smooth) {
-      smoothEdges(target, width, height);
+      drawViewAcross(scaled ? fxaaScaled : fxaa, target, width, height);
     } else if (!direct && samples > 0) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
       glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                         sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
     } else if (!direct) {
-      glBindFramebuffer(GL_FRAMEBUFFER, target);
-      glViewport(0, 0, width, height);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_CULL_FACE);
-      glDisable(GL_BLEND);
-      present.use();
-      present.set("uScene", 0);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, scene.color);
-      glBindVertexArray(skyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++stats.drawCalls;
+      drawViewAcross(present, target, width, height);
     }
     drawUI(width, height, target);
     glBindFramebuffer(GL_FRAMEBUFFER, target);

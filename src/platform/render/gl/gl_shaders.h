@@ -131,6 +131,12 @@ float shadowAt(float ndl) {
   float t = uShadowTexel;
 #if SHADOW_TAPS == 1
   return texture(uShadow, vec3(p.xy, z));
+#elif SHADOW_TAPS == 2
+  // Two taps a texel and a half apart across the diagonal: a 3 x 3 texel
+  // footprint between them, the cheapest edge that still looks soft.
+  float s = texture(uShadow, vec3(p.xy + vec2(-0.75, -0.45) * t, z));
+  s += texture(uShadow, vec3(p.xy + vec2(0.75, 0.45) * t, z));
+  return s * 0.5;
 #elif SHADOW_TAPS == 4
   float s = texture(uShadow, vec3(p.xy + vec2(-0.7, -0.7) * t, z));
   s += texture(uShadow, vec3(p.xy + vec2(0.7, -0.7) * t, z));
@@ -190,16 +196,9 @@ void main() {
 #endif
   vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * sun;
 #ifdef LIGHTS
-  light += lightAt(int(vLights.x), 0, n);
-#if LIGHTS > 1
-  light += lightAt(int(vLights.y), 1, n);
-#endif
-#if LIGHTS > 2
-  light += lightAt(int(vLights.z), 2, n);
-#endif
-#if LIGHTS > 3
-  light += lightAt(int(vLights.w), 3, n);
-#endif
+  // A loop of constant length: the compiler unrolls it, so that each slot's
+  // index stays a constant where the lights are shared.
+  for (int k = 0; k < LIGHTS; ++k) light += lightAt(int(vLights[k]), k, n);
 #endif
   vec3 c = base.rgb * light + uEmissive;
 #ifdef FOG
@@ -277,11 +276,28 @@ void main() {
 // luminance stands out from its four neighbours, it blends towards the
 // neighbours across the edge, the more the more the edge's contrast stands out,
 // which softens the steps of an edge without blurring flat texture.
+//
+// With SCALED the view was drawn at a lower resolution and this same pass
+// scales it up to the target: the five reads are filtered, a texel of the view
+// apart, at the place of each target pixel, so the edges are smoothed on the
+// scaled picture in one pass over the target.
 inline constexpr const char* kFxaaFS = R"(
 uniform sampler2D uScene;
+#ifdef SCALED
+uniform vec2 uTargetTexel;  // 1 / the target's size
+#endif
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
+#ifdef SCALED
+  vec2 uv = gl_FragCoord.xy * uTargetTexel;
+  vec2 texel = 1.0 / vec2(textureSize(uScene, 0));
+  vec3 m = texture(uScene, uv).rgb;
+  vec3 n = texture(uScene, uv + vec2(0.0, texel.y)).rgb;
+  vec3 s = texture(uScene, uv - vec2(0.0, texel.y)).rgb;
+  vec3 e = texture(uScene, uv + vec2(texel.x, 0.0)).rgb;
+  vec3 w = texture(uScene, uv - vec2(texel.x, 0.0)).rgb;
+#else
   ivec2 p = ivec2(gl_FragCoord.xy);
   ivec2 last = textureSize(uScene, 0) - 1;
   vec3 m = texelFetch(uScene, p, 0).rgb;
@@ -289,6 +305,7 @@ void main() {
   vec3 s = texelFetch(uScene, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
   vec3 e = texelFetch(uScene, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
   vec3 w = texelFetch(uScene, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+#endif
   float lM = luma(m), lN = luma(n), lS = luma(s), lE = luma(e), lW = luma(w);
   float lo = min(lM, min(min(lN, lS), min(lE, lW)));
   float hi = max(lM, max(max(lN, lS), max(lE, lW)));
