@@ -131,8 +131,10 @@ void gatherItems(Engine& engine, std::vector<SceneItem>& out) {
   out.clear();
   auto add = [&](const void* source, MeshId mesh, const Material& mat, const glm::mat4& model, bool casts, int layer) {
     if (mesh == kNoMesh) return;
-    out.push_back({mesh, &mat, model, Vec3(model[3]), meshes.mesh(mesh).data.radius * maxScale(model), casts, layer,
-                   source});
+    const MeshData& data = meshes.mesh(mesh).data;
+    const bool bounded = data.boundsRadius >= 0;
+    out.push_back({mesh, &mat, model, bounded ? Vec3(model * glm::vec4(data.boundsCentre, 1)) : Vec3(model[3]),
+                   (bounded ? data.boundsRadius : data.radius) * maxScale(model), casts, layer, source});
   };
   for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
     if (!r->isActive() || r->mesh.empty()) continue;
@@ -147,8 +149,11 @@ void gatherItems(Engine& engine, std::vector<SceneItem>& out) {
       add(r, meshes.road(*r), mats.resolve(r->material), r->object().worldMatrix(), false, r->object().layer());
   }
   for (TerrainRenderer* t : engine.findObjectsOfType<TerrainRenderer>()) {
-    if (t->isActive())
-      add(t, meshes.terrain(*t), mats.resolve(t->material), t->object().worldMatrix(), true, t->object().layer());
+    if (!t->isActive()) continue;
+    const Material& mat = mats.resolve(t->material);
+    // Each part counts as a caster of its own for which casters are still.
+    for (const MeshId& part : meshes.terrain(*t))
+      add(&part, part, mat, t->object().worldMatrix(), true, t->object().layer());
   }
 }
 
