@@ -23,7 +23,7 @@
 #include "frontend/OutOfCashMenu.h"
 #include "frontend/VehicleMenuManager.h"
 #include "frontend/VehicleMenuManagerOffRoad.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 
 namespace qm {
 

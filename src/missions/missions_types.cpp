@@ -37,7 +37,7 @@
 #include "missions/truck/LightsController.h"
 #include "missions/truck/SmokeIntanition.h"
 #include "missions/truck/WaterWheel.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #include "session/MConstants.h"
 
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 
 namespace qm {
 

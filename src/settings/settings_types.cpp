@@ -1,6 +1,6 @@
 #include "settings/settings_types.h"
 
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "settings/SenstivityController.h"
 #include "settings/SettingMenuManger.h"
 

@@ -1,5 +1,7 @@
 #include "tests/support/test_components.h"
 
+#include "platform/core/registry.h"
+
 namespace qm::test {
 
 std::vector<std::string>& journal() {

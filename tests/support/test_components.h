@@ -3,6 +3,7 @@
 // journal that tests compare against.
 
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/binding.h"

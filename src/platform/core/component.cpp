@@ -42,7 +42,7 @@ void Component::invoke(std::string_view op, double delay) {
       std::string(op));
 }
 
-void Component::schedule(double delay, std::function<void()> fn, std::string label) {
+void Component::schedule(double delay, Callback fn, std::string label) {
   engine().schedule(*this, delay, std::move(fn), std::move(label));
 }
 

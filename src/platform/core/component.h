@@ -19,11 +19,11 @@
 // This header only declares the component; a component's .cpp includes what it
 // uses: scene_object.h for its object and the look-ups on it, engine.h for the
 // engine's clocks, services and scenes, reflection.h for reflect(), routine.h for
-// routines.
+// routines, math.h for computing with rotations and glm's functions.
 
+#include "platform/core/callback.h"
 #include "platform/core/ref.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -92,7 +92,7 @@ class Component : public Tracked {
   // dropped if the object is destroyed.
   void invoke(std::string_view op, double delay);
   // The same for any function; `label` names it for cancelScheduled/isScheduled.
-  void schedule(double delay, std::function<void()> fn, std::string label = {});
+  void schedule(double delay, Callback fn, std::string label = {});
   // Drops pending calls with that label (all of this component's when empty).
   void cancelScheduled(std::string_view label = {});
   bool isScheduled(std::string_view label) const;

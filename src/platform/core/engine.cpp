@@ -497,7 +497,7 @@ void Engine::destroyNow(SceneObject& obj) {
   auto& from = obj.parent_ ? obj.parent_->children_ : roots_;
   for (auto it = from.begin(); it != from.end(); ++it) {
     if (it->get() == &obj) {
-      std::unique_ptr<SceneObject> doomed = std::move(*it);
+      Owned<SceneObject> doomed = std::move(*it);
       from.erase(it);
       doomed.reset();
       return;
@@ -635,7 +635,7 @@ void Engine::replaceScene(const std::string& name, std::vector<std::unique_ptr<S
 
 // ---- scheduled calls ------------------------------------------------------------------
 
-void Engine::schedule(Component& owner, double delay, std::function<void()> fn, std::string label) {
+void Engine::schedule(Component& owner, double delay, Callback fn, std::string label) {
   const double d = std::isfinite(delay) && delay > 0 ? delay : 0.0;
   scheduled_.push_back(Scheduled{clock_.time + d, scheduleSeq_++, &owner, owner.lifeToken(), std::move(fn),
                                  std::move(label)});

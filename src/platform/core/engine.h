@@ -22,7 +22,7 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
 
@@ -208,7 +208,7 @@ class Engine {
   std::uint64_t objectsFreed() const { return objectsFreed_; }
   // Keeps a root object (and its children) alive across scene loads.
   void keepAcrossLoads(SceneObject& obj);
-  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  const std::vector<Owned<SceneObject>>& roots() const { return roots_; }
 
   // Look-ups over the scene and the kept objects.
   SceneObject* find(std::string_view path) const;  // "Root/Child", shown or hidden
@@ -243,7 +243,7 @@ class Engine {
   std::filesystem::path templatePath(std::string_view name) const;
 
   // --- scheduled calls and routines ------------------------------------------------
-  void schedule(Component& owner, double delay, std::function<void()> fn, std::string label);
+  void schedule(Component& owner, double delay, Callback fn, std::string label);
   void cancelScheduled(const Component& owner, std::string_view label);
   bool isScheduled(const Component& owner, std::string_view label) const;
   std::size_t scheduledCount() const;
@@ -276,8 +276,8 @@ class Engine {
     double due;
     std::uint64_t seq;
     Component* owner;
-    std::shared_ptr<LifeToken> ownerToken;
-    std::function<void()> fn;
+    LifeHandle ownerToken;
+    Callback fn;
     std::string label;
     bool cancelled = false;
   };
@@ -323,7 +323,7 @@ class Engine {
   Log log_;
   Device device_;
 
-  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Owned<SceneObject>> roots_;
   std::string sceneName_;
   std::uint64_t sceneChanges_ = 0;  // scenes put in place so far
   std::vector<std::unique_ptr<SceneObject>> templates_;

@@ -6,15 +6,56 @@
 // the game code uses everywhere. Dereferencing an empty Ref throws, and the engine
 // logs that as an error of the component that did it instead of crashing.
 
-#include <memory>
+#include <cstddef>
 #include <stdexcept>
 #include <type_traits>
 
 namespace qm {
 
 // Shared by an object and every Ref to it; cleared when the object is destroyed.
+// It lives as long as the object or any Ref to it: each LifeHandle counts once.
+// Objects and Refs belong to the engine's thread, so the count is a plain integer.
 struct LifeToken {
   bool alive = true;
+  unsigned holders = 0;
+};
+
+// A counted hold on a LifeToken (the token goes when the last handle does).
+class LifeHandle {
+ public:
+  LifeHandle() = default;
+  explicit LifeHandle(LifeToken* token) : token_(token) {
+    if (token_) ++token_->holders;
+  }
+  LifeHandle(const LifeHandle& o) : LifeHandle(o.token_) {}
+  LifeHandle(LifeHandle&& o) noexcept : token_(o.token_) { o.token_ = nullptr; }
+  LifeHandle& operator=(const LifeHandle& o) {
+    LifeHandle copy(o);
+    swap(copy);
+    return *this;
+  }
+  LifeHandle& operator=(LifeHandle&& o) noexcept {
+    LifeHandle taken(static_cast<LifeHandle&&>(o));
+    swap(taken);
+    return *this;
+  }
+  ~LifeHandle() { reset(); }
+
+  void reset() {
+    if (token_ && --token_->holders == 0) delete token_;
+    token_ = nullptr;
+  }
+  void swap(LifeHandle& o) noexcept {
+    LifeToken* t = token_;
+    token_ = o.token_;
+    o.token_ = t;
+  }
+  LifeToken* get() const { return token_; }
+  LifeToken* operator->() const { return token_; }
+  explicit operator bool() const { return token_ != nullptr; }
+
+ private:
+  LifeToken* token_ = nullptr;
 };
 
 // Base of everything a Ref can point at.
@@ -25,7 +66,7 @@ class Tracked {
   Tracked& operator=(const Tracked&) = delete;
   virtual ~Tracked() { token_->alive = false; }
 
-  const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
+  const LifeHandle& lifeToken() const { return token_; }
   bool alive() const { return token_->alive; }
 
  protected:
@@ -33,7 +74,7 @@ class Tracked {
   void markDead() { token_->alive = false; }
 
  private:
-  std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
+  LifeHandle token_{new LifeToken};
 };
 
 class DanglingReference : public std::logic_error {
@@ -46,7 +87,7 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(T* p) : ptr_(p), token_(p ? p->lifeToken() : nullptr) {}
+  Ref(T* p) : ptr_(p), token_(p ? p->lifeToken() : LifeHandle()) {}
   Ref(T& p) : Ref(&p) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) : ptr_(other.rawPointer()), token_(other.rawToken()) {}
@@ -72,7 +113,7 @@ class Ref {
 
   // For conversions between Ref types only.
   T* rawPointer() const { return ptr_; }
-  const std::shared_ptr<LifeToken>& rawToken() const { return token_; }
+  const LifeHandle& rawToken() const { return token_; }
 
  private:
   T& deref() const {
@@ -82,7 +123,7 @@ class Ref {
   }
 
   T* ptr_ = nullptr;
-  std::shared_ptr<LifeToken> token_;
+  LifeHandle token_;
 };
 
 }  // namespace qm

@@ -1,8 +1,10 @@
 #include "platform/core/reflection.h"
 
-#include <limits>
-
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
+
+#include <limits>
 
 #include <charconv>
 #include <cxxabi.h>
@@ -105,6 +107,17 @@ Value saveFloats(const float* in, std::size_t n) {
   return Value(std::move(a));
 }
 
+void FieldTraits<Quat>::load(Quat& out, const Value& v, BindContext&) {
+  Vec3 e;
+  loadFloats(&e.x, 3, v);
+  out = quatFromEuler(e);
+}
+
+Value FieldTraits<Quat>::save(const Quat& q) {
+  const Vec3 e = eulerFromQuat(q);
+  return saveFloats(&e.x, 3);
+}
+
 // ---- references -----------------------------------------------------------------------
 
 const Tracked* asTracked(const SceneObject* o) { return o; }
@@ -114,6 +127,11 @@ Component* asComponent(Tracked* t) { return dynamic_cast<Component*>(t); }
 Ref<SceneObject> objectRef(SceneObject* o) { return Ref<SceneObject>(o); }
 
 const SceneObject* ownerOf(const Component& c) { return &c.object(); }
+
+Tracked* cloneOf(const CloneMap& m, const Tracked* original) {
+  auto it = m.find(original);
+  return it == m.end() ? nullptr : it->second;
+}
 
 Component* firstComponentWhere(SceneObject& o, bool (*test)(const Component&)) {
   for (const auto& c : o.components()) {
@@ -150,7 +168,7 @@ Value referenceValue(const SceneObject* target) {
 
 std::string objectPath(const SceneObject& o) { return o.path(); }
 
-void loadReference(const Value& v, BindContext& ctx, std::function<void(SceneObject*)> assign) {
+void loadReference(const Value& v, BindContext& ctx, SmallFunction<void(SceneObject*)> assign) {
   if (v.isNull()) {
     assign(nullptr);
     return;
@@ -215,6 +233,20 @@ const StaticField* StaticInfo::field(std::string_view n) const {
     if (f.name == n) return &f;
   }
   return nullptr;
+}
+
+void addFieldInfo(TypeInfo& info, FieldInfo field) { info.fields.push_back(std::move(field)); }
+void addOpInfo(TypeInfo& info, OpInfo op) { info.ops.push_back(std::move(op)); }
+std::size_t fieldCount(const TypeInfo& info) { return info.fields.size(); }
+std::size_t opCount(const TypeInfo& info) { return info.ops.size(); }
+
+void markDeclaredBy(TypeInfo& info, std::size_t fieldsBefore, std::size_t opsBefore, const std::string& from) {
+  for (std::size_t i = fieldsBefore; i < info.fields.size(); ++i) {
+    if (info.fields[i].from.empty()) info.fields[i].from = from;
+  }
+  for (std::size_t i = opsBefore; i < info.ops.size(); ++i) {
+    if (info.ops[i].from.empty()) info.ops[i].from = from;
+  }
 }
 
 void checkFieldName(const TypeInfo& info, const std::string& name) {

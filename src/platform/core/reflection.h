@@ -1,6 +1,6 @@
 #pragma once
-// The registry of component types: for each type, its configuration fields and its
-// operations, listed once beside the component's code (a static `reflect` function).
+// The description of component types: for each type, its configuration fields and
+// its operations, listed once beside the component's code (a static `reflect` function).
 // That one list loads scene data, copies template objects, answers the automation
 // console and binds buttons, toggles and sliders to operations by name.
 //
@@ -16,27 +16,25 @@
 //   r.add<Timer>();   // in the folder's registration list
 //
 // The base's fields and operations come first, by themselves.
+//
+// This header is what a component's reflect() needs and stays light; the registry
+// itself, the binding contexts, map fields and static classes are in registry.h.
 
 #include "platform/core/component.h"
-#include "platform/core/math.h"
+#include "platform/core/math_types.h"
 #include "platform/core/ref.h"
+#include "platform/core/small_function.h"
 #include "platform/core/value.h"
 
-#include <array>
-#include <cmath>
 #include <concepts>
 #include <cstdint>
-#include <functional>
 #include <limits>
-#include <map>
 #include <optional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,30 +44,10 @@ class Component;
 class SceneObject;
 struct TypeInfo;
 
-// Where a value is bound and how its references are found. Scene loading, template
-// copies and the console each provide one.
-class BindContext {
- public:
-  virtual ~BindContext() = default;
-  // Runs `fixup` once every object of the document exists (references). The
-  // loader reports a DataError thrown there at the place that deferred it.
-  virtual void defer(std::function<void()> fixup) = 0;
-  // Object at a path of names from the document's roots, "Root/Child/Leaf".
-  virtual SceneObject& resolveObject(std::string_view path) = 0;
-  // Root of the template asset of that name.
-  virtual SceneObject& resolveTemplate(std::string_view name) = 0;
-};
-
-// For values that hold no references: naming an object or template is an error.
-class NoReferenceContext final : public BindContext {
- public:
-  void defer(std::function<void()> fixup) override { fixup(); }
-  SceneObject& resolveObject(std::string_view path) override;
-  SceneObject& resolveTemplate(std::string_view name) override;
-};
-
-// Original object or component -> its copy, while a template is copied.
-using CloneMap = std::unordered_map<const Tracked*, Tracked*>;
+// Where a value is bound and how its references are found (platform/core/registry.h).
+class BindContext;
+// Original object or component -> its copy, while a template is copied (registry.h).
+struct CloneMap;
 
 // How one field type reads from and writes to a Value. Specialised below for every
 // type a component may expose.
@@ -172,15 +150,8 @@ struct FieldTraits<Vec4> {
 };
 template <>
 struct FieldTraits<Quat> {
-  static void load(Quat& out, const Value& v, BindContext&) {
-    Vec3 e;
-    loadFloats(&e.x, 3, v);
-    out = quatFromEuler(e);
-  }
-  static Value save(const Quat& q) {
-    const Vec3 e = eulerFromQuat(q);
-    return saveFloats(&e.x, 3);
-  }
+  static void load(Quat& out, const Value& v, BindContext&);
+  static Value save(const Quat& q);
 };
 
 // ---- containers ----------------------------------------------------------------
@@ -215,26 +186,6 @@ struct FieldTraits<std::vector<T>> {
   }
 };
 
-// Maps with text keys are JSON objects; keys keep their sorted order.
-template <class T>
-struct FieldTraits<std::map<std::string, T>> {
-  static void load(std::map<std::string, T>& out, const Value& v, BindContext& ctx) {
-    out.clear();
-    for (const auto& [k, x] : v.asObject()) {
-      try {
-        FieldTraits<T>::load(out[k], x, ctx);
-      } catch (const DataError& e) {
-        throw DataError("entry '" + k + "': " + e.what());
-      }
-    }
-  }
-  static Value save(const std::map<std::string, T>& in) {
-    Value o = Value::object();
-    for (const auto& [k, x] : in) o.set(k, FieldTraits<T>::save(x));
-    return o;
-  }
-};
-
 // ---- references ----------------------------------------------------------------
 
 // Conversions between the tracked base and the two kinds of target, for code that
@@ -244,6 +195,9 @@ const Tracked* asTracked(const Component* c);
 SceneObject* asSceneObject(Tracked* t);
 Ref<SceneObject> objectRef(SceneObject* o);
 Component* asComponent(Tracked* t);
+
+// The copy of `original` while a template is copied; nullptr when it was not copied.
+Tracked* cloneOf(const CloneMap& m, const Tracked* original);
 
 // Path of an object for saving a reference: "Root/Child" for scene objects,
 // {"template": name} for a template asset's root.
@@ -259,7 +213,7 @@ std::string objectPath(const SceneObject& o);
 
 // Resolves a reference value: null, "Path/To/Object" or {"template": "Name"}. Paths
 // are resolved once the whole document exists; `assign` receives the object.
-void loadReference(const Value& v, BindContext& ctx, std::function<void(SceneObject*)> assign);
+void loadReference(const Value& v, BindContext& ctx, SmallFunction<void(SceneObject*)> assign);
 
 template <>
 struct FieldTraits<Ref<SceneObject>> {
@@ -270,7 +224,7 @@ struct FieldTraits<Ref<SceneObject>> {
   static Value save(const Ref<SceneObject>& r) { return referenceValue(r.get()); }
   static void remap(Ref<SceneObject>& r, const CloneMap& m) {
     if (!r) return;
-    if (auto it = m.find(asTracked(r.get())); it != m.end()) r = objectRef(asSceneObject(it->second));
+    if (Tracked* copy = cloneOf(m, asTracked(r.get()))) r = objectRef(asSceneObject(copy));
   }
 };
 
@@ -292,7 +246,7 @@ struct FieldTraits<Ref<T>> {
   static Value save(const Ref<T>& r) { return referenceValue(r ? ownerOf(*r.get()) : nullptr); }
   static void remap(Ref<T>& r, const CloneMap& m) {
     if (!r) return;
-    if (auto it = m.find(asTracked(r.get())); it != m.end()) r = Ref<T>(dynamic_cast<T*>(asComponent(it->second)));
+    if (Tracked* copy = cloneOf(m, asTracked(r.get()))) r = Ref<T>(dynamic_cast<T*>(asComponent(copy)));
   }
 };
 
@@ -310,8 +264,6 @@ struct RefTarget<Ref<T>> {
 };
 template <class T>
 concept IsVector = std::is_same_v<T, std::vector<typename T::value_type>>;
-template <class T>
-concept IsStringMap = std::is_same_v<T, std::map<std::string, typename T::mapped_type>>;
 }  // namespace detail
 
 // How the type reference names a field or argument type. A FieldTraits of its own
@@ -334,7 +286,6 @@ std::string fieldTypeName() {
   else if constexpr (requires { typename detail::RefTarget<T>::type; })
     return "ref " + typeNameOf(typeid(typename detail::RefTarget<T>::type));
   else if constexpr (detail::IsVector<T>) return "list of " + fieldTypeName<typename T::value_type>();
-  else if constexpr (detail::IsStringMap<T>) return "map of " + fieldTypeName<typename T::mapped_type>();
   else return "value";
 }
 
@@ -342,50 +293,32 @@ std::string fieldTypeName() {
 
 struct FieldInfo {
   std::string name;
-  std::function<std::string()> typeName;  // for the type reference
-  std::string from;                       // the base that declares it; empty for the type's own
-  std::function<void(Component&, const Value&, BindContext&)> load;
-  std::function<Value(const Component&)> save;
-  std::function<void(const Component& from, Component& to)> copy;
-  std::function<void(Component&, const CloneMap&)> remap;  // empty for plain values
-  std::optional<std::type_index> enumType;  // set for enumeration fields
+  std::string (*typeName)() = nullptr;  // for the type reference
+  std::string from;                     // the base that declares it; empty for the type's own
+  SmallFunction<void(Component&, const Value&, BindContext&)> load;
+  SmallFunction<Value(const Component&)> save;
+  SmallFunction<void(const Component& from, Component& to)> copy;
+  SmallFunction<void(Component&, const CloneMap&)> remap;  // empty for plain values
+  std::optional<std::type_index> enumType;                 // set for enumeration fields
 };
 
 struct OpInfo {
   std::string name;
   std::size_t arity = 0;
-  std::function<std::string()> signature;  // "(int, string) -> bool", for the type reference
-  std::string from;                        // the base that declares it; empty for the type's own
+  std::string (*signature)() = nullptr;  // "(int, string) -> bool", for the type reference
+  std::string from;                      // the base that declares it; empty for the type's own
   // Arguments are converted like field values; the result is null for void.
-  std::function<Value(Component&, const std::vector<Value>&, BindContext&)> call;
+  SmallFunction<Value(Component&, const std::vector<Value>&, BindContext&)> call;
 };
 
-// Which per-step and per-frame hooks a type overrides; only those are called.
-enum HookBits : unsigned {
-  kHookFixedUpdate = 1,
-  kHookUpdate = 2,
-  kHookLateUpdate = 4,
-  // Contact hooks: physics events go only to components that take them.
-  kHookTriggerEnter = 8,
-  kHookTriggerStay = 16,
-  kHookTriggerExit = 32,
-  kHookCollisionEnter = 64,
-};
-
-struct TypeInfo {
-  std::string name;
-  std::type_index type = typeid(void);
-  std::function<std::unique_ptr<Component>()> create;
-  // Whether a component is of this type or derives from it.
-  std::function<bool(const Component&)> isInstance;
-  std::vector<FieldInfo> fields;
-  std::vector<OpInfo> ops;
-  unsigned hooks = 0;
-  std::string base = "Component";  // the base named in QM_COMPONENT
-
-  const FieldInfo* field(std::string_view n) const;
-  const OpInfo* op(std::string_view n) const;
-};
+// What TypeBuilder adds to a type's description (TypeInfo, in registry.h).
+void addFieldInfo(TypeInfo& info, FieldInfo field);
+void addOpInfo(TypeInfo& info, OpInfo op);
+std::size_t fieldCount(const TypeInfo& info);
+std::size_t opCount(const TypeInfo& info);
+// Names `from` as the declaring base of the fields and operations added since the
+// counts given that name none yet.
+void markDeclaredBy(TypeInfo& info, std::size_t fieldsBefore, std::size_t opsBefore, const std::string& from);
 
 namespace detail {
 
@@ -459,8 +392,7 @@ class TypeBuilder {
       f.remap = [member](Component& c, const CloneMap& m) { FieldTraits<F>::remap(self(c).*member, m); };
     }
     if constexpr (std::is_enum_v<F>) f.enumType = std::type_index(typeid(F));
-    f.typeName = &fieldTypeName<F>;
-    info_.fields.push_back(std::move(f));
+    addFieldInfo(info_, std::move(f));
     return *this;
   }
 
@@ -480,7 +412,7 @@ class TypeBuilder {
     f.save = [getter](const Component& c) { return FieldTraits<std::decay_t<F>>::save((self(c).*getter)()); };
     f.copy = [getter, setter](const Component& from, Component& to) { (self(to).*setter)((self(from).*getter)()); };
     if constexpr (std::is_enum_v<std::decay_t<F>>) f.enumType = std::type_index(typeid(std::decay_t<F>));
-    info_.fields.push_back(std::move(f));
+    addFieldInfo(info_, std::move(f));
     return *this;
   }
 
@@ -510,19 +442,14 @@ class TypeBuilder {
       using Up = typename B::ReflectBase;
       if constexpr (!std::is_same_v<Up, Component>) inherit<Up>();
     }
-    const std::size_t fieldsBefore = info_.fields.size(), opsBefore = info_.ops.size();
+    const std::size_t fieldsBefore = fieldCount(info_), opsBefore = opCount(info_);
     TypeBuilder<B> base(info_);
     B::reflect(base);
     // What B added is B's own unless a base of B declared it.
     std::string from;
     if constexpr (DeclaresComponent<B>) from = std::string(B::kTypeName);
     else from = typeNameOf(typeid(B));
-    for (std::size_t i = fieldsBefore; i < info_.fields.size(); ++i) {
-      if (info_.fields[i].from.empty()) info_.fields[i].from = from;
-    }
-    for (std::size_t i = opsBefore; i < info_.ops.size(); ++i) {
-      if (info_.ops[i].from.empty()) info_.ops[i].from = from;
-    }
+    markDeclaredBy(info_, fieldsBefore, opsBefore, from);
     return *this;
   }
 
@@ -549,7 +476,7 @@ class TypeBuilder {
                         std::to_string(args.size()));
       return invoke(c, args, ctx);
     };
-    info_.ops.push_back(std::move(o));
+    addOpInfo(info_, std::move(o));
     return *this;
   }
   static T& self(Component& c) { return static_cast<T&>(c); }
@@ -564,175 +491,5 @@ template <class T>
 void TypeBuilder<T>::checkName(const std::string& name) {
   checkFieldName(info_, name);
 }
-
-// A class of static fields (session state), read and set by name from the console.
-struct StaticField {
-  std::string name;
-  std::function<void(const Value&, BindContext&)> load;
-  std::function<Value()> save;
-  std::optional<std::type_index> enumType;  // set for enumeration fields
-  std::function<std::string()> typeName;    // for the type reference; empty when not known
-};
-
-// A function of the class that needs no object (a pure helper).
-struct StaticOp {
-  std::string name;
-  std::size_t arity = 0;
-  std::function<Value(const std::vector<Value>&, BindContext&)> call;
-};
-
-struct StaticInfo {
-  std::string name;
-  std::vector<StaticField> fields;
-  std::vector<StaticOp> ops;
-  // Puts the class's own static fields back to the values a new process starts
-  // with; none when its fields show an object's state.
-  void (*reset)() = nullptr;
-  const StaticField* field(std::string_view n) const;
-  const StaticOp* op(std::string_view n) const;
-};
-
-namespace detail {
-template <class R, class... A, std::size_t... I>
-Value callFree(R (*fn)(A...), const std::vector<Value>& args, BindContext& ctx, std::index_sequence<I...>) {
-  if constexpr (std::is_void_v<R>) {
-    fn(convertArg<A>(args[I], ctx)...);
-    return Value();
-  } else {
-    return resultValue(fn(convertArg<A>(args[I], ctx)...));
-  }
-}
-}  // namespace detail
-
-class StaticBuilder {
- public:
-  explicit StaticBuilder(StaticInfo& info) : info_(info) {}
-  template <class F>
-  StaticBuilder& field(std::string name, F* variable) {
-    StaticField f{std::move(name),
-                  [variable](const Value& v, BindContext& ctx) { FieldTraits<F>::load(*variable, v, ctx); },
-                  [variable]() { return FieldTraits<F>::save(*variable); },
-                  {},
-                  {}};
-    if constexpr (std::is_enum_v<F>) f.enumType = std::type_index(typeid(F));
-    info_.fields.push_back(std::move(f));
-    return *this;
-  }
-  // A static function callable by name, arguments converted like field values.
-  template <class R, class... A>
-  StaticBuilder& op(std::string name, R (*fn)(A...)) {
-    info_.ops.push_back(StaticOp{std::move(name), sizeof...(A),
-                                 [fn](const std::vector<Value>& args, BindContext& ctx) -> Value {
-                                   if (args.size() != sizeof...(A))
-                                     throw DataError("takes " + std::to_string(sizeof...(A)) +
-                                                     " argument(s), given " + std::to_string(args.size()));
-                                   return detail::callFree(fn, args, ctx, std::index_sequence_for<A...>{});
-                                 }});
-    return *this;
-  }
-  // The function that puts the class's static fields back to their start values
-  // (Registry::resetStatics).
-  StaticBuilder& reset(void (*fn)()) {
-    info_.reset = fn;
-    return *this;
-  }
-  // A field reached through functions, for state owned by an object.
-  StaticBuilder& property(std::string name, std::function<Value()> get,
-                          std::function<void(const Value&, BindContext&)> set) {
-    info_.fields.push_back(StaticField{std::move(name), std::move(set), std::move(get), {}, {}});
-    return *this;
-  }
-
- private:
-  StaticInfo& info_;
-};
-
-template <class T>
-unsigned hookMaskOf() {
-  unsigned mask = 0;
-  if constexpr (!std::is_same_v<decltype(&T::onFixedUpdate), decltype(&Component::onFixedUpdate)>)
-    mask |= kHookFixedUpdate;
-  if constexpr (!std::is_same_v<decltype(&T::onUpdate), decltype(&Component::onUpdate)>) mask |= kHookUpdate;
-  if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), decltype(&Component::onLateUpdate)>)
-    mask |= kHookLateUpdate;
-  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), decltype(&Component::onTriggerEnter)>)
-    mask |= kHookTriggerEnter;
-  if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), decltype(&Component::onTriggerStay)>)
-    mask |= kHookTriggerStay;
-  if constexpr (!std::is_same_v<decltype(&T::onTriggerExit), decltype(&Component::onTriggerExit)>)
-    mask |= kHookTriggerExit;
-  if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), decltype(&Component::onCollisionEnter)>)
-    mask |= kHookCollisionEnter;
-  return mask;
-}
-template <class T>
-bool isInstanceOf(const Component& c) {
-  return dynamic_cast<const T*>(&c) != nullptr;
-}
-
-class Registry {
- public:
-  static Registry& global();
-
-  // Registers T under the name its QM_COMPONENT declaration gives, with the fields
-  // and operations of its bases first (idempotent).
-  template <class T>
-    requires DeclaresComponent<T>
-  const TypeInfo& add() {
-    static_assert(std::is_same_v<typename T::ReflectSelf, T>,
-                  "a component derived from a declared one needs its own QM_COMPONENT(Type, Base)");
-    static_assert(std::is_base_of_v<typename T::ReflectBase, T>, "QM_COMPONENT names a base the type does not derive from");
-    return add<T>(std::string(T::kTypeName));
-  }
-
-  // Registers T under `name` (idempotent for the same type and name). For types
-  // that a test or benchmark makes up on the spot; game and engine components
-  // declare their name with QM_COMPONENT and use add<T>().
-  template <class T>
-  const TypeInfo& add(std::string name) {
-    if (const TypeInfo* existing = find(typeid(T))) return *existing;
-    auto info = std::make_unique<TypeInfo>();
-    info->name = std::move(name);
-    info->type = typeid(T);
-    info->hooks = hookMaskOf<T>();
-    info->isInstance = [](const Component& c) { return isInstanceOf<T>(c); };
-    if constexpr (std::is_abstract_v<T>) {
-      info->create = nullptr;
-    } else {
-      info->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-    }
-    TypeBuilder<T> builder(*info);
-    if constexpr (DeclaresComponent<T>) {
-      using Base = typename T::ReflectBase;
-      if constexpr (!std::is_same_v<Base, Component>) {
-        if constexpr (DeclaresComponent<Base>) info->base = std::string(Base::kTypeName);
-        else info->base = typeNameOf(typeid(Base));
-        builder.template inherit<Base>();
-      }
-    }
-    T::reflect(builder);
-    return insert(std::move(info));
-  }
-
-  StaticBuilder addStatic(std::string name);
-
-  const TypeInfo* find(std::string_view name) const;
-  const TypeInfo* find(std::type_index type) const;
-  const StaticInfo* findStatic(std::string_view name) const;
-  // Names of every registered static class, in name order.
-  std::vector<std::string> staticNames() const;
-  // Runs the reset of every static class that has one, in name order: all the
-  // class-wide state of the engine and the game as a new process starts with it
-  // (tests, tools, and a fresh run in one process).
-  void resetStatics() const;
-  // Every registered type, in name order.
-  std::vector<const TypeInfo*> types() const;
-
- private:
-  const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
-  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
-  std::unordered_map<std::type_index, const TypeInfo*> byType_;
-  std::map<std::string, std::unique_ptr<StaticInfo>, std::less<>> statics_;
-};
 
 }  // namespace qm

@@ -2,7 +2,7 @@
 // Builds object trees from scene and template documents, and copies trees.
 // Internal to the engine; docs/scene-format.md describes the documents.
 
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/core/value.h"
 
 #include <functional>

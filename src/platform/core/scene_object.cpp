@@ -1,13 +1,20 @@
 #include "platform/core/scene_object.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/reflection.h"
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <stdexcept>
 
 namespace qm {
+
+namespace {
+// scene_object.h keeps rotations as (x, y, z, w) and the matrix as its columns.
+Quat quatOf(const Vec4& v) { return Quat(v.w, v.x, v.y, v.z); }
+Vec4 numbersOf(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
+}  // namespace
 
 SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 
@@ -46,7 +53,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   const Vec3 worldPos = position();
   const Quat worldRot = rotation();
 
-  std::unique_ptr<SceneObject> self;
+  Owned<SceneObject> self;
   auto& from = parent_ ? parent_->children_ : engine_->roots_;
   for (auto it = from.begin(); it != from.end(); ++it) {
     if (it->get() == this) {
@@ -105,12 +112,13 @@ void SceneObject::clearTransformCache() {
 }
 
 glm::mat4 SceneObject::worldMatrix() const {
-  if (cached_ & kCachedMatrix) return worldMatrix_;
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+  if (cached_ & kCachedMatrix) return glm::mat4(worldMatrix_[0], worldMatrix_[1], worldMatrix_[2], worldMatrix_[3]);
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(quatOf(localRotation_)) *
                     glm::scale(glm::mat4(1.0f), localScale_);
-  worldMatrix_ = parent_ ? parent_->worldMatrix() * local : local;
+  const glm::mat4 world = parent_ ? parent_->worldMatrix() * local : local;
+  for (int c = 0; c < 4; ++c) worldMatrix_[c] = world[c];
   cached_ |= kCachedMatrix;
-  return worldMatrix_;
+  return world;
 }
 
 Vec3 SceneObject::position() const {
@@ -127,12 +135,13 @@ Vec3 SceneObject::position() const {
 Quat SceneObject::rotation() const {
   if (!parent_) {
     cached_ |= kCachedRotation;
-    return localRotation_;
+    return quatOf(localRotation_);
   }
-  if (cached_ & kCachedRotation) return worldRotation_;
-  worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+  if (cached_ & kCachedRotation) return quatOf(worldRotation_);
+  const Quat world = glm::normalize(parent_->rotation() * quatOf(localRotation_));
+  worldRotation_ = numbersOf(world);
   cached_ |= kCachedRotation;
-  return worldRotation_;
+  return world;
 }
 
 void SceneObject::setPosition(const Vec3& world) {
@@ -146,9 +155,30 @@ void SceneObject::setPosition(const Vec3& world) {
 }
 
 void SceneObject::setRotation(const Quat& world) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+  localRotation_ =
+      numbersOf(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world));
   transformChanged();
 }
+
+Quat SceneObject::localRotation() const { return quatOf(localRotation_); }
+
+void SceneObject::setLocalRotation(const Quat& q) {
+  localRotation_ = numbersOf(glm::normalize(q));
+  transformChanged();
+}
+
+Vec3 SceneObject::localEulerAngles() const { return eulerFromQuat(quatOf(localRotation_)); }
+
+void SceneObject::setLocalEulerAngles(const Vec3& e) {
+  localRotation_ = numbersOf(quatFromEuler(e));
+  transformChanged();
+}
+
+Vec3 SceneObject::eulerAngles() const { return eulerFromQuat(rotation()); }
+void SceneObject::setEulerAngles(const Vec3& e) { setRotation(quatFromEuler(e)); }
+Vec3 SceneObject::forward() const { return rotation() * kForward; }
+Vec3 SceneObject::up() const { return rotation() * kUp; }
+Vec3 SceneObject::right() const { return rotation() * kRight; }
 
 void SceneObject::setPositionAndRotation(const Vec3& p, const Quat& q) {
   setPosition(p);

@@ -1,19 +1,25 @@
 // Scene objects: a name, a tag, a layer, a shown flag, a transform, a parent with
 // children, and components. The engine owns every object of the running scene;
 // template assets own their own (never active) object trees.
+//
+// Every component source includes this header, so it stays light: the transform
+// uses the vector types and only declares the rotation (math_types.h); code that
+// computes with rotations or matrices includes platform/core/math.h.
 
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/math.h"
+#include "platform/core/math_types.h"
+#include "platform/core/owned.h"
 #include "platform/core/ref.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -45,7 +51,7 @@ class SceneObject : public Tracked {
   SceneObject* parent() const { return parent_; }
   std::size_t childCount() const { return children_.size(); }
   SceneObject& child(std::size_t i) const { return *children_.at(i); }
-  const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+  const std::vector<Owned<SceneObject>>& children() const { return children_; }
   // Moves this object under `newParent` (nullptr: a root of its scene). With
   // `keepWorld` the world position and rotation stay as they were.
   void setParent(SceneObject* newParent, bool keepWorld = true);
@@ -61,36 +67,30 @@ class SceneObject : public Tracked {
 
   // --- transform ---------------------------------------------------------------------
   const Vec3& localPosition() const { return localPosition_; }
-  const Quat& localRotation() const { return localRotation_; }
+  Quat localRotation() const;
   const Vec3& localScale() const { return localScale_; }
   void setLocalPosition(const Vec3& p) {
     localPosition_ = p;
     transformChanged();
   }
-  void setLocalRotation(const Quat& q) {
-    localRotation_ = glm::normalize(q);
-    transformChanged();
-  }
+  void setLocalRotation(const Quat& q);
   void setLocalScale(const Vec3& s) {
     localScale_ = s;
     transformChanged();
   }
-  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(const Vec3& e) {
-    localRotation_ = quatFromEuler(e);
-    transformChanged();
-  }
+  Vec3 localEulerAngles() const;
+  void setLocalEulerAngles(const Vec3& e);
 
   Vec3 position() const;
   Quat rotation() const;
   void setPosition(const Vec3& world);
   void setRotation(const Quat& world);
   void setPositionAndRotation(const Vec3& p, const Quat& q);
-  Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
-  void setEulerAngles(const Vec3& e) { setRotation(quatFromEuler(e)); }
-  Vec3 forward() const { return rotation() * kForward; }
-  Vec3 up() const { return rotation() * kUp; }
-  Vec3 right() const { return rotation() * kRight; }
+  Vec3 eulerAngles() const;
+  void setEulerAngles(const Vec3& e);
+  Vec3 forward() const;
+  Vec3 up() const;
+  Vec3 right() const;
   // Local-to-world matrix (translation, rotation, scale of every parent).
   glm::mat4 worldMatrix() const;
   // Turns the forward axis towards a world point.
@@ -99,7 +99,7 @@ class SceneObject : public Tracked {
   void translate(const Vec3& worldOffset) { setPosition(position() + worldOffset); }
 
   // --- components --------------------------------------------------------------------
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const std::vector<Owned<Component>>& components() const { return components_; }
   Component& addComponent(const TypeInfo& type);
   // The registered type `type`; throws std::logic_error when it is not registered.
   Component& addComponent(std::type_index type);
@@ -152,15 +152,17 @@ class SceneObject : public Tracked {
   bool destroyQueued_ = false;
   std::string templateName_;
   SceneObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<SceneObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<Owned<SceneObject>> children_;
+  std::vector<Owned<Component>> components_;
+  // The rotations are kept as their four numbers (x, y, z, w) and the matrix as its
+  // four columns, so that this header needs glm's vectors only.
   Vec3 localPosition_{0, 0, 0};
-  Quat localRotation_{1, 0, 0, 0};
+  Vec4 localRotation_{0, 0, 0, 1};
   Vec3 localScale_{1, 1, 1};
   mutable std::uint8_t cached_ = 0;
-  mutable glm::mat4 worldMatrix_{1.0f};
+  mutable Vec4 worldMatrix_[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   mutable Vec3 worldPosition_{0, 0, 0};
-  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec4 worldRotation_{0, 0, 0, 1};
 };
 
 // ---- template definitions -----------------------------------------------------------

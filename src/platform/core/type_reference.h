@@ -4,7 +4,7 @@
 // fields. `quillmoor --list-types` and the console's `types` command print it as
 // text; `quillmoor --list-types --markdown` writes docs/components.md.
 
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 
 #include <string>
 #include <string_view>

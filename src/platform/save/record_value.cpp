@@ -1,6 +1,6 @@
 #include "platform/save/record_value.h"
 
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 
 namespace qm::nrbf {
 
