@@ -220,7 +220,7 @@ struct GlRenderer::Impl {
     return engine.config().contentDir / p;
   }
 
-  const Texture* textureNamed(const std::string& name) {
+  Texture* textureNamed(const std::string& name) {
     if (name.empty()) return &white;
     if (auto it = textures.find(name); it != textures.end()) return it->second.id ? &it->second : &white;
     Texture t;
@@ -313,7 +313,7 @@ struct GlRenderer::Impl {
 
   // `run`: the run drawn, whose instances may have point and spot lights.
   void bindMaterial(const Material& m, int extra = 0, const DrawRun* run = nullptr) {
-    const Texture* t = m.texture.empty() ? nullptr : textureNamed(m.texture);
+    Texture* t = m.texture.empty() ? nullptr : textureNamed(m.texture);
     const int tex = t && t != &white ? (m.boxMapped ? kTex | kBoxUv : kTex) : 0;
     int lights = 0;
     const glm::vec4* shared = nullptr;
@@ -344,6 +344,15 @@ struct GlRenderer::Impl {
     mesh->set("uTiling", m.tiling);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t ? t->id : white.id);
+    if (tex) {
+      // Trilinear filtering reads two mipmap levels; the lower levels read the
+      // nearer one only, which llvmpipe draws markedly faster.
+      const GLint filter = frame.quality.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+      if (t->minFilter != filter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        t->minFilter = filter;
+      }
+    }
   }
 
   void drawRun(const DrawRun& r) {
@@ -692,7 +701,9 @@ struct GlRenderer::Impl {
     glDisable(GL_BLEND);
     pass.use();
     pass.set("uScene", 0);
-    if (&pass == &fxaaScaled) pass.set("uTargetTexel", Vec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height)));
+    if (&pass == &fxaaScaled)
+      pass.set("uViewScale", Vec2(static_cast<float>(scene.width) / static_cast<float>(width),
+                                  static_cast<float>(scene.height) / static_cast<float>(height)));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.color);
     glBindVertexArray(skyVao);
