@@ -382,7 +382,7 @@ const std::vector<void*>& Engine::foundOfType(bool includeHidden) const {
   const std::uint64_t version = includeHidden ? treeVersion_ : treeVersion_ + shownVersion_;
   if (f.version != version) {
     std::vector<T*> walk;
-    for (const auto& r : roots_) r->appendComponentsInChildren(includeHidden, walk);
+    for (const auto& r : roots_) r->appendComponentsInChildren(walk, includeHidden);
     f.found.assign(walk.begin(), walk.end());
     f.version = version;
   }

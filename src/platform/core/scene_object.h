@@ -132,9 +132,9 @@ class SceneObject : public Tracked {
 
   void collectComponents(std::type_index type, bool includeHidden, std::vector<Component*>& out,
                          bool firstOnly) const;
-  // getComponentsInChildren into one list.
+  // getComponentsInChildren into one list, without a list per object on the way.
   template <class T>
-  void appendComponentsInChildren(bool includeHidden, std::vector<T*>& out) const;
+  void appendComponentsInChildren(std::vector<T*>& out, bool includeHidden) const;
 
   // World transform cache. Each world value is computed the same way as without
   // the cache and kept until the local transform or the parent of this object or
@@ -215,17 +215,17 @@ T* SceneObject::getComponentInChildren(bool includeHidden) const {
 template <class T>
 std::vector<T*> SceneObject::getComponentsInChildren(bool includeHidden) const {
   std::vector<T*> out;
-  appendComponentsInChildren(includeHidden, out);
+  appendComponentsInChildren(out, includeHidden);
   return out;
 }
 
 template <class T>
-void SceneObject::appendComponentsInChildren(bool includeHidden, std::vector<T*>& out) const {
+void SceneObject::appendComponentsInChildren(std::vector<T*>& out, bool includeHidden) const {
   if (!includeHidden && !activeInHierarchy_ && inScene_) return;
   for (const auto& c : components_) {
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
-  for (const auto& c : children_) c->appendComponentsInChildren(includeHidden, out);
+  for (const auto& c : children_) c->appendComponentsInChildren(out, includeHidden);
 }
 
 template <class T>
