@@ -360,6 +360,7 @@ TEST_F(DrawListTest, CastersThatStayPutKeepTheStillMapAndMovingOnesAreDrawnOverI
   s = frame();
   ASSERT_EQ(s.still().size(), 2u);
   EXPECT_TRUE(s.moving().empty());
+  EXPECT_EQ(s.movingX1 - s.movingX0, 0) << "no texels for moving casters";
   const std::uint64_t stillKey = s.stillKey;
   EXPECT_EQ(frame().stillKey, stillKey) << "nothing moved: the still map stays";
 
@@ -370,6 +371,19 @@ TEST_F(DrawListTest, CastersThatStayPutKeepTheStillMapAndMovingOnesAreDrawnOverI
   EXPECT_EQ(casterNames(s, list.instances, [&](MeshId m) { return meshName(m); }),
             (std::vector<std::string>{"box@20", "sphere@13"}));
   EXPECT_EQ(s.firstMoving, 1u);
+  {
+    // The texels the truck can cover hold its place in the map and no more than
+    // its size: a sphere of 0.5 m on a 90 m map of mapSize texels, and the margin.
+    const glm::vec4 p = s.lightViewProj * glm::vec4(2, 0, 13, 1);
+    const float x = (p.x + 1) / 2 * static_cast<float>(s.mapSize), y = (p.y + 1) / 2 * static_cast<float>(s.mapSize);
+    EXPECT_LT(static_cast<float>(s.movingX0), x);
+    EXPECT_GT(static_cast<float>(s.movingX1), x);
+    EXPECT_LT(static_cast<float>(s.movingY0), y);
+    EXPECT_GT(static_cast<float>(s.movingY1), y);
+    const float across = 1.0f / 90 * static_cast<float>(s.mapSize) + 6;
+    EXPECT_LE(static_cast<float>(s.movingX1 - s.movingX0), across);
+    EXPECT_LE(static_cast<float>(s.movingY1 - s.movingY0), across);
+  }
   const std::uint64_t withoutTruck = s.stillKey;
   EXPECT_NE(withoutTruck, stillKey);
   for (int i = 0; i < 5; ++i) {

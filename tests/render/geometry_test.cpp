@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -85,6 +87,52 @@ TEST(MeshGeometry, RoadsAndTerrainFollowTheirData) {
   EXPECT_EQ(t.vertices[5].position, Vec3(14, 5, 22));
   EXPECT_EQ(t.indices.size(), 12u);
   EXPECT_TRUE(terrainMesh(3, 2, 2, {0, 1}, {}).vertices.empty()) << "heights that do not fit the grid";
+}
+
+// A terrain drawn in parts: together they are the whole grid's triangles, vertex
+// for vertex, and each part's sphere holds it.
+TEST(MeshGeometry, TerrainPartsMakeUpTheWholeGrid) {
+  struct Case {
+    int columns, rows;
+    std::size_t parts;
+  };
+  for (const Case& c : {Case{3, 2, 1}, Case{kTerrainPartCells + 1, kTerrainPartCells + 1, 1},
+                        Case{kTerrainPartCells + 2, 2 * kTerrainPartCells + 1, 4}, Case{121, 121, 25}}) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    std::vector<float> heights;
+    for (int i = 0; i < c.columns * c.rows; ++i) heights.push_back(static_cast<float>((i * 7919) % 13));
+    const MeshData whole = terrainMesh(c.columns, c.rows, 8, heights, {-5, 1, 3});
+    auto triangles = [](const MeshData& m, std::vector<std::array<float, 9>>& out) {
+      for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+        std::array<float, 9> t{};
+        for (std::size_t k = 0; k < 3; ++k) {
+          const MeshVertex& v = m.vertices[m.indices[i + k]];
+          t[k * 3] = v.position.x, t[k * 3 + 1] = v.position.y, t[k * 3 + 2] = v.position.z;
+        }
+        out.push_back(t);
+      }
+    };
+    std::vector<std::array<float, 9>> expected, got;
+    triangles(whole, expected);
+    const auto parts = terrainParts(c.columns, c.rows);
+    EXPECT_EQ(parts.size(), c.parts);
+    for (const auto& [x0, z0, x1, z1] : parts) {
+      const MeshData part = terrainPart(c.columns, c.rows, 8, heights, {-5, 1, 3}, x0, z0, x1, z1);
+      triangles(part, got);
+      ASSERT_GE(part.boundsRadius, 0);
+      for (const MeshVertex& v : part.vertices) {
+        EXPECT_LE(glm::distance(v.position, part.boundsCentre), part.boundsRadius + 1e-3f);
+        // The same normal and texture coordinates as in the whole grid.
+        const MeshVertex& w = whole.vertices[static_cast<std::size_t>(v.uv.y) * static_cast<std::size_t>(c.columns) +
+                                             static_cast<std::size_t>(v.uv.x)];
+        EXPECT_EQ(v.position, w.position);
+        EXPECT_EQ(v.normal, w.normal);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+  }
 }
 
 TEST(MeshGeometry, GltfFilesWithTheirNodeTransforms) {

@@ -79,6 +79,7 @@ TEST(QualityPresets, EachLevelAddsWhatCostsMore) {
     EXPECT_GE(b.drawDistance, a.drawDistance);
     EXPECT_GE(b.resolutionScale, a.resolutionScale);
     EXPECT_GE(b.objectLights, a.objectLights);
+    EXPECT_GE(b.trilinear, a.trilinear);
     EXPECT_TRUE(b.shadowMapSize != a.shadowMapSize || b.shadowTaps != a.shadowTaps ||
                 b.drawDistance != a.drawDistance || b.resolutionScale != a.resolutionScale ||
                 b.objectLights != a.objectLights || b.smoothEdges != a.smoothEdges || b.particles != a.particles)

@@ -119,11 +119,11 @@ TRUCK_MATERIALS = {"tyre": {"texture": T + "tyre.png"},
                    "arm_steel": {"color": [0.4, 0.42, 0.45, 1]},
                    "hydraulic": {"color": [0.75, 0.75, 0.7, 1]},
                    # The lenses shine brighter than any sunlit paint, so that they read by day
-                   # too; each sits in a dark housing and under a faint glow of its colour.
+                   # too; each sits in a dark housing (of the interior's material: no draw of
+                   # its own) under a faint glow of its colour.
                    "headlight": {"color": [1.0, 1.0, 0.94, 1], "emissive": [1.7, 1.65, 1.45]},
                    "brake_light": {"color": [1.0, 0.05, 0.04, 1], "emissive": [1.8, 0.08, 0.04]},
                    "tail_light": {"color": [0.75, 0.05, 0.04, 1], "emissive": [1.1, 0.05, 0.03]},
-                   "lamp_housing": {"color": [0.06, 0.06, 0.07, 1]},
                    "headlight_glow": {"color": [1.0, 0.96, 0.82, 0.7], "texture": T + "glow.png",
                                       "transparent": True, "unlit": True},
                    "tail_glow": {"color": [1.0, 0.12, 0.06, 0.5], "texture": T + "glow.png",
@@ -267,7 +267,7 @@ def truck_model(n, dims):
     for i, side in enumerate((-1, 1)):
         x = cx + side * (cw / 2 - 0.16)
         cab.append(detail(f"Headlight{'LR'[i]}", "box", "headlight", (x, cab_low + 0.3, cab_front + 0.03), (0.34, 0.2, 0.04)))
-        cab.append(detail(f"HeadlightHousing{'LR'[i]}", "box", "lamp_housing", (x - side * 0.03, cab_low + 0.3,
+        cab.append(detail(f"HeadlightHousing{'LR'[i]}", "box", "interior", (x - side * 0.03, cab_low + 0.3,
                                                                              cab_front + 0.015), (0.4, 0.28, 0.02)))
         cab.append(detail(f"HeadlightGlow{'LR'[i]}", "box", "headlight_glow", (x, cab_low + 0.3, cab_front + 0.075),
                           (0.8, 0.5, 0.01)))
@@ -344,7 +344,7 @@ def truck_model(n, dims):
     for i, side in enumerate((-1, 1)):
         x = side * (hw / 2 - 0.25)
         under.append(detail(f"TailLight{'LR'[i]}", "box", "tail_light", (x, frame_y, rear), (0.3, 0.16, 0.04)))
-        under.append(detail(f"TailLightHousing{'LR'[i]}", "box", "lamp_housing", (x, frame_y, rear + 0.005),
+        under.append(detail(f"TailLightHousing{'LR'[i]}", "box", "interior", (x, frame_y, rear + 0.005),
                             (0.38, 0.24, 0.02)))
         under.append(detail(f"TailGlow{'LR'[i]}", "box", "tail_glow", (x, frame_y, rear - 0.05), (0.6, 0.38, 0.01)))
         under.append(detail(f"Step{'LR'[i]}", "box", "arm_steel", (side * (cw / 2 - 0.15), wy + 0.05,

@@ -203,6 +203,8 @@ void Engine::attachToScene(std::unique_ptr<SceneObject> obj, SceneObject* parent
     for (auto& c : o.children_) mark(*c);
   };
   mark(ref);
+  treeChanged();
+  shownChanged();
   refreshActive(ref);
 }
 
@@ -280,6 +282,7 @@ void Engine::refreshActive(SceneObject& o) {
   const bool want = o.inScene_ && o.shownSelf_ && (!o.parent_ || o.parent_->activeInHierarchy_);
   if (want == o.activeInHierarchy_) return;
   o.activeInHierarchy_ = want;
+  shownChanged();
   const Ref<SceneObject> self(o);
   if (want) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
@@ -492,6 +495,13 @@ void Engine::endOfFrame() {
   if (sceneChanges_ != changesBefore) flushStarts();
 }
 
+Engine::FoundOfType& Engine::foundEntry(std::type_index type, bool includeHidden) const {
+  for (FoundOfType& f : foundOfType_) {
+    if (f.type == type && f.includeHidden == includeHidden) return f;
+  }
+  return foundOfType_.emplace_back(FoundOfType{type, includeHidden, 0, {}});
+}
+
 void Engine::destroyNow(SceneObject& obj) {
   // Leave the scene first (onDisable down the tree), then onDestroy, then free.
   std::function<void(SceneObject&)> leave = [&](SceneObject& o) {
@@ -499,6 +509,8 @@ void Engine::destroyNow(SceneObject& obj) {
     for (auto& c : o.children_) leave(*c);
   };
   leave(obj);
+  treeChanged();
+  shownChanged();
   refreshActive(obj);
   destroyComponents(obj);
   ++objectsFreed_;
@@ -508,6 +520,8 @@ void Engine::destroyNow(SceneObject& obj) {
     if (it->get() == &obj) {
       Owned<SceneObject> doomed = std::move(*it);
       from.erase(it);
+      treeChanged();
+      shownChanged();
       doomed.reset();
       return;
     }
@@ -638,6 +652,8 @@ void Engine::replaceScene(const std::string& name, std::vector<std::unique_ptr<S
     };
     mark(*o);
   }
+  treeChanged();
+  shownChanged();
   // Every object exists before the first onCreate runs.
   for (SceneObject* o : added) refreshActive(*o);
 }

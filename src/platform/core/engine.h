@@ -313,7 +313,22 @@ class Engine {
   void attachToScene(std::unique_ptr<SceneObject> obj, SceneObject* parent);
   void replaceScene(const std::string& name, std::vector<std::unique_ptr<SceneObject>> roots);
   std::string buildAndReplace(const std::string& name, const Value& document, const std::string& fileLabel);
+  // findObjectsOfType answers from the last walk of the tree for that type until the
+  // tree changes: an object comes, goes or moves, or a component is added (each calls
+  // treeChanged()), or, for the shown objects' list, an object is shown or hidden
+  // (shownChanged(); an object entering or leaving the scene counts as both).
+  struct FoundOfType {
+    std::type_index type;
+    bool includeHidden;
+    std::uint64_t version;
+    std::vector<void*> found;
+  };
   void componentAdded(Component& c);
+  void treeChanged() { ++treeVersion_; }
+  void shownChanged() { ++shownVersion_; }
+  FoundOfType& foundEntry(std::type_index type, bool includeHidden) const;
+  template <class T>
+  const std::vector<void*>& foundOfType(bool includeHidden) const;
 
   EngineConfig config_;
   Clock clock_;
@@ -338,6 +353,9 @@ class Engine {
   bool routinesDirty_ = false;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::uint64_t objectsFreed_ = 0;
+  std::uint64_t treeVersion_ = 1;   // objects came, went or moved, or components were added
+  std::uint64_t shownVersion_ = 0;  // objects were shown or hidden
+  mutable std::vector<FoundOfType> foundOfType_;
   std::vector<EngineSystem*> systems_;
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> ownedSystems_;
 
@@ -359,19 +377,31 @@ class Engine {
 // ---- template definitions -----------------------------------------------------------
 
 template <class T>
-T* Engine::findObjectOfType(bool includeHidden) const {
-  for (const auto& r : roots_) {
-    if (T* t = r->getComponentInChildren<T>(includeHidden)) return t;
+const std::vector<void*>& Engine::foundOfType(bool includeHidden) const {
+  FoundOfType& f = foundEntry(std::type_index(typeid(T)), includeHidden);
+  // A list that holds hidden objects too stays right while objects are only shown or hidden.
+  const std::uint64_t version = includeHidden ? treeVersion_ : treeVersion_ + shownVersion_;
+  if (f.version != version) {
+    std::vector<T*> walk;
+    for (const auto& r : roots_) r->appendComponentsInChildren(walk, includeHidden);
+    f.found.assign(walk.begin(), walk.end());
+    f.version = version;
   }
-  return nullptr;
+  return f.found;
+}
+
+template <class T>
+T* Engine::findObjectOfType(bool includeHidden) const {
+  const std::vector<void*>& found = foundOfType<T>(includeHidden);
+  return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 template <class T>
 std::vector<T*> Engine::findObjectsOfType(bool includeHidden) const {
+  const std::vector<void*>& found = foundOfType<T>(includeHidden);
   std::vector<T*> out;
-  for (const auto& r : roots_) {
-    for (T* t : r->getComponentsInChildren<T>(includeHidden)) out.push_back(t);
-  }
+  out.reserve(found.size());
+  for (void* t : found) out.push_back(static_cast<T*>(t));
   return out;
 }
 

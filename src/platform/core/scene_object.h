@@ -93,6 +93,13 @@ class SceneObject : public Tracked {
   Vec3 right() const;
   // Local-to-world matrix (translation, rotation, scale of every parent).
   glm::mat4 worldMatrix() const;
+  // A number that is different from an earlier one it returned whenever the world
+  // transform may have changed in between (a local transform or a parent of this
+  // object or of one above it), so that a caller can skip work on what stood still.
+  std::uint64_t transformStamp() const {
+    position();
+    return transformClears_;
+  }
   // Turns the forward axis towards a world point.
   void lookAt(const Vec3& worldPoint, const Vec3& up = kUp);
   // Moves by a world-space offset.
@@ -125,6 +132,9 @@ class SceneObject : public Tracked {
 
   void collectComponents(std::type_index type, bool includeHidden, std::vector<Component*>& out,
                          bool firstOnly) const;
+  // getComponentsInChildren into one list, without a list per object on the way.
+  template <class T>
+  void appendComponentsInChildren(std::vector<T*>& out, bool includeHidden) const;
 
   // World transform cache. Each world value is computed the same way as without
   // the cache and kept until the local transform or the parent of this object or
@@ -157,6 +167,9 @@ class SceneObject : public Tracked {
   Vec4 localRotation_{0, 0, 0, 1};
   Vec3 localScale_{1, 1, 1};
   mutable std::uint8_t cached_ = 0;
+  // Times the cache was cleared: what position() caches rests on every parent's
+  // matrix, so while it is cached every change above clears it and counts here.
+  std::uint64_t transformClears_ = 0;
   mutable Vec4 worldMatrix_[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   mutable Vec3 worldPosition_{0, 0, 0};
   mutable Vec4 worldRotation_{0, 0, 0, 1};
@@ -202,12 +215,17 @@ T* SceneObject::getComponentInChildren(bool includeHidden) const {
 template <class T>
 std::vector<T*> SceneObject::getComponentsInChildren(bool includeHidden) const {
   std::vector<T*> out;
-  if (!includeHidden && !activeInHierarchy_ && inScene_) return out;
-  for (T* t : getComponents<T>()) out.push_back(t);
-  for (const auto& c : children_) {
-    for (T* t : c->getComponentsInChildren<T>(includeHidden)) out.push_back(t);
-  }
+  appendComponentsInChildren(out, includeHidden);
   return out;
+}
+
+template <class T>
+void SceneObject::appendComponentsInChildren(std::vector<T*>& out, bool includeHidden) const {
+  if (!includeHidden && !activeInHierarchy_ && inScene_) return;
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  for (const auto& c : children_) c->appendComponentsInChildren(out, includeHidden);
 }
 
 template <class T>

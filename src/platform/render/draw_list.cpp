@@ -131,8 +131,10 @@ void gatherItems(Engine& engine, std::vector<SceneItem>& out) {
   out.clear();
   auto add = [&](const void* source, MeshId mesh, const Material& mat, const glm::mat4& model, bool casts, int layer) {
     if (mesh == kNoMesh) return;
-    out.push_back({mesh, &mat, model, Vec3(model[3]), meshes.mesh(mesh).data.radius * maxScale(model), casts, layer,
-                   source});
+    const MeshData& data = meshes.mesh(mesh).data;
+    const bool bounded = data.boundsRadius >= 0;
+    out.push_back({mesh, &mat, model, bounded ? Vec3(model * glm::vec4(data.boundsCentre, 1)) : Vec3(model[3]),
+                   (bounded ? data.boundsRadius : data.radius) * maxScale(model), casts, layer, source});
   };
   for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
     if (!r->isActive() || r->mesh.empty()) continue;
@@ -147,8 +149,11 @@ void gatherItems(Engine& engine, std::vector<SceneItem>& out) {
       add(r, meshes.road(*r), mats.resolve(r->material), r->object().worldMatrix(), false, r->object().layer());
   }
   for (TerrainRenderer* t : engine.findObjectsOfType<TerrainRenderer>()) {
-    if (t->isActive())
-      add(t, meshes.terrain(*t), mats.resolve(t->material), t->object().worldMatrix(), true, t->object().layer());
+    if (!t->isActive()) continue;
+    const Material& mat = mats.resolve(t->material);
+    // Each part counts as a caster of its own for which casters are still.
+    for (const MeshId& part : meshes.terrain(*t))
+      add(&part, part, mat, t->object().worldMatrix(), true, t->object().layer());
   }
 }
 
@@ -245,6 +250,11 @@ void collectCasters(const std::vector<SceneItem>& items, const MeshLibrary& mesh
                     std::vector<glm::mat4>& instances) {
   const Frustum box(s.lightViewProj);
   const std::uint64_t frame = ++motion.frame;
+  const glm::mat4& lvp = s.lightViewProj;
+  const float texelsPerMetre =
+      glm::length(Vec3(lvp[0][0], lvp[1][0], lvp[2][0])) * static_cast<float>(s.mapSize) / 2;
+  s.movingX0 = s.movingY0 = s.movingX1 = s.movingY1 = 0;
+  bool anyMoving = false;
   std::map<std::pair<bool, MeshId>, std::size_t> index;  // still first, then by mesh
   std::vector<DrawRun> runs;
   std::vector<std::vector<glm::mat4>> models;
@@ -271,12 +281,33 @@ void collectCasters(const std::vector<SceneItem>& items, const MeshLibrary& mesh
     }
     DrawRun& r = runs[at->second];
     models[at->second].push_back(it.model);
+    if (!still) {
+      // Its bounding sphere across the map, two texels more for the filtering's reach.
+      const glm::vec4 p = s.lightViewProj * glm::vec4(it.centre, 1);
+      const float half = static_cast<float>(s.mapSize) / 2;
+      const float reach = it.radius * texelsPerMetre + 2;
+      const int x0 = static_cast<int>(std::floor((p.x + 1) * half - reach));
+      const int y0 = static_cast<int>(std::floor((p.y + 1) * half - reach));
+      const int x1 = static_cast<int>(std::ceil((p.x + 1) * half + reach));
+      const int y1 = static_cast<int>(std::ceil((p.y + 1) * half + reach));
+      if (!anyMoving) {
+        s.movingX0 = x0, s.movingY0 = y0, s.movingX1 = x1, s.movingY1 = y1;
+        anyMoving = true;
+      } else {
+        s.movingX0 = std::min(s.movingX0, x0), s.movingY0 = std::min(s.movingY0, y0);
+        s.movingX1 = std::max(s.movingX1, x1), s.movingY1 = std::max(s.movingY1, y1);
+      }
+    }
     const float towardsSun = glm::dot(it.centre, sun.direction);  // smaller: nearer the sun
     r.nearest = std::min(r.nearest, towardsSun - it.radius);
     r.farthest = std::max(r.farthest, towardsSun + it.radius);
     r.largest = std::max(r.largest, it.radius);
   }
   std::erase_if(motion.entries, [&](const auto& e) { return e.second.seen != frame; });
+  const int size = s.mapSize;
+  s.movingX0 = std::clamp(s.movingX0, 0, size), s.movingX1 = std::clamp(s.movingX1, 0, size);
+  s.movingY0 = std::clamp(s.movingY0, 0, size), s.movingY1 = std::clamp(s.movingY1, 0, size);
+  if (s.movingX1 <= s.movingX0 || s.movingY1 <= s.movingY0) s.movingX0 = s.movingY0 = s.movingX1 = s.movingY1 = 0;
 
   std::vector<std::size_t> order(runs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -110,6 +110,10 @@ struct ShadowPass {
   std::vector<DrawRun> runs;  // near the sun first within the still ones and within the moving ones
   std::size_t firstMoving = 0;
   std::uint64_t stillKey = 0;  // of the box, the map's size and every still caster's mesh and place
+  // The texels the moving casters can cover, [x0, x1) x [y0, y1), from the map's
+  // lower left corner; empty without any. Only there can the frame's map differ
+  // from the still casters', so only there need a copy of theirs be made anew.
+  int movingX0 = 0, movingY0 = 0, movingX1 = 0, movingY1 = 0;
 
   std::span<const DrawRun> still() const { return {runs.data(), firstMoving}; }
   std::span<const DrawRun> moving() const { return {runs.data() + firstMoving, runs.size() - firstMoving}; }

@@ -255,30 +255,55 @@ MeshData roadMesh(const std::vector<Vec3>& points, float width, bool closed, flo
 }
 
 MeshData terrainMesh(int columns, int rows, float spacing, const std::vector<float>& heights, Vec3 origin) {
+  MeshData m = terrainPart(columns, rows, spacing, heights, origin, 0, 0, columns - 1, rows - 1);
+  m.boundsRadius = -1;
+  return m;
+}
+
+MeshData terrainPart(int columns, int rows, float spacing, const std::vector<float>& heights, Vec3 origin, int x0,
+                     int z0, int x1, int z1) {
   MeshData m;
   if (columns < 2 || rows < 2 || heights.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
     return m;
+  x0 = std::clamp(x0, 0, columns - 1), x1 = std::clamp(x1, x0, columns - 1);
+  z0 = std::clamp(z0, 0, rows - 1), z1 = std::clamp(z1, z0, rows - 1);
+  if (x1 == x0 || z1 == z0) return m;
   auto h = [&](int x, int z) {
     x = std::clamp(x, 0, columns - 1);
     z = std::clamp(z, 0, rows - 1);
     return heights[static_cast<std::size_t>(z * columns + x)];
   };
-  for (int z = 0; z < rows; ++z) {
-    for (int x = 0; x < columns; ++x) {
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (int z = z0; z <= z1; ++z) {
+    for (int x = x0; x <= x1; ++x) {
       const Vec3 n = glm::normalize(Vec3(h(x - 1, z) - h(x + 1, z), 2 * spacing, h(x, z - 1) - h(x, z + 1)));
-      m.vertices.push_back({origin + Vec3(static_cast<float>(x) * spacing, h(x, z), static_cast<float>(z) * spacing),
-                            n, {static_cast<float>(x), static_cast<float>(z)}});
+      const Vec3 p = origin + Vec3(static_cast<float>(x) * spacing, h(x, z), static_cast<float>(z) * spacing);
+      m.vertices.push_back({p, n, {static_cast<float>(x), static_cast<float>(z)}});
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
     }
   }
-  for (int z = 0; z + 1 < rows; ++z) {
-    for (int x = 0; x + 1 < columns; ++x) {
-      const auto a = static_cast<std::uint32_t>(z * columns + x);
-      const auto c = static_cast<std::uint32_t>(columns);
-      m.indices.insert(m.indices.end(), {a, a + c, a + 1, a + 1, a + c, a + c + 1});
+  const auto across = static_cast<std::uint32_t>(x1 - x0 + 1);
+  for (int z = 0; z < z1 - z0; ++z) {
+    for (int x = 0; x < x1 - x0; ++x) {
+      const auto a = static_cast<std::uint32_t>(z) * across + static_cast<std::uint32_t>(x);
+      m.indices.insert(m.indices.end(), {a, a + across, a + 1, a + 1, a + across, a + across + 1});
     }
   }
   m.computeRadius();
+  m.boundsCentre = (lo + hi) * 0.5f;
+  m.boundsRadius = 0;
+  for (const MeshVertex& v : m.vertices) m.boundsRadius = std::max(m.boundsRadius, glm::length(v.position - m.boundsCentre));
   return m;
+}
+
+std::vector<std::array<int, 4>> terrainParts(int columns, int rows) {
+  std::vector<std::array<int, 4>> out;
+  for (int z = 0; z + 1 < rows; z += kTerrainPartCells) {
+    for (int x = 0; x + 1 < columns; x += kTerrainPartCells)
+      out.push_back({x, z, std::min(x + kTerrainPartCells, columns - 1), std::min(z + kTerrainPartCells, rows - 1)});
+  }
+  return out;
 }
 
 namespace {

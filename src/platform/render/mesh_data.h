@@ -4,6 +4,7 @@
 
 #include "platform/core/math.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,10 @@ struct MeshData {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise from outside
   float radius = 0;                    // of a sphere about the origin holding every vertex
+  // A tighter sphere holding every vertex, for culling, where one was worked out
+  // (a terrain's part, far from its object's origin); a radius below 0 for none.
+  Vec3 boundsCentre{0, 0, 0};
+  float boundsRadius = -1;
 
   void computeRadius();
 };
@@ -42,6 +47,15 @@ MeshData roadMesh(const std::vector<Vec3>& points, float width, bool closed, flo
 // A grid of columns x rows heights `spacing` apart from `origin` (X and Z), rows
 // along Z; uv 1 per cell.
 MeshData terrainMesh(int columns, int rows, float spacing, const std::vector<float>& heights, Vec3 origin);
+// The part of that grid from column x0 and row z0 to x1 and z1 (both included),
+// vertex for vertex as in the whole one, with its own bounding sphere.
+MeshData terrainPart(int columns, int rows, float spacing, const std::vector<float>& heights, Vec3 origin, int x0,
+                     int z0, int x1, int z1);
+// The grid cut into square parts of this many cells a side (the last ones
+// smaller), so that the view, the minimap and the shadow map draw only the parts
+// they see: [x0, z0, x1, z1] per part, by rows.
+inline constexpr int kTerrainPartCells = 24;
+std::vector<std::array<int, 4>> terrainParts(int columns, int rows);
 
 // Every triangle primitive of a .gltf or .glb file, node transforms applied. The
 // buffers and images it refers to must lie inside `root` (the content directory);

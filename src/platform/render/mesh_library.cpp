@@ -90,15 +90,26 @@ MeshId MeshLibrary::road(const RoadRenderer& r) {
   return own(r, v, [&] { return roadMesh(r.points, r.width, r.closed); });
 }
 
-MeshId MeshLibrary::terrain(const TerrainRenderer& t) {
+const std::vector<MeshId>& MeshLibrary::terrain(const TerrainRenderer& t) {
+  static const std::vector<MeshId> kNone;
   const HeightFieldCollider* hf = t.object().getComponent<HeightFieldCollider>();
-  if (!hf) return kNoMesh;
+  if (!hf) return kNone;
   const std::vector<float>& h = hf->heights();
   const Vec3 c = hf->center();
   const float head[5] = {static_cast<float>(hf->columns()), static_cast<float>(hf->rows()), hf->spacing(), c.x, c.z};
   std::uint64_t v = hashFloats(head, 5);
   if (!h.empty()) v = hashFloats(h.data(), h.size(), v);
-  return own(t, v, [&] { return terrainMesh(hf->columns(), hf->rows(), hf->spacing(), h, {c.x, c.y, c.z}); });
+  Parts& p = parts_[&t];
+  if (!p.ids.empty() && p.source == v) return p.ids;
+  // Made anew: the old parts' GPU copies go with their ids.
+  for (MeshId id : p.ids) free(id);
+  p.ids.clear();
+  p.source = v;
+  for (const auto& [x0, z0, x1, z1] : terrainParts(hf->columns(), hf->rows())) {
+    MeshData part = terrainPart(hf->columns(), hf->rows(), hf->spacing(), h, {c.x, c.y, c.z}, x0, z0, x1, z1);
+    if (!part.indices.empty()) p.ids.push_back(store(std::move(part)));
+  }
+  return p.ids;
 }
 
 void MeshLibrary::componentInactive(Component& c) {
@@ -106,11 +117,19 @@ void MeshLibrary::componentInactive(Component& c) {
     free(it->second.id);
     own_.erase(it);
   }
+  if (auto it = parts_.find(&c); it != parts_.end()) {
+    for (MeshId id : it->second.ids) free(id);
+    parts_.erase(it);
+  }
 }
 
 void MeshLibrary::sceneUnloading() {
   for (auto& [c, o] : own_) free(o.id);
   own_.clear();
+  for (auto& [c, p] : parts_) {
+    for (MeshId id : p.ids) free(id);
+  }
+  parts_.clear();
 }
 
 }  // namespace qm

@@ -36,9 +36,10 @@ class MeshLibrary : public EngineSystem {
   MeshId named(const std::string& name);
   // The road's ribbon; kNoMesh when it has no triangles.
   MeshId road(const RoadRenderer& road);
-  // The terrain of the HeightFieldCollider on the renderer's object; kNoMesh
-  // without one.
-  MeshId terrain(const TerrainRenderer& terrain);
+  // The terrain of the HeightFieldCollider on the renderer's object, in parts of
+  // kTerrainPartCells cells a side (each with its bounding sphere, so that views
+  // cull them one by one); none without one.
+  const std::vector<MeshId>& terrain(const TerrainRenderer& terrain);
 
   const LibraryMesh& mesh(MeshId id) const { return meshes_[id]; }
   std::size_t size() const { return meshes_.size(); }
@@ -65,6 +66,11 @@ class MeshLibrary : public EngineSystem {
   std::vector<MeshId> freeIds_, freed_;
   std::unordered_map<std::string, MeshId> byName_;
   std::unordered_map<const Component*, Own> own_;
+  struct Parts {
+    std::vector<MeshId> ids;
+    std::uint64_t source = 0;
+  };
+  std::unordered_map<const Component*, Parts> parts_;
   std::set<std::string, std::less<>> warned_;
   std::uint64_t nextVersion_ = 1;
 };

@@ -8,16 +8,17 @@ namespace qm {
 
 QualityPreset qualityPreset(int level) {
   // Shadow map, draw distance, resolution, multisamples, particles, shadow taps,
-  // edge smoothing, lights per object. Multisampling is left out: on a software
-  // rasteriser even 2x halves the frame rate, where edge smoothing costs a few
-  // milliseconds.
+  // edge smoothing, lights per object, trilinear filtering. Multisampling and
+  // nine shadow taps are left out: on a software rasteriser even 2x
+  // multisampling halves the frame rate, where edge smoothing costs a few
+  // milliseconds, and nine taps cost more than the 2048 map they would soften.
   static const QualityPreset kPresets[] = {
-      {0, 0.4f, 0.5f, 0, false, 1, false, 0},   // Very Low
-      {1024, 0.6f, 0.75f, 0, true, 2, true, 2}, // Low
-      {1024, 0.8f, 1, 0, true, 4, true, 2},     // Medium
-      {2048, 1, 1, 0, true, 4, true, 3},        // High
-      {2048, 1, 1, 0, true, 9, true, 3},        // Very High
-      {2048, 1, 1, 0, true, 9, true, 4},        // Ultra
+      {0, 0.4f, 0.5f, 0, false, 1, false, 0, false},     // Very Low
+      {1024, 0.6f, 0.75f, 0, true, 2, true, 2, false},   // Low
+      {1024, 0.8f, 0.75f, 0, true, 4, true, 2, false},   // Medium
+      {2048, 1, 0.75f, 0, true, 4, true, 3, true},       // High
+      {2048, 1, 0.85f, 0, true, 4, true, 3, true},       // Very High
+      {2048, 1, 0.85f, 0, true, 4, true, 4, true},       // Ultra
   };
   return kPresets[std::clamp(level, 0, 5)];
 }

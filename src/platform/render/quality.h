@@ -18,6 +18,7 @@ struct QualityPreset {
   int shadowTaps = 1;         // filtered shadow-map samples per pixel: 1, 2, 4 or 9
   bool smoothEdges = false;   // smooths edges in a pass over the finished view
   int objectLights = 0;       // point and spot lights per object, per pixel (0..4)
+  bool trilinear = true;      // textures blend two mipmap levels (else the nearer one)
 };
 QualityPreset qualityPreset(int level);
 

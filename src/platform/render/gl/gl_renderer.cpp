@@ -21,6 +21,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,8 @@ struct GlRenderer::Impl {
   GLuint stillFbo = 0, stillTex = 0;    // the still casters' map
   GLuint shadowSampled = 0;             // the one the view samples
   std::optional<std::uint64_t> stillKey;  // of the still map as drawn
+  // Texels [x0, y0, x1, y1) where the frame's map may differ from the still one.
+  std::array<int, 4> dirty{0, 0, 0, 0};
   int shadowSize = 0;
   Target scene, minimapTarget, capture;
   GLuint dynVao = 0, dynVbo = 0;  // skid marks
@@ -217,7 +220,7 @@ struct GlRenderer::Impl {
     return engine.config().contentDir / p;
   }
 
-  const Texture* textureNamed(const std::string& name) {
+  Texture* textureNamed(const std::string& name) {
     if (name.empty()) return &white;
     if (auto it = textures.find(name); it != textures.end()) return it->second.id ? &it->second : &white;
     Texture t;
@@ -310,7 +313,7 @@ struct GlRenderer::Impl {
 
   // `run`: the run drawn, whose instances may have point and spot lights.
   void bindMaterial(const Material& m, int extra = 0, const DrawRun* run = nullptr) {
-    const Texture* t = m.texture.empty() ? nullptr : textureNamed(m.texture);
+    Texture* t = m.texture.empty() ? nullptr : textureNamed(m.texture);
     const int tex = t && t != &white ? (m.boxMapped ? kTex | kBoxUv : kTex) : 0;
     int lights = 0;
     const glm::vec4* shared = nullptr;
@@ -341,6 +344,15 @@ struct GlRenderer::Impl {
     mesh->set("uTiling", m.tiling);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t ? t->id : white.id);
+    if (tex) {
+      // Trilinear filtering reads two mipmap levels; the lower levels read the
+      // nearer one only, which llvmpipe draws markedly faster.
+      const GLint filter = frame.quality.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+      if (t->minFilter != filter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        t->minFilter = filter;
+      }
+    }
   }
 
   void drawRun(const DrawRun& r) {
@@ -400,6 +412,7 @@ struct GlRenderer::Impl {
       makeShadowMap(shadowSize, shadowTex, shadowFbo);
       makeShadowMap(shadowSize, stillTex, stillFbo);
       stillKey.reset();
+      dirty = {0, 0, shadowSize, shadowSize};
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -417,10 +430,20 @@ struct GlRenderer::Impl {
       drawCasters(s.still());
       stillKey = s.stillKey;
       ++stats.shadowRedraws;
+      dirty = {0, 0, shadowSize, shadowSize};
     }
     shadowSampled = stillTex;
     if (!s.moving().empty()) {
-      copyDepth(stillTex, stillFbo, shadowTex, shadowFbo, shadowSize);
+      // The frame's map differs from the still one only where moving casters were
+      // drawn into it since it was last copied whole: that, and where they go now,
+      // is copied anew.
+      const std::array<int, 4> none = {shadowSize, shadowSize, 0, 0};
+      const std::array<int, 4> now =
+          s.movingX1 > s.movingX0 ? std::array<int, 4>{s.movingX0, s.movingY0, s.movingX1, s.movingY1} : none;
+      const std::array<int, 4> copy = {std::min(dirty[0], now[0]), std::min(dirty[1], now[1]),
+                                       std::max(dirty[2], now[2]), std::max(dirty[3], now[3])};
+      if (copy[2] > copy[0] && copy[3] > copy[1]) copyDepth(stillTex, stillFbo, shadowTex, shadowFbo, copy);
+      dirty = now;
       glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
       glViewport(0, 0, shadowSize, shadowSize);
       drawCasters(s.moving());
@@ -431,15 +454,16 @@ struct GlRenderer::Impl {
 
   // Copies one depth map into another of the same size: a plain copy where the GL
   // has one, else a blit.
-  void copyDepth(GLuint fromTex, GLuint fromFbo, GLuint toTex, GLuint toFbo, int size) {
+  void copyDepth(GLuint fromTex, GLuint fromFbo, GLuint toTex, GLuint toFbo, const std::array<int, 4>& r) {
     static const bool copyImage = epoxy_has_gl_extension("GL_ARB_copy_image");
+    const int w = r[2] - r[0], h = r[3] - r[1];
     if (copyImage) {
-      glCopyImageSubData(fromTex, GL_TEXTURE_2D, 0, 0, 0, 0, toTex, GL_TEXTURE_2D, 0, 0, 0, 0, size, size, 1);
+      glCopyImageSubData(fromTex, GL_TEXTURE_2D, 0, r[0], r[1], 0, toTex, GL_TEXTURE_2D, 0, r[0], r[1], 0, w, h, 1);
       return;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fromFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toFbo);
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   }
 
   void setSceneUniforms(const DrawList& f, const DrawView& v, bool withShadows) {
@@ -677,7 +701,9 @@ struct GlRenderer::Impl {
     glDisable(GL_BLEND);
     pass.use();
     pass.set("uScene", 0);
-    if (&pass == &fxaaScaled) pass.set("uTargetTexel", Vec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height)));
+    if (&pass == &fxaaScaled)
+      pass.set("uViewScale", Vec2(static_cast<float>(scene.width) / static_cast<float>(width),
+                                  static_cast<float>(scene.height) / static_cast<float>(height)));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.color);
     glBindVertexArray(skyVao);

@@ -62,6 +62,7 @@ bool hasBaseInstance();
 struct Texture {
   GLuint id = 0;
   Vec2 size{0, 0};
+  GLint minFilter = GL_LINEAR_MIPMAP_LINEAR;  // of a mipmapped texture, as last set
 };
 
 // A 2D texture of w x h texels from `px` (may be null), magnified linearly, bound.

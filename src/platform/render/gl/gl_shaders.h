@@ -224,11 +224,17 @@ inline constexpr const char* kShadowFS = R"(#version 330 core
 void main() {}
 )";
 
+// The ray from the near plane to the far plane through each corner: points on
+// either plane follow the screen position linearly, so the ray interpolated
+// across the triangle is the ray of each pixel, without a matrix per pixel.
 inline constexpr const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
@@ -238,8 +244,7 @@ void main() {
 // camera, and the fog's colour towards the horizon. Colours come in already
 // linear (their display colours through the inverse of toDisplay).
 inline constexpr const char* kSkyFS = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uFogColor;
@@ -251,9 +256,7 @@ uniform vec2 uCloudOffset;
 uniform float uCloudCover;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 d = normalize(vRay);
   float up = max(d.y, 0.0);
   vec3 c = mix(uHorizon, uTop, sqrt(up));
   float s = max(dot(d, -uSunDir), 0.0);
@@ -278,25 +281,33 @@ void main() {
 // which softens the steps of an edge without blurring flat texture.
 //
 // With SCALED the view was drawn at a lower resolution and this same pass
-// scales it up to the target: the five reads are filtered, a texel of the view
-// apart, at the place of each target pixel, so the edges are smoothed on the
-// scaled picture in one pass over the target.
+// scales it up to the target: each target pixel reads the view's texel nearest
+// to it and that texel's four neighbours, unfiltered as well, smooths the edge
+// from them and interpolates between them by its place, so smoothing and
+// scaling cost one pass over the target. (Five filtered reads a view texel
+// apart cost llvmpipe 7-8 ms more a frame at 1280 x 720, for the same look.)
 inline constexpr const char* kFxaaFS = R"(
 uniform sampler2D uScene;
 #ifdef SCALED
-uniform vec2 uTargetTexel;  // 1 / the target's size
+uniform vec2 uViewScale;  // the view's size over the target's
 #endif
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
 #ifdef SCALED
-  vec2 uv = gl_FragCoord.xy * uTargetTexel;
-  vec2 texel = 1.0 / vec2(textureSize(uScene, 0));
-  vec3 m = texture(uScene, uv).rgb;
-  vec3 n = texture(uScene, uv + vec2(0.0, texel.y)).rgb;
-  vec3 s = texture(uScene, uv - vec2(0.0, texel.y)).rgb;
-  vec3 e = texture(uScene, uv + vec2(texel.x, 0.0)).rgb;
-  vec3 w = texture(uScene, uv - vec2(texel.x, 0.0)).rgb;
+  // The view's texel nearest to this pixel, and how far the pixel lies off its centre.
+  vec2 at = gl_FragCoord.xy * uViewScale - 0.5;
+  ivec2 last = textureSize(uScene, 0) - 1;
+  ivec2 p = clamp(ivec2(floor(at + 0.5)), ivec2(0), last);
+  vec2 f = at - vec2(p);
+  vec3 m = texelFetch(uScene, p, 0).rgb;
+  vec3 n = texelFetch(uScene, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
+  vec3 s = texelFetch(uScene, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 e = texelFetch(uScene, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
+  vec3 w = texelFetch(uScene, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  // Scaled up: from that texel towards its neighbours on the pixel's side, as
+  // far as the pixel lies off its centre along each axis.
+  vec3 up = m + ((f.x >= 0.0 ? e : w) - m) * abs(f.x) + ((f.y >= 0.0 ? n : s) - m) * abs(f.y);
 #else
   ivec2 p = ivec2(gl_FragCoord.xy);
   ivec2 last = textureSize(uScene, 0) - 1;
@@ -316,7 +327,11 @@ void main() {
   // The edge runs along the axis with the smaller change; blend across it.
   bool horizontal = abs(lN + lS - 2.0 * lM) >= abs(lE + lW - 2.0 * lM);
   vec3 across = horizontal ? (n + s) * 0.5 : (e + w) * 0.5;
+#ifdef SCALED
+  fragColor = vec4(mix(up, across, blend), 1.0);
+#else
   fragColor = vec4(mix(m, across, blend), 1.0);
+#endif
 }
 )";
 
