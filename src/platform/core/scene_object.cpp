@@ -162,8 +162,6 @@ void SceneObject::setRotation(const Quat& world) {
   transformChanged();
 }
 
-Quat SceneObject::localRotation() const { return quatOf(localRotation_); }
-
 void SceneObject::setLocalRotation(const Quat& q) {
   localRotation_ = numbersOf(glm::normalize(q));
   transformChanged();

@@ -67,7 +67,12 @@ class SceneObject : public Tracked {
 
   // --- transform ---------------------------------------------------------------------
   const Vec3& localPosition() const { return localPosition_; }
-  Quat localRotation() const;
+  // A template only so that it is compiled, and inlined, where the caller has the
+  // whole Quat (math.h); this header only declares it.
+  template <class Q = Quat>
+  Q localRotation() const {
+    return Q(localRotation_.w, localRotation_.x, localRotation_.y, localRotation_.z);
+  }
   const Vec3& localScale() const { return localScale_; }
   void setLocalPosition(const Vec3& p) {
     localPosition_ = p;
