@@ -5,7 +5,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-heading() { printf '\n==== %s ====\n' "$*"; }
+# Each heading says when its step starts; the end lists how long each step took.
+phases=() phase_name="" phase_start=$SECONDS
+heading() {
+    if [[ -n $phase_name ]]; then phases+=("$(printf '%5d s  %s' $((SECONDS - phase_start)) "$phase_name")"); fi
+    phase_name=$* phase_start=$SECONDS
+    printf '\n==== %s (at %d s) ====\n' "$*" "$SECONDS"
+}
 
 heading "Dependencies"
 scripts/deps.sh
@@ -28,3 +34,5 @@ heading "Fuzzing the save-file reader (60 s)"
 scripts/fuzz.sh 60
 
 heading "All tests passed"
+printf '%s\n' "${phases[@]}"
+printf '%5d s  in all\n' "$SECONDS"

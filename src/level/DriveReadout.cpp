@@ -24,9 +24,19 @@ std::string gearLabel(const VehicleController& v) {
 }  // namespace
 
 std::vector<const CheckPoint*> playerRoute(const Level& level) {
+  // The HUD asks every frame: in the running scene the engine's list of all
+  // checkpoints (kept until the scene changes) is much quicker than a walk of the
+  // level's objects, and holds the level's own in the same order.
+  const SceneObject& root = level.object();
   std::vector<CheckPoint*> points;
-  for (CheckPoint* p : level.object().getComponentsInChildren<CheckPoint>(true)) {
-    if (!p->isAIFinishPoint) points.push_back(p);
+  if (root.inScene()) {
+    for (CheckPoint* p : level.engine().findObjectsOfType<CheckPoint>(true)) {
+      if (!p->isAIFinishPoint && (&p->object() == &root || p->object().isDescendantOf(root))) points.push_back(p);
+    }
+  } else {
+    for (CheckPoint* p : root.getComponentsInChildren<CheckPoint>(true)) {
+      if (!p->isAIFinishPoint) points.push_back(p);
+    }
   }
   std::vector<const CheckPoint*> route;
   if (points.empty()) return route;

@@ -2,6 +2,7 @@
 // events, explosions, line casts, the character mover and determinism.
 
 #include "platform/core/scene_object.h"
+#include "platform/core/registry.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_mover.h"
@@ -478,6 +479,35 @@ TEST_F(Physics, LineCastHitsTheFirstColliderOfEveryShape) {
   steps(1);
   ASSERT_TRUE(lineCast(*engine, Vec3(0, 0, 40), Vec3(0, 0, 60), &hit, statics));
   EXPECT_EQ(hit.collider->object().name(), "Sphere");
+}
+
+// A static collider's pose is only worked out again when something above it moved:
+// moves and turns of its parents, and a new parent, must all reach it.
+TEST_F(Physics, StaticCollidersFollowWhatMovesTheirParents) {
+  load(R"({"objects": [
+    {"name": "Site", "children": [{"name": "Stand", "position": [0, 0, 10], "children": [
+      {"name": "Post", "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]}]}]},
+    {"name": "Other", "position": [0, 0, -30]}]})");
+  // Where a cast along z from 5 m before `z` first meets the post (-1: nowhere).
+  const auto hitAt = [&](float z) {
+    RaycastHit hit;
+    return lineCast(*engine, Vec3(0, 0, z - 5), Vec3(0, 0, z + 5), &hit) ? hit.distance + z - 5 : -1.0f;
+  };
+  steps(3);
+  EXPECT_NEAR(hitAt(10), 9, 1e-3f);
+  at("Site").setPosition(Vec3(0, 0, 5));  // the grandparent moves
+  steps(1);
+  EXPECT_NEAR(hitAt(15), 14, 1e-3f);
+  at("Site/Stand").setLocalPosition(Vec3(0, 0, 20));  // the parent moves
+  steps(1);
+  EXPECT_NEAR(hitAt(25), 24, 1e-3f);
+  at("Site").setRotation(quatFromEuler({0, 180, 0}));  // turns the stand round to z = -15
+  steps(1);
+  EXPECT_NEAR(hitAt(-15), -16, 1e-3f);
+  EXPECT_FLOAT_EQ(hitAt(25), -1);
+  at("Site/Stand").setParent(&at("Other"), false);  // its local place, now under Other
+  steps(1);
+  EXPECT_NEAR(hitAt(-10), -11, 1e-3f);
 }
 
 TEST_F(Physics, CharacterMoverSlidesAlongWallsAndStandsOnTheGround) {

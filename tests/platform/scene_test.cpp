@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace qm::test {
 namespace {
@@ -311,6 +314,47 @@ TEST(Scenes, LookupsByTagTypeAndPath) {
   EXPECT_EQ(engine->findObjectsOfType<Holder>(true).size(), 3u);
   EXPECT_EQ(objectAt(*engine, "Truck/Body/Arm").getComponentInParent<Holder>()->label, "arm");
   EXPECT_EQ(objectAt(*engine, "Truck/Body").getComponentInParent<Holder>()->label, "truck");
+}
+
+// The type look-ups answer from a list kept between changes of the tree: after
+// every kind of change they must give what a walk of the tree gives.
+TEST(Scenes, TypeLookupsFollowEveryChangeOfTheTree) {
+  auto engine = makeEngine();
+  ASSERT_EQ(engine->loadSceneNow("TestYard"), "");
+  const auto walked = [&](bool includeHidden) {
+    std::vector<Holder*> out;
+    for (const auto& r : engine->roots()) {
+      for (Holder* h : r->getComponentsInChildren<Holder>(includeHidden)) out.push_back(h);
+    }
+    return out;
+  };
+  const SceneObject& tmpl = engine->templateAsset("TestTruck");
+  SceneObject* copy = nullptr;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"hide", [&] { objectAt(*engine, "Truck").setShown(false); }},
+      {"show", [&] { objectAt(*engine, "Truck").setShown(true); }},
+      {"show a hidden child", [&] { objectAt(*engine, "Truck/Body/Arm").setShown(true); }},
+      {"add a component", [&] { objectAt(*engine, "Yard").addComponent<Holder>(); }},
+      {"move under another parent", [&] { objectAt(*engine, "Gate").setParent(&objectAt(*engine, "Yard")); }},
+      {"move to the roots", [&] { objectAt(*engine, "Yard/Gate").setParent(nullptr); }},
+      {"copy a template", [&] { copy = &engine->instantiate(tmpl, &objectAt(*engine, "Yard")); }},
+      {"destroy at the end of the frame", [&] {
+         engine->destroy(*copy);
+         runFrames(*engine, 1);
+       }},
+      {"load the scene again", [&] { ASSERT_EQ(engine->loadSceneNow("TestYard"), ""); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    // Asked before the change, so that a stale list would show.
+    ASSERT_EQ(engine->findObjectsOfType<Holder>(), walked(false));
+    ASSERT_EQ(engine->findObjectsOfType<Holder>(true), walked(true));
+    change();
+    EXPECT_EQ(engine->findObjectsOfType<Holder>(), walked(false));
+    EXPECT_EQ(engine->findObjectsOfType<Holder>(true), walked(true));
+    const std::vector<Holder*> shown = walked(false);
+    EXPECT_EQ(engine->findObjectOfType<Holder>(), shown.empty() ? nullptr : shown.front());
+  }
 }
 
 TEST(Scenes, ReparentingKeepsTheWorldPlaceAndUpdatesShownState) {

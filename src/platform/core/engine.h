@@ -22,15 +22,14 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/value.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -233,7 +232,7 @@ class Engine {
   // Reads the scene while the current one keeps running; it replaces the current
   // scene at the end of the frame after the request, or later if not yet read.
   void loadSceneInBackground(std::string name);
-  bool sceneLoadPending() const { return pendingScene_.has_value() || background_.valid(); }
+  bool sceneLoadPending() const;
   // Between frames: loads a scene now and returns the error text, empty on success.
   std::string loadSceneNow(const std::string& name);
   // Builds the objects of a scene document that is already in memory.
@@ -314,7 +313,22 @@ class Engine {
   void attachToScene(std::unique_ptr<SceneObject> obj, SceneObject* parent);
   void replaceScene(const std::string& name, std::vector<std::unique_ptr<SceneObject>> roots);
   std::string buildAndReplace(const std::string& name, const Value& document, const std::string& fileLabel);
+  // findObjectsOfType answers from the last walk of the tree for that type until the
+  // tree changes: an object comes, goes or moves, or a component is added (each calls
+  // treeChanged()), or, for the shown objects' list, an object is shown or hidden
+  // (shownChanged(); an object entering or leaving the scene counts as both).
+  struct FoundOfType {
+    std::type_index type;
+    bool includeHidden;
+    std::uint64_t version;
+    std::vector<void*> found;
+  };
   void componentAdded(Component& c);
+  void treeChanged() { ++treeVersion_; }
+  void shownChanged() { ++shownVersion_; }
+  FoundOfType& foundEntry(std::type_index type, bool includeHidden) const;
+  template <class T>
+  const std::vector<void*>& foundOfType(bool includeHidden) const;
 
   EngineConfig config_;
   Clock clock_;
@@ -339,11 +353,16 @@ class Engine {
   bool routinesDirty_ = false;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::uint64_t objectsFreed_ = 0;
+  std::uint64_t treeVersion_ = 1;   // objects came, went or moved, or components were added
+  std::uint64_t shownVersion_ = 0;  // objects were shown or hidden
+  mutable std::vector<FoundOfType> foundOfType_;
   std::vector<EngineSystem*> systems_;
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> ownedSystems_;
 
   std::optional<std::string> pendingScene_;
-  std::future<Value> background_;
+  // The scene being read on a worker thread (engine.cpp).
+  struct BackgroundLoad;
+  std::unique_ptr<BackgroundLoad> background_;
   std::string backgroundName_;
   std::uint64_t backgroundRequestFrame_ = 0;
 
@@ -358,17 +377,31 @@ class Engine {
 // ---- template definitions -----------------------------------------------------------
 
 template <class T>
-T* Engine::findObjectOfType(bool includeHidden) const {
-  for (const auto& r : roots_) {
-    if (T* t = r->getComponentInChildren<T>(includeHidden)) return t;
+const std::vector<void*>& Engine::foundOfType(bool includeHidden) const {
+  FoundOfType& f = foundEntry(std::type_index(typeid(T)), includeHidden);
+  // A list that holds hidden objects too stays right while objects are only shown or hidden.
+  const std::uint64_t version = includeHidden ? treeVersion_ : treeVersion_ + shownVersion_;
+  if (f.version != version) {
+    std::vector<T*> walk;
+    for (const auto& r : roots_) r->appendComponentsInChildren(walk, includeHidden);
+    f.found.assign(walk.begin(), walk.end());
+    f.version = version;
   }
-  return nullptr;
+  return f.found;
+}
+
+template <class T>
+T* Engine::findObjectOfType(bool includeHidden) const {
+  const std::vector<void*>& found = foundOfType<T>(includeHidden);
+  return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 template <class T>
 std::vector<T*> Engine::findObjectsOfType(bool includeHidden) const {
+  const std::vector<void*>& found = foundOfType<T>(includeHidden);
   std::vector<T*> out;
-  for (const auto& r : roots_) r->appendComponentsInChildren(out, includeHidden);
+  out.reserve(found.size());
+  for (void* t : found) out.push_back(static_cast<T*>(t));
   return out;
 }
 

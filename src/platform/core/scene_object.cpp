@@ -67,6 +67,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
   parent_ = newParent;
   transformChanged();
   (newParent ? newParent->children_ : engine_->roots_).push_back(std::move(self));
+  engine_->treeChanged();
   if (!newParent) persistent_ = false;
   if (keepWorld) setPositionAndRotation(worldPos, worldRot);
   engine_->refreshActive(*this);
@@ -108,6 +109,7 @@ std::string SceneObject::path() const {
 
 void SceneObject::clearTransformCache() {
   cached_ = 0;
+  ++transformClears_;
   for (const auto& c : children_) c->transformChanged();
 }
 
@@ -201,6 +203,7 @@ Component& SceneObject::addComponent(const TypeInfo& type) {
   c->hooks_ = type.hooks;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  engine_->treeChanged();
   if (inScene_) engine_->componentAdded(ref);
   return ref;
 }

@@ -93,6 +93,13 @@ class SceneObject : public Tracked {
   Vec3 right() const;
   // Local-to-world matrix (translation, rotation, scale of every parent).
   glm::mat4 worldMatrix() const;
+  // A number that is different from an earlier one it returned whenever the world
+  // transform may have changed in between (a local transform or a parent of this
+  // object or of one above it), so that a caller can skip work on what stood still.
+  std::uint64_t transformStamp() const {
+    position();
+    return transformClears_;
+  }
   // Turns the forward axis towards a world point.
   void lookAt(const Vec3& worldPoint, const Vec3& up = kUp);
   // Moves by a world-space offset.
@@ -160,6 +167,9 @@ class SceneObject : public Tracked {
   Vec4 localRotation_{0, 0, 0, 1};
   Vec3 localScale_{1, 1, 1};
   mutable std::uint8_t cached_ = 0;
+  // Times the cache was cleared: what position() caches rests on every parent's
+  // matrix, so while it is cached every change above clears it and counts here.
+  std::uint64_t transformClears_ = 0;
   mutable Vec4 worldMatrix_[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   mutable Vec3 worldPosition_{0, 0, 0};
   mutable Vec4 worldRotation_{0, 0, 0, 1};

@@ -329,6 +329,7 @@ void PhysicsWorld::Impl::place(ColliderEntry& c) {
       return;
     }
     c.world = pose;
+    c.worldStamped = false;
     group = c.trigger ? kGroupStaticTrigger : kGroupStaticSolid;
     mask = kMaskStatic;
     flags = btCollisionObject::CF_STATIC_OBJECT | (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);

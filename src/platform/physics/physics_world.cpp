@@ -127,6 +127,12 @@ void PhysicsWorld::Impl::sync() {
   for (auto& [s, cp] : colliders) {
     ColliderEntry& c = *cp;
     if (c.body || !c.inWorld) continue;
+    // Most static colliders never move: their pose is only worked out again when
+    // their object or one above it was moved.
+    const std::uint64_t stamp = c.collider->object().transformStamp();
+    if (c.worldStamped && stamp == c.worldStamp) continue;
+    c.worldStamp = stamp;
+    c.worldStamped = true;
     Vec3 scale;
     const Pose pose = staticPose(c, scale);
     if (pose == c.world) continue;

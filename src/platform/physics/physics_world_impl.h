@@ -69,6 +69,9 @@ struct ColliderEntry : Owner {
   bool inWorld = false;
   Pose local;  // on a body: the shape's pose in the body object's frame
   Pose world;  // static: the shape's pose when last synced
+  // static: the object's transform stamp when `world` was last worked out
+  std::uint64_t worldStamp = 0;
+  bool worldStamped = false;
   float volume = 0;
 };
 
