@@ -7,6 +7,7 @@
 
 #include "game_types.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/platform_types.h"
 #include "platform/ui/text.h"
 

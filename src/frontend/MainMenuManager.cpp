@@ -9,6 +9,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/android_bridge.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/render/quality.h"
 #include "platform/vehicle/vehicle_kit.h"
 #include "session/MConstants.h"

@@ -1,6 +1,7 @@
 #include "frontend/OutOfCashMenu.h"
 
 #include "frontend/MenuProfile.h"
+#include "platform/core/registry.h"
 
 namespace qm {
 

@@ -7,6 +7,7 @@
 #include "missions/truck/TruckRules.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"

@@ -2,7 +2,7 @@
 
 #include "level/PlayerVehicleSpawner.h"
 #include "level/Timer.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/replay/replay.h"

@@ -2,6 +2,7 @@
 
 #include "level/LevelRuns.h"
 #include "level/LevelsManager.h"
+#include "platform/core/registry.h"
 #include "platform/vehicle/driving_controls.h"
 
 namespace qm {

@@ -14,7 +14,7 @@
 #include "level/PlayerVehicleSpawner.h"
 #include "level/ReadyToGO.h"
 #include "level/Timer.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 
 namespace qm {
 

@@ -3,6 +3,7 @@
 #include "level/HudMenuManager.h"
 #include "level/LevelsManager.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/physics/collider.h"
 
 namespace qm {

@@ -1,6 +1,7 @@
 #include "missions/HurdleCreator.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/math.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_object.h"
 

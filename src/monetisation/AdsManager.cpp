@@ -5,6 +5,7 @@
 #include "monetisation/AdmobAds.h"
 #include "platform/ads/ad_simulator.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "session/PlayerDataController.h"
 
 namespace qm {

@@ -2,6 +2,7 @@
 
 #include "platform/analytics/analytics.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 namespace qm {
 

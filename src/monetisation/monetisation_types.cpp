@@ -15,7 +15,7 @@
 #include "monetisation/PromoDataController.h"
 #include "monetisation/RateUIMenuManager.h"
 #include "monetisation/ScreenShotTaker.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 
 namespace qm {
 

@@ -1,6 +1,7 @@
 #include "session/PlayerDataController.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/save/record_value.h"
 #include "session/PlayerData.h"
 

@@ -1,6 +1,6 @@
 #include "session/session_types.h"
 
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "session/MConstants.h"
 #include "session/PlayerData.h"
 #include "session/PlayerDataController.h"

@@ -13,6 +13,7 @@
 #include "missions/FreeModeSpawnpoint.h"
 #include "missions/ParkingPoints.h"
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"

@@ -13,6 +13,7 @@
 #include "missions/ParkingPoints.h"
 #include "missions/PickPassengers.h"
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"

@@ -6,7 +6,7 @@
 #include "level/PlayerVehicleSpawner.h"
 #include "level/ReadyToGO.h"
 #include "platform/core/engine.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/platform_types.h"
 #include "platform/render/gl/gl_renderer.h"

@@ -9,6 +9,7 @@
 #include "level/HudMenuManager.h"
 #include "monetisation/AdsManager.h"
 #include "platform/analytics/analytics.h"
+#include "platform/core/registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"

@@ -1,6 +1,7 @@
 // The garage orbit camera.
 
 #include "frontend/OrbitCameraMenu.h"
+#include "platform/core/math.h"
 #include "tests/support/fixture.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "monetisation/AnalyticsScript.h"
 #include "platform/analytics/analytics.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "session/MConstants.h"

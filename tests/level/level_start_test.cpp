@@ -10,6 +10,7 @@
 #include "level/Timer.h"
 #include "missions/CheckPointController.h"
 #include "monetisation/AdsManager.h"
+#include "platform/core/registry.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/driving_controls.h"

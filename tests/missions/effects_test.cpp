@@ -4,6 +4,7 @@
 #include "missions/Rotator.h"
 #include "missions/SelfDecativator.h"
 #include "missions/SnowController.h"
+#include "platform/core/math.h"
 #include "tests/support/fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "missions/CheckPoint.h"
 #include "missions/CreateCheckPoint.h"
 #include "missions/GarbageParticles.h"
+#include "platform/core/math.h"
 #include "session/MConstants.h"
 #include "tests/support/fixture.h"
 

@@ -3,6 +3,7 @@
 // and its settings file and command-line words.
 
 #include "platform/ads/ad_simulator.h"
+#include "platform/core/registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_canvas.h"

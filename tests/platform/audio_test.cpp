@@ -6,6 +6,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
+#include "platform/core/math.h"
 #include "tests/support/fixture.h"
 #include "tests/support/process.h"
 

@@ -34,7 +34,7 @@ class HeaderOnlySwitch : public Component {
 }  // namespace qm::test
 
 #include "platform/core/engine.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
 

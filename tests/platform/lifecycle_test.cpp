@@ -1,6 +1,7 @@
 // The order in which the engine calls component hooks.
 
 #include "tests/support/fixture.h"
+#include "platform/core/registry.h"
 #include "tests/support/test_components.h"
 
 #include <gmock/gmock.h>

@@ -3,6 +3,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/registry.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"

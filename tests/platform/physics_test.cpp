@@ -2,6 +2,7 @@
 // events, explosions, line casts, the character mover and determinism.
 
 #include "platform/core/scene_object.h"
+#include "platform/core/registry.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_mover.h"

@@ -2,6 +2,7 @@
 // by name with converted arguments, and the values read like the data they came from.
 
 #include "tests/support/fixture.h"
+#include "platform/core/registry.h"
 #include "tests/support/test_components.h"
 
 #include <gmock/gmock.h>

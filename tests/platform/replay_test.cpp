@@ -2,6 +2,7 @@
 // error, never a crash), and recording a run and playing it back step for step.
 
 #include "platform/core/digest.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/replay/replay.h"

@@ -1,6 +1,7 @@
 // The clocks, the fixed step, scheduled calls and routines.
 
 #include "tests/support/fixture.h"
+#include "platform/core/registry.h"
 #include "tests/support/test_components.h"
 
 #include <gmock/gmock.h>

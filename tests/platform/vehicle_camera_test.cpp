@@ -10,6 +10,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/platform_types.h"
 #include "game_types.h"
+#include "tests/support/fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // marks, the follower and minimap, and repeatability.
 
 #include "platform/audio/audio_source.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"

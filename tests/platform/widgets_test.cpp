@@ -1,6 +1,7 @@
 // Interface widgets: image fill, toggle and slider state, and the bindings they fire.
 
 #include "platform/ui/image.h"
+#include "platform/core/registry.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "tests/support/fixture.h"

@@ -1,6 +1,7 @@
 // Session state: the scene of each environment and what survives scene loads.
 
 #include "session/MConstants.h"
+#include "platform/core/registry.h"
 #include "tests/support/fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // a new process starts with, and no static field of the game is left out of it.
 
 #include "platform/automation/console.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "tests/support/fixture.h"
 #include "tests/support/process.h"
 

@@ -6,6 +6,7 @@
 #include "level/LevelRuns.h"
 #include "level/PauseMenuManager.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/registry.h"
 #include "platform/render/quality.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"

@@ -1,7 +1,7 @@
 #include "tests/support/fixture.h"
 
 #include "game_types.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/platform_types.h"
 #include "tests/support/test_components.h"
 

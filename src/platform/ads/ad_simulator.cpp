@@ -1,6 +1,7 @@
 #include "platform/ads/ad_simulator.h"
 
 #include "platform/ads/ad_overlay_controls.h"
+#include "platform/core/registry.h"
 #include "platform/save/save_file.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"

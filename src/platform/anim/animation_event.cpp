@@ -1,6 +1,7 @@
 #include "platform/anim/animation_event.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 namespace qm {
 

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_device.h"
 
 #include "platform/audio/audio_source.h"
+#include "platform/core/math.h"
 #include "platform/render/camera.h"
 
 #include <SDL.h>

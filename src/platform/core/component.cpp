@@ -1,7 +1,7 @@
 #include "platform/core/component.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
 

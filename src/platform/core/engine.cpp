@@ -1,5 +1,6 @@
 #include "platform/core/engine.h"
 
+#include "platform/core/registry.h"
 #include "platform/core/scene_builder.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -88,7 +90,14 @@ std::string describeComponent(const Component& c) {
   return c.type().name + " on '" + c.object().path() + "'";
 }
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {}
+struct Engine::BackgroundLoad {
+  std::future<Value> document;
+};
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), random_(config_.seed), background_(std::make_unique<BackgroundLoad>()) {}
+
+bool Engine::sceneLoadPending() const { return pendingScene_.has_value() || background_->document.valid(); }
 
 Engine::~Engine() {
   for (auto& r : routines_) {
@@ -460,14 +469,14 @@ void Engine::endOfFrame() {
     const std::string error = loadSceneNow(name);
     inFrame_ = true;
     if (!error.empty()) log_.error("scene '" + name + "' was not loaded: " + error);
-  } else if (background_.valid() && clock_.frameCount > backgroundRequestFrame_) {
+  } else if (background_->document.valid() && clock_.frameCount > backgroundRequestFrame_) {
     const bool ready = config_.deterministicLoads ||
-                       background_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                       background_->document.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     if (ready) {
       const std::string name = backgroundName_;
       std::string error;
       try {
-        Value doc = background_.get();
+        Value doc = background_->document.get();
         error = buildAndReplace(name, doc, scenePath(name).string());
       } catch (const DataError& e) {
         error = e.what();
@@ -580,7 +589,7 @@ void Engine::loadSceneInBackground(std::string name) {
   }
   backgroundName_ = std::move(name);
   backgroundRequestFrame_ = clock_.frameCount;
-  background_ = std::async(std::launch::async, [path] { return parseFile(path); });
+  background_->document = std::async(std::launch::async, [path] { return parseFile(path); });
 }
 
 std::string Engine::loadSceneNow(const std::string& name) {
@@ -624,7 +633,7 @@ void Engine::replaceScene(const std::string& name, std::vector<std::unique_ptr<S
   }
   for (SceneObject* o : doomed) destroyNow(*o);
   destroyQueue_.clear();
-  if (background_.valid() && backgroundName_ != name) {
+  if (background_->document.valid() && backgroundName_ != name) {
     // A load requested by the old scene is still wanted; leave it running.
   }
   sceneName_ = name;

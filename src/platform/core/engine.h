@@ -22,15 +22,14 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/value.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -233,7 +232,7 @@ class Engine {
   // Reads the scene while the current one keeps running; it replaces the current
   // scene at the end of the frame after the request, or later if not yet read.
   void loadSceneInBackground(std::string name);
-  bool sceneLoadPending() const { return pendingScene_.has_value() || background_.valid(); }
+  bool sceneLoadPending() const;
   // Between frames: loads a scene now and returns the error text, empty on success.
   std::string loadSceneNow(const std::string& name);
   // Builds the objects of a scene document that is already in memory.
@@ -361,7 +360,9 @@ class Engine {
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> ownedSystems_;
 
   std::optional<std::string> pendingScene_;
-  std::future<Value> background_;
+  // The scene being read on a worker thread (engine.cpp).
+  struct BackgroundLoad;
+  std::unique_ptr<BackgroundLoad> background_;
   std::string backgroundName_;
   std::uint64_t backgroundRequestFrame_ = 0;
 

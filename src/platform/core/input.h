@@ -3,7 +3,7 @@
 // named axes. The desktop window and the automation console write it; components
 // read it. Edges (went down / went up) last for the frame after the change.
 
-#include "platform/core/math.h"
+#include "platform/core/math_types.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "platform/core/scene_builder.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/math.h"
 #include "platform/core/scene_object.h"
 
 #include <unordered_set>

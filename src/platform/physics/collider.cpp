@@ -1,5 +1,6 @@
 #include "platform/physics/collider.h"
 
+#include "platform/core/reflection.h"
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>

@@ -4,6 +4,8 @@
 
 #include "platform/physics/physics_world_impl.h"
 
+#include "platform/core/registry.h"
+
 namespace qm {
 
 void PhysicsWorld::Impl::purgePairs(ColliderEntry* e) {

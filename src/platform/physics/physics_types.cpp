@@ -1,4 +1,4 @@
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_mover.h"

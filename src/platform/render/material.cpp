@@ -1,6 +1,6 @@
 #include "platform/render/material.h"
 
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 
 #include <algorithm>
 #include <fstream>

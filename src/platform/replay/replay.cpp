@@ -1,7 +1,7 @@
 #include "platform/replay/replay.h"
 
 #include "platform/core/digest.h"
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/physics_world.h"
 

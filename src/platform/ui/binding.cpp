@@ -1,6 +1,7 @@
 #include "platform/ui/binding.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #include "platform/vehicle/vehicle_kit.h"
 
-#include "platform/core/reflection.h"
+#include "platform/core/registry.h"
 #include "platform/vehicle/ai_brake_zone.h"
 #include "platform/vehicle/ai_driver.h"
 #include "platform/vehicle/ai_opponent.h"
