@@ -39,13 +39,16 @@ run_game(2 "--record: cannot write" --headless --seconds 1 --data-dir "${_dir}/d
 
 # A full disk: the run goes on to its end and says the replay was not written;
 # the profile is what the same run saves unrecorded. /dev/full is a device, written
-# where it stands (a file renamed over it would replace it).
+# where it stands (a file renamed over it would replace it). The run is given a
+# link to it, so that a writer that renamed over its target would replace the
+# link in the scratch folder, never the machine's device.
 if(EXISTS "/dev/full")
+    file(CREATE_LINK "/dev/full" "${_dir}/full-disk" SYMBOLIC)
     run_game(0 "" --script "${QM_SOURCE}/tests/scripts/ads-menu-always.qms" --data-dir "${_dir}/plain-data")
     execute_process(COMMAND "${QM_GAME}" --script "${QM_SOURCE}/tests/scripts/ads-menu-always.qms"
-                            --data-dir "${_dir}/full-data" --record /dev/full
+                            --data-dir "${_dir}/full-data" --record "${_dir}/full-disk"
                     RESULT_VARIABLE _status OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
-    if(NOT _status EQUAL 1 OR NOT _err MATCHES "cannot write the replay '/dev/full': the disk took 0 of [0-9]+ bytes: No space left on device")
+    if(NOT _status EQUAL 1 OR NOT _err MATCHES "cannot write the replay '[^']*full-disk': the disk took 0 of [0-9]+ bytes: No space left on device")
         message(FATAL_ERROR "recording onto a full disk: exit status ${_status}, and:\n${_out}${_err}")
     endif()
     file(SHA256 "${_dir}/plain-data/GameState.Gd" _plain)
@@ -53,8 +56,8 @@ if(EXISTS "/dev/full")
     if(NOT _full STREQUAL _plain)
         message(FATAL_ERROR "the run recorded onto a full disk saved another profile than the same run unrecorded")
     endif()
-    execute_process(COMMAND test -c /dev/full RESULT_VARIABLE _device)
-    if(NOT _device EQUAL 0 OR EXISTS "/dev/full.part")
-        message(FATAL_ERROR "recording onto /dev/full left something of its own in /dev")
+    execute_process(COMMAND test -c "${_dir}/full-disk" RESULT_VARIABLE _device)
+    if(NOT _device EQUAL 0 OR NOT IS_SYMLINK "${_dir}/full-disk" OR EXISTS "${_dir}/full-disk.part")
+        message(FATAL_ERROR "recording onto a device replaced the link to it or left a partial file beside it")
     endif()
 endif()

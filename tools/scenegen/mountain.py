@@ -298,11 +298,11 @@ def build(name, numbers, snow, seed):
               *traffic(lane, route="World/TrafficLane", cars=((0.1, "TrafficWhite"), (0.6, "TrafficBlack")))]
     if snow:
         world += lights_and_sky([0.5, 0.52, 0.58], [0.55, 0.62, 0.75], [0.85, 0.88, 0.92], [0.86, 0.88, 0.92],
-                                120, 520, sun_rot=(35, 140, 0), sun=0.8, ground=(0.52, 0.53, 0.56), clouds=0.6)
+                                200, 780, sun_rot=(35, 140, 0), sun=0.8, ground=(0.52, 0.53, 0.56), clouds=0.6)
         world.append(obj("Snowfall", comps=[comp("ParticleSystem")]))
     else:
         world += lights_and_sky([0.42, 0.42, 0.4], [0.25, 0.5, 0.9], [0.7, 0.82, 0.95], [0.75, 0.82, 0.9],
-                                180, 650, sun_rot=(55, -30, 0), sun=1.1, ground=(0.3, 0.31, 0.24), clouds=0.4)
+                                240, 900, sun_rot=(55, -30, 0), sun=1.1, ground=(0.3, 0.31, 0.24), clouds=0.4)
     extra = []
     if snow:
         extra.append(obj("Weather", comps=[comp("SnowController", Camera="Game/Rig/MainCamera",

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace qm {
@@ -52,11 +53,55 @@ float maxScale(const glm::mat4& m) {
 // so that +X stays on the right of the picture.
 const glm::mat4 kMirrorX = glm::scale(glm::mat4(1), Vec3(-1, 1, 1));
 
-Sun findSun(const Engine& engine, std::vector<const Light*>& others) {
+// The components a frame is drawn from, each kind in the order findObjectsOfType
+// gives it, from one walk of the shown objects: a walk per kind cost more than
+// the rest of the list together. They are told apart by their exact type (none
+// of them has subclasses), which costs less than a dynamic_cast per kind.
+struct SceneParts {
+  std::vector<MeshRenderer*> meshes;
+  std::vector<RoadRenderer*> roads;
+  std::vector<TerrainRenderer*> terrains;
+  std::vector<const Light*> lights;
+  std::vector<const Minimap*> minimaps;
+  std::vector<const SkidMarks*> skidMarks;
+  std::vector<const ParticleSystem*> particles;
+  const RenderSettings* settings = nullptr;  // the first active one
+
+  explicit SceneParts(const Engine& engine) {
+    for (const auto& root : engine.roots()) walk(*root);
+  }
+  void walk(const SceneObject& o) {
+    if (!o.shown() && o.inScene()) return;
+    for (const auto& c : o.components()) {
+      Component* p = c.get();
+      const std::type_info& t = typeid(*p);
+      if (t == typeid(MeshRenderer)) {
+        meshes.push_back(static_cast<MeshRenderer*>(p));
+      } else if (t == typeid(RoadRenderer)) {
+        roads.push_back(static_cast<RoadRenderer*>(p));
+      } else if (t == typeid(TerrainRenderer)) {
+        terrains.push_back(static_cast<TerrainRenderer*>(p));
+      } else if (t == typeid(Light)) {
+        lights.push_back(static_cast<const Light*>(p));
+      } else if (t == typeid(Minimap)) {
+        minimaps.push_back(static_cast<const Minimap*>(p));
+      } else if (t == typeid(SkidMarks)) {
+        skidMarks.push_back(static_cast<const SkidMarks*>(p));
+      } else if (t == typeid(ParticleSystem)) {
+        particles.push_back(static_cast<const ParticleSystem*>(p));
+      } else if (t == typeid(RenderSettings) && !settings && p->isActive()) {
+        settings = static_cast<const RenderSettings*>(p);
+      }
+    }
+    for (const auto& child : o.children()) walk(*child);
+  }
+};
+
+Sun findSun(const SceneParts& parts, std::vector<const Light*>& others) {
   Sun sun;
   sun.direction = glm::normalize(Vec3(0.35f, -0.8f, 0.5f));
   bool found = false;
-  for (const Light* l : engine.findObjectsOfType<Light>()) {
+  for (const Light* l : parts.lights) {
     if (!l->isActive()) continue;
     if (l->type == LightType::Directional) {
       if (found) continue;
@@ -125,7 +170,7 @@ struct SceneItem {
   const void* source = nullptr;  // the renderer
 };
 
-void gatherItems(Engine& engine, std::vector<SceneItem>& out) {
+void gatherItems(Engine& engine, const SceneParts& parts, std::vector<SceneItem>& out) {
   MaterialSystem& mats = engine.system<MaterialSystem>();
   MeshLibrary& meshes = engine.system<MeshLibrary>();
   out.clear();
@@ -136,7 +181,7 @@ void gatherItems(Engine& engine, std::vector<SceneItem>& out) {
     out.push_back({mesh, &mat, model, bounded ? Vec3(model * glm::vec4(data.boundsCentre, 1)) : Vec3(model[3]),
                    (bounded ? data.boundsRadius : data.radius) * maxScale(model), casts, layer, source});
   };
-  for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
+  for (MeshRenderer* r : parts.meshes) {
     if (!r->isActive() || r->mesh.empty()) continue;
     const SceneObject& o = r->object();
     glm::mat4 model = o.worldMatrix();
@@ -144,11 +189,11 @@ void gatherItems(Engine& engine, std::vector<SceneItem>& out) {
     if (r->size != Vec3(1, 1, 1)) model = glm::scale(model, r->size);
     add(r, meshes.named(r->mesh), mats.resolve(r->material), model, r->castShadows, o.layer());
   }
-  for (RoadRenderer* r : engine.findObjectsOfType<RoadRenderer>()) {
+  for (RoadRenderer* r : parts.roads) {
     if (r->isActive())
       add(r, meshes.road(*r), mats.resolve(r->material), r->object().worldMatrix(), false, r->object().layer());
   }
-  for (TerrainRenderer* t : engine.findObjectsOfType<TerrainRenderer>()) {
+  for (TerrainRenderer* t : parts.terrains) {
     if (!t->isActive()) continue;
     const Material& mat = mats.resolve(t->material);
     // Each part counts as a caster of its own for which casters are still.
@@ -338,8 +383,8 @@ void collectCasters(const std::vector<SceneItem>& items, const MeshLibrary& mesh
   s.stillKey = key.h;
 }
 
-const Minimap* shownMinimap(const Engine& engine) {
-  for (const Minimap* m : engine.findObjectsOfType<Minimap>()) {
+const Minimap* shownMinimap(const SceneParts& parts) {
+  for (const Minimap* m : parts.minimaps) {
     if (m->isActive() && m->target) return m;
   }
   return nullptr;
@@ -365,8 +410,8 @@ DrawView minimapView(const Minimap& m) {
   return v;
 }
 
-void collectSkidMarks(const Engine& engine, std::vector<SkidVertex>& out) {
-  for (const SkidMarks* s : engine.findObjectsOfType<SkidMarks>()) {
+void collectSkidMarks(const SceneParts& parts, std::vector<SkidVertex>& out) {
+  for (const SkidMarks* s : parts.skidMarks) {
     if (!s->isActive()) continue;
     const auto& seg = s->segments();
     for (std::int32_t i = 0; i < s->count(); ++i) {
@@ -387,9 +432,9 @@ void collectSkidMarks(const Engine& engine, std::vector<SkidVertex>& out) {
   }
 }
 
-void collectParticles(const Engine& engine, Vec3 eye, std::vector<ParticleBillboard>& out) {
+void collectParticles(const SceneParts& parts, Vec3 eye, std::vector<ParticleBillboard>& out) {
   std::vector<std::pair<float, const ParticleSystem*>> systems;
-  for (const ParticleSystem* ps : engine.findObjectsOfType<ParticleSystem>()) {
+  for (const ParticleSystem* ps : parts.particles) {
     if (!ps->particles().empty()) systems.emplace_back(glm::length(ps->object().position() - eye), ps);
   }
   std::stable_sort(systems.begin(), systems.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -483,7 +528,7 @@ bool cameraView(const Engine& engine, float aspect, const QualityPreset& q, Draw
 void collectRuns(Engine& engine, const QualityPreset& q, bool allLayers, DrawView& v,
                  std::vector<glm::mat4>& instances) {
   std::vector<SceneItem> items;
-  gatherItems(engine, items);
+  gatherItems(engine, SceneParts(engine), items);
   batchRuns(items, q, allLayers, v, instances);
 }
 
@@ -494,11 +539,12 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
   out.height = height;
   out.sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * q.resolutionScale)));
   out.sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * q.resolutionScale)));
-  out.settings = activeRenderSettings(engine);
+  const SceneParts parts(engine);
+  out.settings = parts.settings;
   out.instances.clear();
   out.instances.push_back(glm::mat4(1));
   std::vector<const Light*> others;
-  out.sun = findSun(engine, others);
+  out.sun = findSun(parts, others);
   out.pointLights = !others.empty();
   out.shadow = ShadowPass{};
   out.instanceLights.clear();
@@ -507,7 +553,7 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
 
   out.main.reset();
   std::vector<SceneItem> items;
-  gatherItems(engine, items);
+  gatherItems(engine, parts, items);
   DrawView v;
   if (cameraView(engine, static_cast<float>(width) / static_cast<float>(std::max(height, 1)), q, v)) {
     batchRuns(items, q, false, v, out.instances);
@@ -523,11 +569,11 @@ void buildDrawList(Engine& engine, int width, int height, DrawList& out) {
       collectCasters(items, engine.system<MeshLibrary>(), q, m, out.sun, out.motion, s, out.instances);
     }
     assignLights(engine.system<MeshLibrary>(), q.objectLights, out.instances, *out.main, out.instanceLights);
-    collectSkidMarks(engine, out.skidMarks);
-    if (q.particles) collectParticles(engine, m.position, out.particles);
+    collectSkidMarks(parts, out.skidMarks);
+    if (q.particles) collectParticles(parts, m.position, out.particles);
   }
 
-  out.minimap = shownMinimap(engine);
+  out.minimap = shownMinimap(parts);
   out.minimapView.reset();
   if (out.minimap) {
     DrawView mv = minimapView(*out.minimap);

@@ -480,7 +480,8 @@ struct GlRenderer::Impl {
     u.skyAmbient = srgbToLinear(rs.ambientColor) * kAmbientScale;
     u.groundAmbient = srgbToLinear(rs.ambientGroundColor) * kAmbientScale;
     u.camPos = v.position;
-    const bool fog = rs.hasFog();
+    // The minimap looks down from far above the ground: fog there would only veil the map.
+    const bool fog = withShadows && rs.hasFog();
     u.fogColor = displayToFilmic(rs.fogColor);
     u.fog = fog ? Vec2(rs.fogStart, rs.fogEnd) : Vec2(0, 0);
     u.shadowTexel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
