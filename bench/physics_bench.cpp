@@ -7,6 +7,7 @@
 // round a ring road lined with the static boxes, through the trigger volumes,
 // so contacts, trigger stays and enters and leaves are all in the figure.
 
+#include "game_types.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/box_collider.h"
@@ -48,7 +49,10 @@ SceneObject& staticBox(Engine& e, const std::string& name, Vec3 at, Vec3 size, f
 }
 
 RingRoad buildRingRoad() {
+  // The trucks' templates carry game components too (their wheel smoke), so the
+  // game's types are needed even when this benchmark runs alone.
   registerPlatformTypes();
+  registerGameTypes();
   EngineConfig cfg;
   cfg.contentDir = QM_DEFAULT_CONTENT_DIR;
   cfg.dataDir = std::filesystem::temp_directory_path() / ("quillmoor-physics-bench-" + std::to_string(getpid()));

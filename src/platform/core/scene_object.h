@@ -135,8 +135,6 @@ class SceneObject : public Tracked {
   friend class Engine;
   friend class SceneBuilder;
 
-  void collectComponents(std::type_index type, bool includeHidden, std::vector<Component*>& out,
-                         bool firstOnly) const;
   // getComponentsInChildren into one list, without a list per object on the way.
   template <class T>
   void appendComponentsInChildren(std::vector<T*>& out, bool includeHidden) const;
