@@ -48,16 +48,6 @@ std::optional<std::filesystem::path> playerDataDir() {
   return std::nullopt;
 }
 
-EngineConfig benchEngineConfig(const BenchmarkOptions& o, const std::filesystem::path& dataDir) {
-  EngineConfig config;
-  config.contentDir = o.contentDir;
-  config.dataDir = dataDir;
-  config.seed = 1;
-  config.deterministicLoads = true;
-  config.launchBrowser = false;
-  return config;
-}
-
 // The quality the game would draw at for the player: the profile's High Quality
 // switch (Ultra when on, Low when off, as the main menu sets it). The profile is
 // read from a copy, so nothing of the player's is touched.
@@ -68,7 +58,7 @@ int profileQuality(const BenchmarkOptions& o) {
   if (dir && std::filesystem::is_regular_file(*dir / kProfileFile, ec))
     std::filesystem::copy_file(*dir / kProfileFile, scratch.path / kProfileFile, ec);
   Registry::global().resetStatics();
-  Engine engine(benchEngineConfig(o, scratch.path));
+  Engine engine(toolEngineConfig(o.contentDir, scratch.path));
   bool high = false;
   try {
     engine.instantiate(engine.templateAsset(kProfileOwner));
@@ -209,7 +199,7 @@ unsigned usableThreads() {
 // the scene could not be loaded.
 SceneFigures runScene(const BenchmarkOptions& o, const BenchmarkScene& scene, int quality, Window& window,
                       const std::filesystem::path& dataDir, std::string& error) {
-  Engine engine(benchEngineConfig(o, dataDir));
+  Engine engine(toolEngineConfig(o.contentDir, dataDir));
   setQualityLevel(engine, quality);
   GlRenderer renderer(engine);
   Drive drive(engine, scene);

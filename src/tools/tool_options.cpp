@@ -75,14 +75,18 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path, ec);
 }
 
-std::unique_ptr<Engine> toolEngine(const ToolOptions& o, const std::filesystem::path& dataDir) {
+EngineConfig toolEngineConfig(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir) {
   EngineConfig config;
-  config.contentDir = o.contentDir;
+  config.contentDir = contentDir;
   config.dataDir = dataDir;
   config.seed = 1;
   config.deterministicLoads = true;
   config.launchBrowser = false;
-  return std::make_unique<Engine>(config);
+  return config;
+}
+
+std::unique_ptr<Engine> toolEngine(const ToolOptions& o, const std::filesystem::path& dataDir) {
+  return std::make_unique<Engine>(toolEngineConfig(o.contentDir, dataDir));
 }
 
 }  // namespace qm

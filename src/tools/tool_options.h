@@ -35,6 +35,10 @@ struct ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 };
 
+// The settings of a deterministic tool run: seed 1, scenes loaded in the frame
+// they are asked for, no browser.
+EngineConfig toolEngineConfig(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir);
+
 // A deterministic headless engine on the options' content and `dataDir`.
 std::unique_ptr<Engine> toolEngine(const ToolOptions& o, const std::filesystem::path& dataDir);
 
